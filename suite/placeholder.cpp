@@ -1,0 +1,1 @@
+// Placeholder until the session sources land.
