@@ -1,0 +1,18 @@
+#pragma once
+// Turns the generated source text of one kernel (or the next binary entry of
+// an application image) into a built cl_program and its cl_kernel.
+
+#include <cstdint>
+
+typedef uint32_t ResultCode;
+struct TransformApp;
+struct AxisUpload;
+
+// Builds upload->program and upload->kernel from upload's code text, or from
+// the next kernel entry of the image when the application loads one. With
+// saveImage it also keeps a host copy of the program binary in the upload.
+// Results: 0, 1 (allocation), 4030 (program creation), 4031 (build or binary
+// query; the build log and the source are printed), 4017 (kernel creation).
+// On failure the code text is freed; releasing the rest is left to the caller,
+// which tears the whole application down.
+ResultCode buildKernelProgram(TransformApp* app, AxisUpload* upload);
