@@ -1,0 +1,25 @@
+// Shared OpenCL set-up for test programs: the first device of the first platform that has one
+// (PoCL on the build machines), one context and one in-order queue, created once per process and
+// kept until the process ends, so every test of a program reuses them.
+#pragma once
+
+#include <CL/cl.h>
+
+struct OclTestEnv {
+    cl_platform_id platform;
+    cl_device_id device;
+    cl_context context;
+    cl_command_queue queue;  // in-order, no properties
+};
+
+// Null when no platform offers a device or the context or queue could not be created.
+const OclTestEnv* oclTestEnv();
+
+// Fills the three handles and returns true when a device is available; leaves them untouched
+// otherwise. The handles stay owned by the shared environment: do not release them.
+bool getTestDevice(cl_device_id* device, cl_context* context, cl_command_queue* queue);
+
+// Inside a GoogleTest body: skip the test when no OpenCL device exists, otherwise declare `env`.
+#define SPEKT_REQUIRE_DEVICE(env)                                        \
+    const OclTestEnv* env = oclTestEnv();                                \
+    if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine"
