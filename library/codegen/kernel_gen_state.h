@@ -1,0 +1,161 @@
+// The generator record of one kernel.
+//
+// One KernelGenState per generated kernel (embedded in its AxisUpload). The
+// planner fills its parameters, the code generation core sets up precision,
+// type names and named values, and the kernel assembly writes the text into
+// `code` through the emitters. The record is zero-filled by its creator; every
+// field that is zero means "not set / default".
+//
+// Sections: the generator core (this file's owner), then `// planner:`,
+// `// butterflies:` and `// memory and stages:` where the planner, the
+// butterfly generators and the memory/stage generators keep the fields they add.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/code_value.h"
+#include "codegen/rader_prime.h"
+
+// Upper bound of radix stages of one kernel (lengths up to 2^32 need at most
+// 32 power-of-two stages; Rader stages add a few).
+constexpr int kMaxStages = 64;
+
+// Generator status values (first non-zero wins; every operation does nothing
+// once it is set).
+constexpr int32_t kGenOutOfMemory = 1;     // a buffer or value could not be allocated
+constexpr int32_t kGenCodeBufferFull = 2;  // a fragment does not fit in `code`
+constexpr int32_t kGenFormatFailed = 3;    // formatting a fragment failed or overflowed `tempText`
+constexpr int32_t kGenUnsupported = 6;     // operand kinds/types not supported, bad type code, long name
+
+// The six precision choices of the configuration plus the first transformed
+// axis, which decide the compute and memory types of a kernel.
+struct PrecisionChoice {
+    int64_t precisionHalf;
+    int64_t precisionHalfMemoryOnly;
+    int64_t precisionDouble;
+    int64_t precisionDoubleDouble;
+    int64_t precisionDoubleDoubleCompute;
+    int64_t precisionDoubleCompute;
+    int64_t firstAxis;
+};
+
+// Builds a PrecisionChoice from any configuration record with the usual field
+// names (TransformConfig), so this header needs no interface header.
+template <class Config>
+PrecisionChoice precisionChoiceOf(const Config& config, int64_t firstAxis) {
+    PrecisionChoice p{};
+    p.precisionHalf = config.precisionHalf != 0;
+    p.precisionHalfMemoryOnly = config.precisionHalfMemoryOnly != 0;
+    p.precisionDouble = config.precisionDouble != 0;
+    p.precisionDoubleDouble = config.precisionDoubleDouble != 0;
+    p.precisionDoubleDoubleCompute = config.precisionDoubleDoubleCompute != 0;
+    p.precisionDoubleCompute = config.precisionDoubleCompute != 0;
+    p.firstAxis = firstAxis;
+    return p;
+}
+
+struct KernelGenState {
+    // ---- generator core: text buffers and status ----
+    int32_t status;        // first generator error, 0 = none
+    char* code;            // kernel text being built (always zero-terminated)
+    int64_t codeCapacity;  // bytes of `code` (default 4000000)
+    int64_t codeLength;    // characters used in `code`
+    char* tempText;        // scratch buffer for one fragment
+    int64_t tempCapacity;  // bytes of `tempText` (default 5000)
+    int64_t tempLength;    // length of the last formatted fragment
+
+    // ---- generator core: types (kind-0 type codes) ----
+    int32_t realType, complexType;                    // compute types
+    int32_t inputMemRealType, inputMemComplexType;    // as stored in input memory
+    int32_t outputMemRealType, outputMemComplexType;  // as stored in output memory
+    int32_t intType;     // signed index type: 31 with wideIndexing, else 11
+    int32_t uintType;    // unsigned index type: 21 with wideIndexing, else 1
+    int32_t uint32Type;  // always 1
+    int32_t inputBufferType, outputBufferType;  // element types of `inputs` / `outputs`
+
+    // ---- generator core: type-name records ----
+    // typeNames[precision][shape]: shape 1 integer, 2 real, 3 complex; shape 0
+    // holds the literal suffix of the precision ("h", "f", "", "").
+    CodeValue typeNames[4][4];
+    CodeValue constantQualifier;  // "__constant"
+    CodeValue functionQualifier;  // "static __inline__ "
+
+    // ---- generator core: buffers (kind 2) ----
+    CodeValue inputs, outputs, kernelObj, sdata, twiddleLUT;
+    CodeValue BluesteinMultiplication, BluesteinConvolutionKernel;
+    CodeValue gPow;  // "g_pow", the one power table when raderPowMode is 2
+
+    // ---- generator core: work-item expressions (uint32Type + 100) ----
+    CodeValue localId[3];       // "get_local_id(i)"
+    CodeValue localSizeText[3];  // the work-group size of dimension i as text
+    CodeValue globalId[3];
+    CodeValue groupId[3];
+
+    // ---- generator core: push-constant values (uintType + 100), only when flagged ----
+    CodeValue workGroupShift[3];  // "workGroupShiftX/Y/Z"
+    CodeValue inputOffsetValue;   // "inputOffset"
+    CodeValue outputOffsetValue;  // "outputOffset"
+    CodeValue kernelOffsetValue;  // "kernelOffset"
+
+    // ---- generator core: kernel local variables ----
+    CodeValue* temp;      // registers "temp_%d"
+    int64_t tempCount;
+    CodeValue* tempCopy;  // "temp_copy_%d", tempCount of them (convolution with several kernels)
+    CodeValue* tempConv;  // "temp_conv_%d", convolutionFeatureCount of them
+    int64_t tempConvCount;
+    CodeValue w;
+    CodeValue tempQuad, tempQuad2, tempQuad3;  // double-double scratch (double-double kernels only)
+    CodeValue tempIntQuad;
+    CodeValue* loc;       // "loc_%d", locCount of them
+    CodeValue loc_0;      // alias of loc register 0 (not declared)
+    CodeValue loc_0x;     // real alias of loc_0.x (not declared)
+    CodeValue tempInt, tempInt2, shiftX, shiftY, shiftZ;
+    CodeValue* x0;        // Rader temporaries "x0_%d" (some reuse loc names)
+    int64_t x0Count;
+    CodeValue iw;
+    CodeValue stageInvocationID, blockInvocationID, sdataID, combinedID, inoutID;
+    CodeValue inoutID2;
+    CodeValue inoutID_x, inoutID_y;
+    CodeValue disableThreads;
+    CodeValue raderIDx, raderIDx2;
+    CodeValue LUTId;
+    CodeValue angle;
+    CodeValue mult;
+
+    // ---- planner: ----
+    // Fields the generator core itself reads are declared here with their
+    // planner names; the planner adds the rest of its fields below them.
+    int64_t axisId, uploadId, uploadCount;
+    int64_t inverse, reorderActive;
+    int64_t wideIndexing;
+    CodeValue transformLength;  // integer constant: length this kernel transforms
+    CodeValue axisLength;       // integer constant: length of the whole axis
+    CodeValue uploadStride;     // integer constant
+    CodeValue groupSize[3];     // integer constants: work-group size x, y, z
+    int64_t groupIdSwap;
+    int64_t useWorkGroupShift[3];
+    int64_t useInputOffset, useOutputOffset, useKernelOffset;
+    int64_t pushConstantCount;
+    int64_t r2cPackingHere;
+    int64_t convolutionHere, convolutionFeatureCount, convolutionKernelCount;
+    int64_t zeroPadAxis[4];
+    int64_t useTwiddleLUT, useLUT4Step;
+    int64_t dctType, dstType;
+    int64_t raderPowMode, raderKernelsInConstants;
+    // per-upload radix decomposition
+    int64_t registersPerRadix[kRadixTableSize];
+    int64_t minRegisters, registersPerThread;
+    int64_t registerMultiplier;
+    int64_t stageCount;
+    int64_t stageRadix[kMaxStages];
+    int64_t stageRader[kMaxStages];
+    int64_t maxCompositeRadix, locCount;
+    int64_t raderCount, raderPresent;
+    RaderPrime* raderRecords;  // raderCount records
+    int64_t raderMultiplicationMax, raderViaFFT;
+    int64_t raderThreads, raderMulMinRegisters, raderRegisterCount;
+
+    // ---- butterflies: ----
+
+    // ---- memory and stages: ----
+};
