@@ -49,3 +49,37 @@ ResultCode listDevices();
 // call fails with its own code) and the release of the missing queue then gives 4049.
 ResultCode runSample(GpuSession* session, uint64_t sampleNumber, uint8_t fileOutput,
                      FILE* resultFile, const UserSystemParams* userParams);
+
+// Enumeration seam: the three OpenCL queries behind the listing and the selection, so that the
+// numbering can be exercised with made-up platforms. openclDeviceQueries() gives the real ones.
+struct DeviceQueries {
+    cl_int (*getPlatformIDs)(cl_uint entries, cl_platform_id* platforms, cl_uint* count);
+    cl_int (*getDeviceIDs)(cl_platform_id platform, cl_device_type type, cl_uint entries,
+                           cl_device_id* devices, cl_uint* count);
+    cl_int (*getDeviceInfo)(cl_device_id device, cl_device_info name, size_t size, void* value,
+                            size_t* sizeReturned);
+};
+const DeviceQueries* openclDeviceQueries();
+
+// One device as the enumeration meets it: the platform's position among all platforms and the
+// device's global index.
+struct DeviceVisit {
+    uint64_t platformIndex;
+    uint64_t deviceIndex;
+    cl_platform_id platform;
+    cl_device_id device;
+};
+
+// Called once per device in global order. A non-zero result ends the enumeration with that
+// result; setting *stop ends it with 0.
+typedef ResultCode (*DeviceVisitor)(const DeviceVisit* visit, void* user, bool* stop);
+
+// Results: 0, or the visitor's code, 1 allocation, 4042 platform query, 4044 device list query.
+ResultCode forEachDevice(const DeviceQueries* queries, DeviceVisitor visitor, void* user);
+
+// listDevices with explicit queries and output stream.
+ResultCode listDevicesWith(const DeviceQueries* queries, FILE* out);
+
+// Stores platform and device of global index session->deviceIndex into the session.
+// *found tells whether such a device exists; nothing is created.
+ResultCode selectDevice(const DeviceQueries* queries, GpuSession* session, bool* found);
