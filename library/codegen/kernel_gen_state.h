@@ -156,6 +156,14 @@ struct KernelGenState {
     int64_t raderThreads, raderMulMinRegisters, raderRegisterCount;
 
     // ---- butterflies: ----
+    // Written by each radix stage, read by its butterflies: the stage's
+    // twiddle blocks were copied into sdata from index 0.
+    int64_t sharedLUT;
+    // Twiddle table of the kernel (built before the text): its size and the
+    // entry offsets of the regions after the stage regions.
+    int64_t twiddleBytes;
+    int64_t lut4StepOffset;
+    int64_t cosineLutOffset, cosineLutOffset2;
 
     // ---- memory and stages: ----
 };
