@@ -6,13 +6,6 @@
 
 namespace {
 
-constexpr ResultCode kAllocationFailed = 1;
-constexpr ResultCode kPlatformQueryFailed = 4042;
-constexpr ResultCode kDeviceQueryFailed = 4044;
-constexpr ResultCode kContextCreationFailed = 4045;
-constexpr ResultCode kQueueCreationFailed = 4048;
-constexpr ResultCode kQueueReleaseFailed = 4049;
-constexpr ResultCode kDeviceInfoFailed = 4050;
 constexpr size_t kDeviceTextBytes = 256;
 
 const DeviceQueries kOpenclQueries = {clGetPlatformIDs, clGetDeviceIDs, clGetDeviceInfo};
@@ -27,10 +20,10 @@ ResultCode platformDevices(const DeviceQueries* queries, cl_platform_id platform
     if (queries->getDeviceIDs(platform, CL_DEVICE_TYPE_ALL, 0, nullptr, &found) != CL_SUCCESS) return 0;
     if (found == 0) return 0;
     cl_device_id* list = static_cast<cl_device_id*>(malloc(sizeof(cl_device_id) * found));
-    if (list == nullptr) return kAllocationFailed;
+    if (list == nullptr) return kResultAllocationFailed;
     if (queries->getDeviceIDs(platform, CL_DEVICE_TYPE_ALL, found, list, nullptr) != CL_SUCCESS) {
         free(list);
-        return kDeviceQueryFailed;
+        return kResultGetDevicesFailed;
     }
     *devices = list;
     *count = found;
@@ -41,13 +34,13 @@ ResultCode allPlatforms(const DeviceQueries* queries, cl_platform_id** platforms
     *platforms = nullptr;
     *count = 0;
     cl_uint found = 0;
-    if (queries->getPlatformIDs(0, nullptr, &found) != CL_SUCCESS) return kPlatformQueryFailed;
+    if (queries->getPlatformIDs(0, nullptr, &found) != CL_SUCCESS) return kResultGetPlatformsFailed;
     if (found == 0) return 0;
     cl_platform_id* list = static_cast<cl_platform_id*>(malloc(sizeof(cl_platform_id) * found));
-    if (list == nullptr) return kAllocationFailed;
+    if (list == nullptr) return kResultAllocationFailed;
     if (queries->getPlatformIDs(found, list, nullptr) != CL_SUCCESS) {
         free(list);
-        return kPlatformQueryFailed;
+        return kResultGetPlatformsFailed;
     }
     *platforms = list;
     *count = found;
@@ -79,10 +72,10 @@ ResultCode printDevice(const DeviceVisit* visit, void* user, bool*) {
     char name[kDeviceTextBytes] = {};
     char version[kDeviceTextBytes] = {};
     if (target->queries->getDeviceInfo(visit->device, CL_DEVICE_NAME, sizeof(name), name, nullptr) != CL_SUCCESS)
-        return kDeviceInfoFailed;
+        return kResultListDeviceInfoFailed;
     if (target->queries->getDeviceInfo(visit->device, CL_DEVICE_VERSION, sizeof(version), version, nullptr) !=
         CL_SUCCESS)
-        return kDeviceInfoFailed;
+        return kResultListDeviceInfoFailed;
     name[sizeof(name) - 1] = '\0';
     version[sizeof(version) - 1] = '\0';
     fprintf(target->out, "Platform id: %llu Device id: %llu name: %s API:%s\n",
@@ -105,14 +98,14 @@ ResultCode openSession(GpuSession* session) {
     session->context = clCreateContext(nullptr, 1, &session->device, nullptr, nullptr, &err);
     if (err != CL_SUCCESS) {
         session->context = nullptr;
-        return kContextCreationFailed;
+        return kResultCreateContextFailed;
     }
     session->queue = clCreateCommandQueue(session->context, session->device, 0, &err);
     if (err != CL_SUCCESS) {
         session->queue = nullptr;
         clReleaseContext(session->context);
         session->context = nullptr;
-        return kQueueCreationFailed;
+        return kResultCreateQueueFailed;
     }
     return 0;
 }
@@ -122,7 +115,7 @@ ResultCode openSession(GpuSession* session) {
 ResultCode closeSession(GpuSession* session, ResultCode sampleResult) {
     cl_int err = clReleaseCommandQueue(session->queue);
     session->queue = nullptr;
-    if (err != CL_SUCCESS) return kQueueReleaseFailed;
+    if (err != CL_SUCCESS) return kResultReleaseQueueFailed;
     if (session->context != nullptr) clReleaseContext(session->context);
     session->context = nullptr;
     return sampleResult;

@@ -3,11 +3,10 @@
 // record (device, context, queue), so it must stay where it is while a sample runs.
 #pragma once
 
-#include <CL/cl.h>
 #include <cstdint>
 #include <cstdio>
 
-typedef uint32_t ResultCode;
+#include "interface/spekt.h"
 
 struct GpuSession {
     cl_platform_id platform;   // platform of the chosen device

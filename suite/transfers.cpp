@@ -2,10 +2,6 @@
 
 namespace {
 
-constexpr ResultCode kTransferFailed = 4029;
-constexpr ResultCode kQueueCreationFailed = 4048;
-constexpr ResultCode kQueueReleaseFailed = 4049;
-
 enum class Direction { ToDevice, ToHost };
 
 cl_int enqueueCopy(cl_command_queue queue, Direction direction, void* host, cl_mem buffer, uint64_t bytes) {
@@ -18,9 +14,9 @@ cl_int enqueueCopy(cl_command_queue queue, Direction direction, void* host, cl_m
 ResultCode copyOnOwnQueue(GpuSession* session, Direction direction, void* host, cl_mem* buffer, uint64_t bytes) {
     cl_int err = CL_SUCCESS;
     cl_command_queue queue = clCreateCommandQueue(session->context, session->device, 0, &err);
-    if (err != CL_SUCCESS) return kQueueCreationFailed;
-    ResultCode res = enqueueCopy(queue, direction, host, *buffer, bytes) == CL_SUCCESS ? 0 : kTransferFailed;
-    if (clReleaseCommandQueue(queue) != CL_SUCCESS && res == 0) res = kQueueReleaseFailed;
+    if (err != CL_SUCCESS) return kResultCreateQueueFailed;
+    ResultCode res = enqueueCopy(queue, direction, host, *buffer, bytes) == CL_SUCCESS ? 0 : kResultTransferFailed;
+    if (clReleaseCommandQueue(queue) != CL_SUCCESS && res == 0) res = kResultReleaseQueueFailed;
     return res;
 }
 
