@@ -41,6 +41,11 @@ constexpr ResultCode kResultImageFileMissing = 1011;
 // checksum, trailing bytes), was built for another configuration or device,
 // or holds more or fewer entries than this configuration builds.
 constexpr ResultCode kResultImageInvalid = 1012;
+// ---- device support of the precision (checked at creation, library/build/) ----
+// precisionHalf on a device without the cl_khr_fp16 extension.
+constexpr ResultCode kResultHalfNotOnDevice = 1013;
+// A double-precision flag on a device without the cl_khr_fp64 extension.
+constexpr ResultCode kResultDoubleNotOnDevice = 1014;
 constexpr ResultCode kResultNoDimensions = 2001;
 constexpr ResultCode kResultNoAxisLength = 2002;
 constexpr ResultCode kResultZeroBufferSize = 2003;
