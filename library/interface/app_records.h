@@ -19,6 +19,17 @@ struct AxisUpload {
     // ---- planner: launch values of the per-kernel setup ----
 
     // ---- dispatch: state kept between dispatches ----
+    uint64_t boundInputOffset;   // byte offsets of the buffers bound as arguments 0 and 1
+    uint64_t boundOutputOffset;
+    uint64_t boundKernelOffset;  // byte offset of the convolution kernel buffer
+    uint64_t lastShift[3];       // work-group shifts last written into pushConstantData
+    uint32_t constantsChanged;   // rewrite pushConstantData before the next launch
+    uint8_t pushConstantData[48];  // host copy of the push-constant block (six 8-byte entries at most)
+
+    // ---- program build ----
+    // "Spekt_main" for the main kernels, "Spekt_main_R2C" for the extra
+    // kernel (written by the per-kernel setup; empty means "Spekt_main").
+    char kernelName[32];
 
     // ---- lifecycle ----
     // The next dispatch recomputes this kernel's offset values / buffer

@@ -255,6 +255,13 @@ struct TransformApp {
     uint64_t imageFingerprint;      // what this application was built for
     uint64_t imageEntriesRead;      // kernel entries taken so far (loading)
     uint64_t imageEntriesExpected;  // entries the image says it holds; 0 unknown
+
+    // ---- dispatch ----
+    // Temporary buffer bound by the last dispatch: a DispatchArgs.tempBuffer
+    // for its own dispatch only, otherwise configuration.tempBuffer (the
+    // caller's with callerTempBuffer, else the one the library created and
+    // alone releases). The dispatch never writes configuration.tempBuffer.
+    cl_mem* dispatchTempBuffer;
 };
 
 // ---------------------------------------------------------------------------
