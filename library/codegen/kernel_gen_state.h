@@ -14,11 +14,15 @@
 #include <cstdint>
 
 #include "codegen/code_value.h"
-#include "codegen/rader_prime.h"
 
-// Upper bound of radix stages of one kernel (lengths up to 2^32 need at most
-// 32 power-of-two stages; Rader stages add a few).
-constexpr int kMaxStages = 64;
+// Planner record of one prime handled by Rader's algorithm (planner/rader_prime.h).
+struct RaderPrime;
+
+// Upper bound of radix stages of one kernel (2^64 in radix-2 stages plus
+// Rader stages fit).
+constexpr int kMaxKernelStages = 64;
+// Per-radix tables are indexed by the radix itself (2 to 32).
+constexpr int kRadixIndexSlots = 33;
 
 // Generator status values (first non-zero wins; every operation does nothing
 // once it is set).
@@ -84,6 +88,11 @@ struct KernelGenState {
     CodeValue inputs, outputs, kernelObj, sdata, twiddleLUT;
     CodeValue BluesteinMultiplication, BluesteinConvolutionKernel;
     CodeValue gPow;  // "g_pow", the one power table when raderPowMode is 2
+    // Per Rader record (parallel to raderRecords, raderCount entries each):
+    // "g_pow_%d", "r_rader_kernel_%d", "i_rader_kernel_%d" with the prime.
+    CodeValue* raderPowTables;
+    CodeValue* raderKernelsReal;
+    CodeValue* raderKernelsImag;
 
     // ---- generator core: work-item expressions (uint32Type + 100) ----
     CodeValue localId[3];       // "get_local_id(i)"
@@ -143,12 +152,12 @@ struct KernelGenState {
     int64_t dctType, dstType;
     int64_t raderPowMode, raderKernelsInConstants;
     // per-upload radix decomposition
-    int64_t registersPerRadix[kRadixTableSize];
+    int64_t registersPerRadix[kRadixIndexSlots];
     int64_t minRegisters, registersPerThread;
     int64_t registerMultiplier;
     int64_t stageCount;
-    int64_t stageRadix[kMaxStages];
-    int64_t stageRader[kMaxStages];
+    int64_t stageRadix[kMaxKernelStages];
+    int64_t stageRader[kMaxKernelStages];
     int64_t maxCompositeRadix, locCount;
     int64_t raderCount, raderPresent;
     RaderPrime* raderRecords;  // raderCount records
