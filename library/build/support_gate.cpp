@@ -60,7 +60,7 @@ ResultCode checkPrecisionOnDevice(const TransformConfig& config) {
 bool uploadHasRader(const AxisUpload& upload) {
     const KernelGenState& st = upload.state;
     if (st.raderCount > 0 || st.raderPresent) return true;
-    for (int64_t i = 0; i < st.stageCount && i < kMaxStages; i++)
+    for (int64_t i = 0; i < st.stageCount && i < kMaxKernelStages; i++)
         if (st.stageRader[i] != 0) return true;
     return false;
 }
