@@ -22,7 +22,7 @@ constexpr uint64_t kMaxUploads = 3;
 
 // Radix range: the butterflies exist for 2..16 and 32. Index arrays of
 // radices have this many entries (indices 0..32).
-constexpr int kRadixSlots = 33;
+constexpr int kRadixSlots = 33;  // same as kRadixTableSize of the generator record
 constexpr int kLargestRadix = 32;
 constexpr int kLargestSmallRadix = 16;
 
@@ -79,3 +79,7 @@ constexpr uint64_t kPushConstantWideBytes = 8;
 constexpr const char* kPiText = "3.14159265358979323846264338327950288419716939937510";
 
 }  // namespace planner
+
+// Rader methods of a RaderPrime record.
+constexpr int64_t kRaderViaFft = 0;            // inner FFT of length p - 1
+constexpr int64_t kRaderByMultiplication = 1;  // direct multiplication
