@@ -163,6 +163,54 @@ struct KernelGenState {
     RaderPrime* raderRecords;  // raderCount records
     int64_t raderMultiplicationMax, raderViaFFT;
     int64_t raderThreads, raderMulMinRegisters, raderRegisterCount;
+    // per-kernel setup: identity and direction
+    int64_t chainIndex;        // 0 first chain, 1 second chain of a Bluestein axis
+    int64_t dimensionCount;
+    int64_t axisLengthConfig;  // the configured length of the axis
+    CodeValue axisSizes[4];    // integer constants: axisSizes[axis][k] of the plan
+    long double piValue;
+    int64_t inverseStages, bluesteinInverse;
+    int64_t firstRaderPrime, raderMultiplyBound, raderFftLowerBound, raderUpperBound;
+    int64_t stridedGroupDivisor;  // upload 0 of a strided axis: capacity divisor
+    // precision
+    int64_t precisionLevel;  // 0 single or half compute, 1 double, 3 double-double
+    int64_t complexSize;     // bytes of one compute complex: 8, 16 or 32
+    int64_t splitSharedComplex;
+    // upload position and capacities
+    int64_t lastUploadStride, interleavedCount, otherAxesProduct;
+    int64_t sharedMemoryBytes, sharedMemoryPow2, stridedCapacity;
+    int64_t waveSize, sharedBanks, waveCount;
+    // real, cosine and Bluestein
+    int64_t r2cInKernel, multiKernelReal, multiKernelCosine, multiKernelRealStyle;
+    int64_t useBluestein, bluesteinConvolutionHere, bluesteinPreMultiplyHere, bluesteinPostMultiplyHere;
+    // convolution and scaling
+    int64_t componentCount;  // components one kernel handles
+    CodeValue batchCount;    // integer constant
+    int64_t normalizeHere;
+    int64_t featureIndex, kernelIndex;
+    // tables
+    int64_t useRaderPow;
+    CodeValue raderMultiplicationLength;  // integer constant: raderMultiplicationMax - 1
+    // memory
+    CodeValue inputStride[6], outputStride[6];  // integer constants, in elements
+    CodeValue inputOffset, outputOffset, kernelOffset;  // integer constants, in bytes
+    int64_t inputBlockBytes, inputBlockCount;
+    int64_t outputBlockBytes, outputBlockCount;
+    int64_t kernelBlockBytes, kernelBlockCount;
+    int64_t inputElementBytes, outputElementBytes, kernelElementBytes;
+    // zero regions: the configured ones, and per axis the bounds used when
+    // reading and writing ([start, end) skipped; only `limit` elements used
+    // when the limit flag of the side is set)
+    int64_t zeroPadStart[4], zeroPadEnd[4], zeroPadMode;
+    int64_t zeroPadInput, zeroPadOutput;
+    int64_t zeroPadLimitInput, zeroPadLimitOutput;
+    int64_t zeroPadReadStart[4], zeroPadReadEnd[4], zeroPadReadLimit[4];
+    int64_t zeroPadWriteStart[4], zeroPadWriteEnd[4], zeroPadWriteLimit[4];
+    // launch
+    int64_t forceStridedAccess, stridedAxis;
+    int64_t pushConstantBytes;
+    // register-direct decisions (asked by the assembler)
+    int64_t directInput, directOutput;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

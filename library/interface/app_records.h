@@ -17,6 +17,12 @@
 // One generated kernel.
 struct AxisUpload {
     // ---- planner: launch values of the per-kernel setup ----
+    uint64_t slotCount;        // buffer slots: input, output (and the convolution kernel)
+    uint64_t kernelSlot;       // index of the convolution kernel's slot (0 = none)
+    uint64_t groupSpan;        // work-group size in x (see the per-kernel setup)
+    uint64_t groupBatch;       // work-group size in y
+    uint64_t groupTransforms;  // working count of transforms per work-group
+    uint64_t launchSpan;       // copy of the kernel's transformLength
 
     // ---- dispatch: state kept between dispatches ----
     uint64_t boundInputOffset;   // byte offsets of the buffers bound as arguments 0 and 1
