@@ -1,12 +1,196 @@
 #include "tables/twiddle_layout.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "codegen/kernel_gen_state.h"
+#include "kernels/radix_butterfly_constants.h"
+#include "planner/rader_prime.h"
+
+namespace {
+
+constexpr int kPrecisionLevelDouble = 1;
+constexpr int kPrecisionLevelDoubleDouble = 3;
+
+double tablePi() { return std::strtod(kPiText, nullptr); }
+
+bool isPowerOfTwo(int64_t r) { return r > 0 && (r & (r - 1)) == 0; }
+
+// Writes entry k = (cos t, sin t) when values exist.
+void put(double* values, int64_t k, double theta) {
+    if (values == nullptr) return;
+    values[2 * k] = std::cos(theta);
+    values[2 * k + 1] = std::sin(theta);
+}
+
+// Region of one stage of radix r after sub-transforms of length S, at entry
+// `at`. Returns its entry count.
+int64_t stageRegion(int64_t r, int raderStage, int64_t S, int64_t at, double* values) {
+    const double pi = tablePi();
+    if (values != nullptr) {
+        if (raderStage) {
+            for (int64_t i = 0; i < S; i++)
+                for (int64_t j = 0; j < r; j++)
+                    put(values, at + i * r + j,
+                        2.0 * pi * static_cast<double>(i * j) / static_cast<double>(r * S));
+        } else if (isPowerOfTwo(r)) {
+            for (int64_t b = 0; b < twiddleStageBlocks(r, 0); b++)
+                for (int64_t i = 0; i < S; i++)
+                    put(values, at + b * S + i,
+                        pi * static_cast<double>(i) / static_cast<double>(S << b));
+        } else {
+            for (int64_t b = 0; b < r - 1; b++)
+                for (int64_t i = 0; i < S; i++)
+                    put(values, at + b * S + i,
+                        2.0 * pi * static_cast<double>(i * (r - 1 - b)) / static_cast<double>(r * S));
+        }
+    }
+    return twiddleStageBlocks(r, raderStage) * S;
+}
+
+// Regions of stages 1 .. count-1 of a list, taken forward or from its end.
+int64_t stageList(const int64_t* radices, const int64_t* raderFlags, int64_t count, bool reversed,
+                  int64_t at, double* values) {
+    int64_t S = 1;
+    int64_t used = 0;
+    for (int64_t n = 0; n < count; n++) {
+        const int64_t s = reversed ? count - 1 - n : n;
+        const int64_t r = radices[s];
+        const int rader = raderFlags != nullptr && raderFlags[s] != 0;
+        if (n > 0) used += stageRegion(r, rader, S, at + used, values);
+        S *= r;
+    }
+    return used;
+}
+
+// Twiddles between the kernels of a multi-kernel axis.
+int64_t fourStepRegion(int64_t stride, int64_t length, int64_t at, double* values) {
+    const double pi = tablePi();
+    if (values != nullptr)
+        for (int64_t j = 0; j < length; j++)
+            for (int64_t i = 0; i < stride; i++)
+                put(values, at + i + j * stride,
+                    2.0 * pi * static_cast<double>(i * j) / static_cast<double>(stride * length));
+    return stride * length;
+}
+
+int64_t powMod(int64_t g, int64_t e, int64_t p) {
+    int64_t result = 1 % p;
+    for (int64_t k = 0; k < e; k++) result = (result * g) % p;
+    return result;
+}
+
+// The p-1 kernel values of one Rader prime. Method 1: the conjugated roots
+// of unity in generator order; method 0: the inner kernel's spectrum divided
+// by p-1 (kernelSpectrum holds p-1 (re, im) doubles), zeros until it exists.
+int64_t raderKernelRegion(const RaderPrime* rp, int64_t at, double* values) {
+    const int64_t p = rp->prime;
+    if (values != nullptr) {
+        const double pi = tablePi();
+        const double* spectrum = static_cast<const double*>(rp->kernelSpectrum);
+        for (int64_t i = 0; i < p - 1; i++) {
+            double* e = values + 2 * (at + i);
+            if (rp->method == 1) {
+                const double theta = 2.0 * pi * static_cast<double>(powMod(rp->generator, p - 1 - i, p)) /
+                                     static_cast<double>(p);
+                e[0] = std::cos(theta);
+                e[1] = -std::sin(theta);
+            } else if (spectrum != nullptr) {
+                e[0] = spectrum[2 * i] / static_cast<double>(p - 1);
+                e[1] = spectrum[2 * i + 1] / static_cast<double>(p - 1);
+            } else {
+                e[0] = 0.0;
+                e[1] = 0.0;
+            }
+        }
+    }
+    return p - 1;
+}
+
+bool hasRaderStage(const KernelGenState* st) {
+    for (int64_t s = 0; s < st->stageCount; s++)
+        if (st->stageRader[s] != 0) return true;
+    return false;
+}
+
+}  // namespace
+
 int64_t twiddleStageBlocks(int64_t radix, int raderStage) {
     if (radix < 2) return 0;
     if (raderStage) return radix;
-    if ((radix & (radix - 1)) == 0) {
+    if (isPowerOfTwo(radix)) {
         int64_t layers = 0;
         for (int64_t r = radix; r > 1; r >>= 1) layers++;
         return layers;
     }
     return radix - 1;
+}
+
+int64_t stageRegionEntries(const int64_t* radices, const int64_t* raderFlags, int64_t count) {
+    return stageList(radices, raderFlags, count, false, 0, nullptr);
+}
+
+int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* off, double* values) {
+    std::memset(off, 0, sizeof(*off));
+    if (st->raderCount > kMaxTableRaders) return 6;
+    int64_t at = stageList(st->stageRadix, st->stageRader, st->stageCount, false, 0, values);
+    const RaderPrime* records = st->raderRecords;
+    for (int64_t k = 0; k < st->raderCount; k++) {
+        if (records[k].method != 0) continue;
+        off->raderForward[k] = at;
+        at += stageList(records[k].innerStages, nullptr, records[k].innerStageCount, false, at, values);
+    }
+    for (int64_t k = 0; k < st->raderCount; k++) {
+        if (records[k].method != 0) continue;
+        off->raderInverse[k] = at;
+        at += stageList(records[k].innerStages, nullptr, records[k].innerStageCount, true, at, values);
+    }
+    off->lut4StepOffset = at;
+    if (st->useLUT4Step == 1 && st->uploadId > 0)
+        at += fourStepRegion(st->uploadStride.intValue, st->transformLength.intValue, at, values);
+    off->cosineLutOffset = at;
+    off->cosineLutOffset2 = at;
+    if (hasRaderStage(st) && st->raderKernelsInConstants == 0) {
+        for (int64_t k = 0; k < st->raderCount; k++) {
+            off->raderKernel[k] = at;
+            at += raderKernelRegion(&records[k], at, values);
+        }
+    }
+    off->entryCount = at;
+    return 0;
+}
+
+void applyTwiddleOffsets(KernelGenState* st, const TwiddleOffsets* off) {
+    st->lut4StepOffset = off->lut4StepOffset;
+    st->cosineLutOffset = off->cosineLutOffset;
+    st->cosineLutOffset2 = off->cosineLutOffset2;
+    for (int64_t k = 0; k < st->raderCount && k < kMaxTableRaders; k++) {
+        st->raderRecords[k].lutForwardOffset = off->raderForward[k];
+        st->raderRecords[k].lutInverseOffset = off->raderInverse[k];
+        st->raderRecords[k].lutKernelOffset = off->raderKernel[k];
+    }
+}
+
+int64_t twiddleEntryBytes(int precisionLevel) {
+    if (precisionLevel == kPrecisionLevelDoubleDouble) return 32;
+    if (precisionLevel == kPrecisionLevelDouble) return 16;
+    return 8;
+}
+
+void packTwiddleEntries(const double* values, int64_t entries, int precisionLevel, void* out) {
+    if (precisionLevel == kPrecisionLevelDoubleDouble) {
+        double* d = static_cast<double*>(out);
+        for (int64_t k = 0; k < entries; k++) {
+            d[4 * k] = values[2 * k];
+            d[4 * k + 1] = 0.0;
+            d[4 * k + 2] = values[2 * k + 1];
+            d[4 * k + 3] = 0.0;
+        }
+    } else if (precisionLevel == kPrecisionLevelDouble) {
+        std::memcpy(out, values, static_cast<size_t>(entries) * 2 * sizeof(double));
+    } else {
+        float* f = static_cast<float*>(out);
+        for (int64_t k = 0; k < 2 * entries; k++) f[k] = static_cast<float>(values[k]);
+    }
 }

@@ -1,11 +1,24 @@
-// Layout of a kernel's twiddle lookup table: which regions it holds, where
-// each starts and how many entries it takes. Pure host arithmetic; the
-// builder (twiddle_table.h), the kernel assembly (running lutOffset) and the
-// stage generators all size a stage region with twiddleStageBlocks, so the
-// offsets they compute cannot drift apart.
+// Layout and host values of a kernel's twiddle lookup table. Pure host
+// arithmetic: no device, no text. The builder (twiddle_table.h), the kernel
+// assembly (running lutOffset) and the stage generators all size a stage
+// region with twiddleStageBlocks, so the offsets they compute cannot drift
+// apart.
+//
+// Regions, in table order (offsets count entries):
+//   1. the kernel's stages 1 .. n-1 (stage 0 needs no twiddles);
+//   2. for each method-0 Rader prime its inner stage list (lutForwardOffset),
+//      then for each the same list reversed (lutInverseOffset);
+//   3. lut4StepOffset: with useLUT4Step on a later kernel of the axis, the
+//      uploadStride x transformLength twiddles between the kernels;
+//   4. cosineLutOffset, cosineLutOffset2 (no cosine regions yet: both equal
+//      the offset after region 3);
+//   5. the Rader kernels (lutKernelOffset) when they are not kernel constants.
+// An entry is (cos t, sin t) of the positive angle t.
 #pragma once
 
 #include <cstdint>
+
+struct KernelGenState;
 
 // Number of subLength-sized blocks a stage of radix `radix` owns in the
 // table. A Rader stage (raderStage non-zero: its stageRader entry is set)
@@ -15,3 +28,36 @@
 // kind, never the radix alone: a prime that is a direct radix in one
 // configuration can be a Rader stage in another.
 int64_t twiddleStageBlocks(int64_t radix, int raderStage);
+
+// Entries of the stage regions of a stage list: sum over stages s >= 1 of
+// twiddleStageBlocks(r_s) * (r_0 * ... * r_{s-1}). raderFlags may be null.
+int64_t stageRegionEntries(const int64_t* radices, const int64_t* raderFlags, int64_t count);
+
+constexpr int kMaxTableRaders = 16;
+
+struct TwiddleOffsets {
+    int64_t entryCount;  // total entries of the table (may be 0)
+    int64_t lut4StepOffset;
+    int64_t cosineLutOffset, cosineLutOffset2;
+    int64_t raderForward[kMaxTableRaders];
+    int64_t raderInverse[kMaxTableRaders];
+    int64_t raderKernel[kMaxTableRaders];
+};
+
+// Lays out the table of the kernel described by `st` (stage lists, Rader
+// records, useLUT4Step, uploadId, uploadStride, transformLength,
+// raderKernelsInConstants) and, when `values` is not null, writes every
+// entry as two doubles (cos, sin) at values[2 * entry]. Returns 0, or 6 when
+// the kernel has more Rader records than kMaxTableRaders.
+int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* offsets, double* values);
+
+// Writes the offsets into the kernel's state and its Rader records.
+void applyTwiddleOffsets(KernelGenState* st, const TwiddleOffsets* offsets);
+
+// Bytes of one entry: 8 single (and half) compute, 16 double, 32 double-double.
+int64_t twiddleEntryBytes(int precisionLevel);
+
+// Packs `entries` (cos, sin) pairs into the layout of the precision:
+// float cos, sin; double cos, sin; double-double cos high, cos low, sin
+// high, sin low with zero low parts. `out` holds entries*entryBytes bytes.
+void packTwiddleEntries(const double* values, int64_t entries, int precisionLevel, void* out);

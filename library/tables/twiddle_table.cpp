@@ -1,7 +1,196 @@
 #include "tables/twiddle_table.h"
 
-ResultCode buildTwiddleTable(TransformApp*, DirectionPlan*, uint64_t, uint64_t, int, int) {
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "interface/app_records.h"
+#include "interface/spekt.h"
+#include "kernels/radix_butterfly_constants.h"
+#include "tables/twiddle_layout.h"
+
+namespace {
+
+constexpr ResultCode kHostAllocationFailed = 1;
+constexpr ResultCode kBufferCreationFailed = 4001;
+
+// Compute precision of the application's kernels: 0 single (and half), 1
+// double, 3 double-double.
+int precisionLevelOf(const TransformApp* app) {
+    const TransformConfig& c = app->configuration;
+    if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return 3;
+    if (c.precisionDouble || c.precisionDoubleCompute) return 1;
     return 0;
 }
 
-ResultCode buildRealTwiddleTable(TransformApp*, DirectionPlan*, int) { return 0; }
+// Host bytes of one table. An empty table still holds one whole (zero)
+// entry, so the kernel argument is a valid buffer of its element type.
+struct HostTable {
+    void* bytes;
+    int64_t size;
+};
+
+void releaseHost(HostTable* t) {
+    std::free(t->bytes);
+    t->bytes = nullptr;
+    t->size = 0;
+}
+
+// Packs (cos, sin) pairs into a fresh host table. Returns 1 on allocation failure.
+ResultCode packHost(const double* values, int64_t entries, int level, HostTable* out) {
+    const int64_t entryBytes = twiddleEntryBytes(level);
+    out->size = (entries > 0 ? entries : 1) * entryBytes;
+    out->bytes = std::calloc(1, static_cast<size_t>(out->size));
+    if (out->bytes == nullptr) return kHostAllocationFailed;
+    if (entries > 0) packTwiddleEntries(values, entries, level, out->bytes);
+    return 0;
+}
+
+// The table of a main kernel: host values and the offsets of its regions.
+ResultCode mainTable(const TransformApp* app, const KernelGenState* st, TwiddleOffsets* offsets,
+                     HostTable* out) {
+    out->bytes = nullptr;
+    out->size = 0;
+    int32_t status = computeTwiddleTable(st, offsets, nullptr);
+    if (status != 0) return status;
+    double* values = nullptr;
+    if (offsets->entryCount > 0) {
+        values = static_cast<double*>(
+            std::malloc(static_cast<size_t>(offsets->entryCount) * 2 * sizeof(double)));
+        if (values == nullptr) return kHostAllocationFailed;
+        computeTwiddleTable(st, offsets, values);
+    }
+    ResultCode result = packHost(values, offsets->entryCount, precisionLevelOf(app), out);
+    std::free(values);
+    return result;
+}
+
+// The table of the extra even-length real-to-complex kernel: N/2 entries of
+// angle pi*i/(N/2).
+ResultCode realTable(const TransformApp* app, HostTable* out) {
+    out->bytes = nullptr;
+    out->size = 0;
+    const int64_t half = static_cast<int64_t>(app->configuration.axisLength[0] / 2);
+    double* values = nullptr;
+    if (half > 0) {
+        values = static_cast<double*>(std::malloc(static_cast<size_t>(half) * 2 * sizeof(double)));
+        if (values == nullptr) return kHostAllocationFailed;
+        const double pi = std::strtod(kPiText, nullptr);
+        for (int64_t i = 0; i < half; i++) {
+            const double theta = pi * static_cast<double>(i) / static_cast<double>(half);
+            values[2 * i] = std::cos(theta);
+            values[2 * i + 1] = std::sin(theta);
+        }
+    }
+    ResultCode result = packHost(values, half, precisionLevelOf(app), out);
+    std::free(values);
+    return result;
+}
+
+AxisUpload* uploadOf(DirectionPlan* plan, uint64_t axis, uint64_t upload, int chain) {
+    if (plan == nullptr) return nullptr;
+    return chain == 1 ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
+}
+
+// A kernel takes another kernel's buffer only when that buffer holds exactly
+// the values it would upload itself: the two plans of an application, or
+// two axes, may decompose the same length into different stage lists, and a
+// table laid out for one list gives wrong twiddles to the other.
+bool sameMainTable(const TransformApp* app, const AxisUpload* lender, const HostTable* own) {
+    if (lender == nullptr || lender->twiddleBuffer == nullptr) return false;
+    TwiddleOffsets offsets;
+    HostTable theirs;
+    if (mainTable(app, &lender->state, &offsets, &theirs) != 0) {
+        releaseHost(&theirs);
+        return false;
+    }
+    const bool same = theirs.size == own->size && std::memcmp(theirs.bytes, own->bytes, own->size) == 0;
+    releaseHost(&theirs);
+    return same;
+}
+
+// Candidate lenders in the order they are tried: the first chain of the
+// same axis and upload (for the second chain of a Bluestein axis), the
+// inverse plan's kernel of the same place (for the forward plan; the inverse
+// plan is built first), axis 0, then the earlier axes.
+AxisUpload* findLender(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
+                       int inverse, int chain, const HostTable* own) {
+    AxisUpload* candidates[6];
+    int count = 0;
+    if (chain == 1) candidates[count++] = uploadOf(plan, axis, upload, 0);
+    if (!inverse && !app->configuration.forwardOnly && app->inversePlan != plan)
+        candidates[count++] = uploadOf(app->inversePlan, axis, upload, chain);
+    for (uint64_t j = 0; j < axis && count < 6; j++) candidates[count++] = uploadOf(plan, j, upload, 0);
+    const AxisUpload* self = uploadOf(plan, axis, upload, chain);
+    for (int k = 0; k < count; k++)
+        if (candidates[k] != self && sameMainTable(app, candidates[k], own)) return candidates[k];
+    return nullptr;
+}
+
+ResultCode createTableBuffer(TransformApp* app, const HostTable* host, cl_mem* buffer) {
+    cl_int err = CL_SUCCESS;
+    cl_context context = app->configuration.contextRef ? *app->configuration.contextRef : nullptr;
+    *buffer = clCreateBuffer(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR,
+                             static_cast<size_t>(host->size), host->bytes, &err);
+    if (err != CL_SUCCESS || *buffer == nullptr) {
+        *buffer = nullptr;
+        return kBufferCreationFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
+                             int inverse, int chain) {
+    if (app->configuration.twiddleTableMode != 1) return 0;
+    if (axis >= 4 || upload >= 4) return 6;
+    AxisUpload* self = uploadOf(plan, axis, upload, chain);
+    KernelGenState* st = &self->state;
+    TwiddleOffsets offsets;
+    HostTable host;
+    ResultCode result = mainTable(app, st, &offsets, &host);
+    if (result != 0) {
+        releaseHost(&host);
+        return result;
+    }
+    applyTwiddleOffsets(st, &offsets);
+    st->twiddleBytes = host.size;
+    AxisUpload* lender = findLender(app, plan, axis, upload, inverse, chain, &host);
+    if (lender != nullptr) {
+        self->twiddleBuffer = lender->twiddleBuffer;
+        self->twiddleBufferBorrowed = 1;
+    } else {
+        self->twiddleBufferBorrowed = 0;
+        result = createTableBuffer(app, &host, &self->twiddleBuffer);
+    }
+    releaseHost(&host);
+    return result;
+}
+
+ResultCode buildRealTwiddleTable(TransformApp* app, DirectionPlan* plan, int inverse) {
+    if (app->configuration.twiddleTableMode != 1) return 0;
+    AxisUpload* self = &plan->extraUpload;
+    HostTable host;
+    ResultCode result = realTable(app, &host);
+    if (result != 0) {
+        releaseHost(&host);
+        return result;
+    }
+    self->state.twiddleBytes = host.size;
+    // The table depends only on the length and the precision, so the forward
+    // plan can always take the inverse plan's.
+    const AxisUpload* lender = (!inverse && !app->configuration.forwardOnly && app->inversePlan &&
+                                app->inversePlan != plan)
+                                   ? &app->inversePlan->extraUpload
+                                   : nullptr;
+    if (lender != nullptr && lender->twiddleBuffer != nullptr) {
+        self->twiddleBuffer = lender->twiddleBuffer;
+        self->twiddleBufferBorrowed = 1;
+    } else {
+        self->twiddleBufferBorrowed = 0;
+        result = createTableBuffer(app, &host, &self->twiddleBuffer);
+    }
+    releaseHost(&host);
+    return result;
+}
