@@ -254,7 +254,8 @@ struct TransformApp {
     // Image bookkeeping of the library (see library/interface/app_image.h).
     uint64_t imageFingerprint;      // what this application was built for
     uint64_t imageEntriesRead;      // kernel entries taken so far (loading)
-    uint64_t imageEntriesExpected;  // entries the image says it holds; 0 unknown
+    uint64_t imageEntriesExpected;  // kernel entries a marked image says it holds
+    uint64_t imageMarked;           // the loaded image carries this library's marker
 
     // ---- dispatch ----
     // Temporary buffer bound by the last dispatch: a DispatchArgs.tempBuffer
