@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "build/image_entry.h"
+#include "interface/app_image.h"
 #include "interface/app_records.h"
 #include "interface/spekt.h"
 
@@ -30,12 +30,15 @@ ResultCode createProgram(TransformApp* app, AxisUpload* upload) {
     const TransformConfig& config = app->configuration;
     cl_int error = CL_SUCCESS;
     if (config.loadImage) {
-        const unsigned char* bytes = nullptr;
+        // The reader checks the entry against the image's bounds first, so no
+        // byte of a damaged image reaches the driver.
+        const uint8_t* bytes = nullptr;
         uint64_t byteCount = 0;
-        ResultCode taken = takeImageKernelEntry(app, &bytes, &byteCount);
+        ResultCode taken = readImageEntry(app, &bytes, &byteCount);
         if (taken != kResultSuccess) return taken;
         size_t length = static_cast<size_t>(byteCount);
-        upload->program = clCreateProgramWithBinary(*config.contextRef, 1, config.deviceRef, &length, &bytes,
+        const unsigned char* binary = bytes;
+        upload->program = clCreateProgramWithBinary(*config.contextRef, 1, config.deviceRef, &length, &binary,
                                                     nullptr, &error);
     } else {
         const char* text = upload->state.code != nullptr ? upload->state.code : "";
