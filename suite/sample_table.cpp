@@ -1,5 +1,7 @@
 #include "sample_table.h"
 
+#include "sample_user.h"
+
 // To add a sample: write its function in its own source file (suite/sample_<family>.cpp with a
 // header declaring it), include that header here and put the function into its row below in
 // place of `nullptr`. Nothing else refers to sample numbers.
@@ -52,9 +54,9 @@ const SampleRow kSamples[] = {
     cosineRow(141, nullptr, 4),
 
     // User-defined benchmark ("-benchmark_spekt"): number 200 + precision, one function for all.
-    userRow(200, nullptr),  // single
-    userRow(201, nullptr),  // double
-    userRow(202, nullptr),  // half
+    userRow(200, sampleUserBenchmark),  // single
+    userRow(201, sampleUserBenchmark),  // double
+    userRow(202, sampleUserBenchmark),  // half
 
     // Sweep benchmarks.
     plainRow(1000, nullptr),  // C2C 1-D single, every length 2 to 4096

@@ -30,6 +30,7 @@ const CodeText kCodeTexts[] = {
      "application image damaged, truncated, or built for another configuration or device"},
     {kResultHalfNotOnDevice, "half precision requested on a device without cl_khr_fp16"},
     {kResultDoubleNotOnDevice, "double precision requested on a device without cl_khr_fp64"},
+    {kResultImageFileNotWritten, "image file cannot be written"},
     {kResultNoDimensions, "dimensionCount is 0"},
     {kResultNoAxisLength, "axisLength[0] is 0"},
     {kResultZeroBufferSize, "an entry of bufferSizes is 0"},

@@ -46,6 +46,8 @@ constexpr ResultCode kResultImageInvalid = 1012;
 constexpr ResultCode kResultHalfNotOnDevice = 1013;
 // A double-precision flag on a device without the cl_khr_fp64 extension.
 constexpr ResultCode kResultDoubleNotOnDevice = 1014;
+// An image file of the user-defined benchmark cannot be written (test suite).
+constexpr ResultCode kResultImageFileNotWritten = 1015;
 constexpr ResultCode kResultNoDimensions = 2001;
 constexpr ResultCode kResultNoAxisLength = 2002;
 constexpr ResultCode kResultZeroBufferSize = 2003;
