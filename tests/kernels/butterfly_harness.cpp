@@ -1,0 +1,267 @@
+#include "butterfly_harness.h"
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+
+#include "codegen/emitters.h"
+#include "codegen/gen_core.h"
+#include "codegen/kernel_gen_state.h"
+#include "kernels/radix_butterfly.h"
+#include "tables/twiddle_layout.h"
+
+namespace {
+
+const long double kPi = 3.141592653589793238462643383279502884L;
+
+int32_t realCode(int precision) { return precision * 10 + 2; }
+int32_t complexCode(int precision) { return precision * 10 + 3; }
+int precisionLevel(int precision) { return precision == 3 ? 3 : precision == 2 ? 1 : 0; }
+
+void declare(KernelGenState* st, CodeValue* v, int32_t type, const char* name) {
+    v->type = type;
+    declareVariable(st, v, name);
+    zeroInitialize(st, v);
+}
+
+void alias(KernelGenState* st, CodeValue* v, int32_t type, const char* name) {
+    v->type = type;
+    allocateValue(st, v);
+    setValueName(st, v, name);
+}
+
+// Twiddle table of one stage of radix R after sub-transforms of length S.
+std::vector<unsigned char> stageTable(int64_t radix, int precision) {
+    KernelGenState tableState{};
+    tableState.stageCount = 2;
+    tableState.stageRadix[0] = kHarnessSubLength;
+    tableState.stageRadix[1] = radix;
+    TwiddleOffsets offsets;
+    computeTwiddleTable(&tableState, &offsets, nullptr);
+    std::vector<double> values(2 * offsets.entryCount);
+    computeTwiddleTable(&tableState, &offsets, values.data());
+    const int level = precisionLevel(precision);
+    std::vector<unsigned char> bytes(offsets.entryCount * twiddleEntryBytes(level));
+    packTwiddleEntries(values.data(), offsets.entryCount, level, bytes.data());
+    return bytes;
+}
+
+std::string codeSince(const KernelGenState& st, int64_t start) {
+    return std::string(st.code + start, st.code + st.codeLength);
+}
+
+}  // namespace
+
+ButterflyKernel generateButterflyKernel(int64_t radix, int precision,
+                                        const std::vector<ButterflyBlock>& blocks) {
+    ButterflyKernel out;
+    KernelGenState st{};
+    st.codeCapacity = 1 << 22;
+    st.tempCapacity = 5000;
+    for (int i = 0; i < 3; i++) setIntConstant(&st.groupSize[i], 1);
+    PrecisionChoice choice{};
+    choice.precisionDouble = precision == 2;
+    choice.precisionDoubleDouble = precision == 3;
+    setupPrecision(&st, choice);
+    allocateCodeBuffer(&st);
+    nameBuiltins(&st);
+
+    const int32_t real = realCode(precision) + 100;
+    const int32_t cplx = complexCode(precision) + 100;
+    const int32_t index = st.uintType + 100;
+    const char* realName = lookupTypeName(&st, realCode(precision))->name;
+    const char* cplxName = lookupTypeName(&st, complexCode(precision))->name;
+    out.table = stageTable(radix, precision);
+    const int64_t entryBytes = twiddleEntryBytes(precisionLevel(precision));
+    const int64_t entries = static_cast<int64_t>(out.table.size()) / entryBytes;
+
+    if (precision >= 2) appendFormatted(&st, "#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n");
+    if (precision == 3) appendFormatted(&st, "typedef struct pf_quad2 {\ndouble2 x;\ndouble2 y;\n};\n");
+    appendFormatted(&st,
+                    "__kernel void butterflyTest(__global %s* inputs, __global %s* outputs, "
+                    "__global %s* twiddleLUT, __global %s* angles) {\n",
+                    cplxName, cplxName, cplxName, realName);
+    appendFormatted(&st, "__local %s sdata[%lld];\n", cplxName, static_cast<long long>(entries));
+
+    st.tempCount = radix;
+    st.temp = static_cast<CodeValue*>(calloc(radix, sizeof(CodeValue)));
+    char name[32];
+    for (int64_t j = 0; j < radix; j++) {
+        snprintf(name, sizeof name, "temp_%lld", static_cast<long long>(j));
+        declare(&st, &st.temp[j], cplx, name);
+    }
+    declare(&st, &st.w, cplx, "w");
+    if (precision == 3) {
+        declare(&st, &st.tempQuad, cplx, "tempQuad");
+        declare(&st, &st.tempQuad2, cplx, "tempQuad2");
+        declare(&st, &st.tempQuad3, cplx, "tempQuad3");
+    }
+    st.locCount = 13;
+    st.loc = static_cast<CodeValue*>(calloc(st.locCount, sizeof(CodeValue)));
+    for (int64_t k = 0; k < st.locCount; k++) {
+        snprintf(name, sizeof name, "loc_%lld", static_cast<long long>(k));
+        declare(&st, &st.loc[k], cplx, name);
+    }
+    alias(&st, &st.loc_0, cplx, "loc_0");
+    alias(&st, &st.loc_0x, real, "loc_0.x");
+    declare(&st, &st.iw, cplx, "iw");
+    declare(&st, &st.angle, real, "angle");
+    declare(&st, &st.LUTId, index, "LUTId");
+    declare(&st, &st.stageInvocationID, index, "stageInvocationID");
+    declare(&st, &st.sdataID, index, "sdataID");
+    declare(&st, &st.inoutID, index, "inoutID");
+
+    bool staged = false;
+    for (const ButterflyBlock& b : blocks) staged |= b.source == TwiddleSource::SharedTable;
+    if (staged) {
+        for (int64_t e = 0; e < entries; e++)
+            appendFormatted(&st, "sdata[%lld] = twiddleLUT[%lld];\n", static_cast<long long>(e),
+                            static_cast<long long>(e));
+        appendFormatted(&st, "barrier(CLK_LOCAL_MEM_FENCE);\n");
+    }
+
+    for (size_t m = 0; m < blocks.size(); m++) {
+        const ButterflyBlock& b = blocks[m];
+        const double baseAngle = (b.inverse ? 1.0 : -1.0) * static_cast<double>(kPi) / b.subLength;
+        const double angle = kHarnessInvocation * baseAngle;
+        // The kernel holds the angle in its own precision; so does the reference.
+        out.angles.push_back(precision == 1 ? static_cast<double>(static_cast<float>(angle)) : angle);
+        appendFormatted(&st, "stageInvocationID = %lld;\nLUTId = %lld;\nangle = angles[%zu];\n",
+                        static_cast<long long>(kHarnessInvocation),
+                        static_cast<long long>(kHarnessInvocation), m);
+        for (int64_t j = 0; j < radix; j++)
+            appendFormatted(&st, "%s = inputs[%lld];\n", st.temp[j].name,
+                            static_cast<long long>(m * radix + j));
+        st.useTwiddleLUT = b.source != TwiddleSource::Computed;
+        st.sharedLUT = b.source == TwiddleSource::SharedTable;
+        const int64_t start = st.codeLength;
+        emitRadixButterfly(&st, radix, b.subLength, 0, baseAngle, st.temp);
+        out.butterflies.push_back(codeSince(st, start));
+        for (int64_t k = 0; k < radix; k++)
+            appendFormatted(&st, "outputs[%lld] = %s;\n", static_cast<long long>(m * radix + k),
+                            st.temp[k].name);
+    }
+    appendFormatted(&st, "}\n");
+    out.status = st.status;
+    if (st.code != nullptr) out.source = st.code;
+    releaseValueArray(&st.temp, st.tempCount);
+    releaseValueArray(&st.loc, st.locCount);
+    releaseCoreValues(&st);
+    releaseCodeBuffer(&st);
+    return out;
+}
+
+namespace {
+
+template <class Real>
+std::vector<unsigned char> packComplex(const std::vector<std::complex<long double>>& v) {
+    std::vector<unsigned char> bytes(v.size() * 2 * sizeof(Real));
+    Real* p = reinterpret_cast<Real*>(bytes.data());
+    for (size_t i = 0; i < v.size(); i++) {
+        p[2 * i] = static_cast<Real>(v[i].real());
+        p[2 * i + 1] = static_cast<Real>(v[i].imag());
+    }
+    return bytes;
+}
+
+template <class Real>
+std::vector<std::complex<long double>> unpackComplex(const std::vector<unsigned char>& bytes) {
+    const Real* p = reinterpret_cast<const Real*>(bytes.data());
+    std::vector<std::complex<long double>> v(bytes.size() / (2 * sizeof(Real)));
+    for (size_t i = 0; i < v.size(); i++) v[i] = {p[2 * i], p[2 * i + 1]};
+    return v;
+}
+
+template <class Real>
+std::vector<unsigned char> packReal(const std::vector<double>& v) {
+    std::vector<unsigned char> bytes(v.size() * sizeof(Real));
+    Real* p = reinterpret_cast<Real*>(bytes.data());
+    for (size_t i = 0; i < v.size(); i++) p[i] = static_cast<Real>(v[i]);
+    return bytes;
+}
+
+struct DeviceObjects {
+    cl_program program = nullptr;
+    cl_kernel kernel = nullptr;
+    cl_mem buffers[4] = {nullptr, nullptr, nullptr, nullptr};
+    ~DeviceObjects() {
+        for (cl_mem b : buffers)
+            if (b) clReleaseMemObject(b);
+        if (kernel) clReleaseKernel(kernel);
+        if (program) clReleaseProgram(program);
+    }
+};
+
+}  // namespace
+
+std::vector<std::complex<long double>> runButterflyKernel(
+    cl_context context, cl_device_id device, cl_command_queue queue, const ButterflyKernel& kernel,
+    int64_t radix, int precision, size_t blockCount,
+    const std::vector<std::complex<long double>>& inputs, std::string* error) {
+    DeviceObjects d;
+    cl_int err = CL_SUCCESS;
+    const char* text = kernel.source.c_str();
+    d.program = clCreateProgramWithSource(context, 1, &text, nullptr, &err);
+    if (err != CL_SUCCESS) {
+        *error = "clCreateProgramWithSource failed";
+        return {};
+    }
+    if (clBuildProgram(d.program, 1, &device, "-cl-std=CL1.2", nullptr, nullptr) != CL_SUCCESS) {
+        size_t size = 0;
+        clGetProgramBuildInfo(d.program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size);
+        std::string log(size, '\0');
+        clGetProgramBuildInfo(d.program, device, CL_PROGRAM_BUILD_LOG, size, &log[0], nullptr);
+        *error = "build failed:\n" + log;
+        return {};
+    }
+    d.kernel = clCreateKernel(d.program, "butterflyTest", &err);
+    const bool single = precision == 1;
+    std::vector<unsigned char> in = single ? packComplex<float>(inputs) : packComplex<double>(inputs);
+    std::vector<unsigned char> angles = single ? packReal<float>(kernel.angles) : packReal<double>(kernel.angles);
+    std::vector<unsigned char> table = kernel.table;
+    if (table.empty()) table.resize(32);
+    std::vector<unsigned char> out(in.size());
+    const size_t outBytes = blockCount * radix * 2 * (single ? sizeof(float) : sizeof(double));
+    out.resize(outBytes);
+    d.buffers[0] = clCreateBuffer(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, in.size(), in.data(), &err);
+    d.buffers[1] = clCreateBuffer(context, CL_MEM_WRITE_ONLY, out.size(), nullptr, &err);
+    d.buffers[2] = clCreateBuffer(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, table.size(), table.data(), &err);
+    d.buffers[3] = clCreateBuffer(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, angles.size(), angles.data(), &err);
+    for (cl_uint a = 0; a < 4; a++) clSetKernelArg(d.kernel, a, sizeof(cl_mem), &d.buffers[a]);
+    size_t one = 1;
+    err = clEnqueueNDRangeKernel(queue, d.kernel, 1, nullptr, &one, &one, 0, nullptr, nullptr);
+    if (err == CL_SUCCESS)
+        err = clEnqueueReadBuffer(queue, d.buffers[1], CL_TRUE, 0, out.size(), out.data(), 0, nullptr, nullptr);
+    if (err != CL_SUCCESS) {
+        *error = "launch or read failed: " + std::to_string(err);
+        return {};
+    }
+    return single ? unpackComplex<float>(out) : unpackComplex<double>(out);
+}
+
+std::vector<std::complex<long double>> referenceButterfly(const std::vector<std::complex<long double>>& x,
+                                                          long double angle, int inverse) {
+    const size_t R = x.size();
+    const long double sign = inverse ? 1.0L : -1.0L;
+    std::vector<std::complex<long double>> y(R);
+    for (size_t k = 0; k < R; k++) {
+        std::complex<long double> sum = 0;
+        for (size_t j = 0; j < R; j++) {
+            const long double phase = angle * 2.0L * j / R + sign * 2.0L * kPi * ((j * k) % R) / R;
+            sum += x[j] * std::complex<long double>(cosl(phase), sinl(phase));
+        }
+        y[k] = sum;
+    }
+    return y;
+}
+
+long double blockAngle(const ButterflyKernel& kernel, const ButterflyBlock& block, size_t index) {
+    if (block.subLength == 1) return 0.0L;
+    if (block.source == TwiddleSource::Computed) return kernel.angles[index];
+    return (block.inverse ? 1.0L : -1.0L) * kPi * kHarnessInvocation / block.subLength;
+}
+
+bool containsLoop(const std::string& text) {
+    static const std::regex loop("\\b(for|while|do|goto)\\b");
+    return std::regex_search(text, loop);
+}

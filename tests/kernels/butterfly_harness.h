@@ -1,0 +1,57 @@
+// A one-work-item test kernel around radix butterflies: it loads R complex
+// inputs, runs one butterfly per block (each block with its own direction,
+// sub-transform length and twiddle source), and stores the R outputs of
+// every block. Generation goes through the library's own code values and
+// emitters; the harness lines around the butterflies are test text.
+#pragma once
+
+#include <CL/cl.h>
+
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TwiddleSource { Computed, Table, SharedTable };
+
+struct ButterflyBlock {
+    int inverse;        // 1 inverse, 0 forward
+    int64_t subLength;  // 1: first stage, no twiddles
+    TwiddleSource source;
+};
+
+// Position of the butterfly inside its sub-transform; its twiddle angle is
+// stageInvocationID * (+-pi / subLength).
+constexpr int64_t kHarnessInvocation = 3;
+constexpr int64_t kHarnessSubLength = 5;
+
+struct ButterflyKernel {
+    std::string source;                   // whole kernel text
+    std::vector<std::string> butterflies;  // the text each butterfly wrote
+    int32_t status = 0;                   // generator status after the last block
+    std::vector<double> angles;           // value of `angle` per block (computed twiddles)
+    std::vector<unsigned char> table;     // twiddle table of the blocks with subLength > 1
+};
+
+// precision: 1 float, 2 double, 3 double-double (generation only).
+ButterflyKernel generateButterflyKernel(int64_t radix, int precision,
+                                        const std::vector<ButterflyBlock>& blocks);
+
+// Builds and runs the kernel on the device: inputs are the R values of every
+// block; returns the outputs of every block (R per block), or an empty vector
+// with *error set.
+std::vector<std::complex<long double>> runButterflyKernel(
+    cl_context context, cl_device_id device, cl_command_queue queue, const ButterflyKernel& kernel,
+    int64_t radix, int precision, size_t blockCount,
+    const std::vector<std::complex<long double>>& inputs, std::string* error);
+
+// The DFT that every butterfly computes, in long double:
+//   y_k = sum_j x_j e^{i a 2j/R} e^{s 2 pi i j k / R}, s = +1 inverse, -1 forward.
+std::vector<std::complex<long double>> referenceButterfly(const std::vector<std::complex<long double>>& x,
+                                                          long double angle, int inverse);
+
+// Angle a of a block as the reference sees it (0 for subLength 1).
+long double blockAngle(const ButterflyKernel& kernel, const ButterflyBlock& block, size_t index);
+
+// True when the text holds a loop keyword.
+bool containsLoop(const std::string& text);

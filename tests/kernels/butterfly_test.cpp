@@ -1,0 +1,153 @@
+// Radix butterflies compiled and run on the device, against a direct DFT in
+// long double; plus the generator rules they must keep (no loops, nothing
+// for radices outside the list, no in-kernel sine in double-double).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <vector>
+
+#include "butterfly_harness.h"
+#include "common/ocl_test_env.h"
+#include "codegen/gen_core.h"
+#include "codegen/kernel_gen_state.h"
+#include "kernels/radix_butterfly.h"
+
+namespace {
+
+const int64_t kRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32};
+
+// Every direction and twiddle source a stage can hand a butterfly.
+const std::vector<ButterflyBlock> kAllBlocks = {
+    {0, 1, TwiddleSource::Computed},
+    {1, 1, TwiddleSource::Computed},
+    {0, kHarnessSubLength, TwiddleSource::Computed},
+    {1, kHarnessSubLength, TwiddleSource::Computed},
+    {0, kHarnessSubLength, TwiddleSource::Table},
+    {1, kHarnessSubLength, TwiddleSource::Table},
+    {0, kHarnessSubLength, TwiddleSource::SharedTable},
+    {1, kHarnessSubLength, TwiddleSource::SharedTable},
+};
+
+const char* sourceName(TwiddleSource s) {
+    return s == TwiddleSource::Computed ? "computed" : s == TwiddleSource::Table ? "table" : "shared table";
+}
+
+// Fixed inputs in [-1, 1): the same on every run.
+std::vector<std::complex<long double>> testInputs(size_t count, unsigned seed) {
+    std::vector<std::complex<long double>> v(count);
+    uint64_t x = 0x9E3779B97F4A7C15ull ^ seed;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<long double>(x >> 11) / 9007199254740992.0L * 2.0L - 1.0L;
+    };
+    for (auto& c : v) c = {next(), next()};
+    return v;
+}
+
+long double relativeL2(const std::vector<std::complex<long double>>& got,
+                       const std::vector<std::complex<long double>>& want) {
+    long double err = 0, norm = 0;
+    for (size_t i = 0; i < want.size(); i++) {
+        err += std::norm(got[i] - want[i]);
+        norm += std::norm(want[i]);
+    }
+    return std::sqrt(err / norm);
+}
+
+// Relative L2 bound: a few rounding errors per radix-2 level, plus the twiddle
+// (computed in the kernel or rounded into the table).
+long double bound(int precision, int64_t radix) {
+    const long double eps = precision == 1 ? 1.1920929e-7L : 2.220446049250313e-16L;
+    return 8.0L * eps * (1.0L + std::log2(static_cast<long double>(radix)));
+}
+
+class ButterflyOnDevice : public ::testing::TestWithParam<std::tuple<int64_t, int>> {};
+
+TEST_P(ButterflyOnDevice, MatchesDirectDft) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const int64_t radix = std::get<0>(GetParam());
+    const int precision = std::get<1>(GetParam());
+    ButterflyKernel kernel = generateButterflyKernel(radix, precision, kAllBlocks);
+    ASSERT_EQ(kernel.status, 0);
+    for (const std::string& text : kernel.butterflies) EXPECT_FALSE(containsLoop(text)) << text;
+    std::vector<std::complex<long double>> inputs = testInputs(kAllBlocks.size() * radix, 7u * radix + precision);
+    std::string error;
+    std::vector<std::complex<long double>> outputs = runButterflyKernel(
+        env->context, env->device, env->queue, kernel, radix, precision, kAllBlocks.size(), inputs, &error);
+    ASSERT_FALSE(outputs.empty()) << error << "\n" << kernel.source;
+    for (size_t m = 0; m < kAllBlocks.size(); m++) {
+        const ButterflyBlock& b = kAllBlocks[m];
+        std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
+        std::vector<std::complex<long double>> y(outputs.begin() + m * radix, outputs.begin() + (m + 1) * radix);
+        const long double e = relativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
+        EXPECT_LE(e, bound(precision, radix))
+            << "radix " << radix << (b.inverse ? " inverse" : " forward") << " subLength " << b.subLength
+            << " " << sourceName(b.source) << (precision == 1 ? " float" : " double");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRadices, ButterflyOnDevice,
+                         ::testing::Combine(::testing::ValuesIn(kRadices), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info) {
+                             return "radix" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == 1 ? "_float" : "_double");
+                         });
+
+// The Rader forms leave the loc names permuted for the butterflies that follow;
+// a second butterfly of the same kernel must still be right.
+TEST(ButterflySequence, RaderFormsTwiceInOneKernel) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const std::vector<ButterflyBlock> twice = {{0, kHarnessSubLength, TwiddleSource::Computed},
+                                               {1, kHarnessSubLength, TwiddleSource::Table},
+                                               {0, 1, TwiddleSource::Computed}};
+    for (int64_t radix : {7, 11, 13, 14}) {
+        ButterflyKernel kernel = generateButterflyKernel(radix, 2, twice);
+        ASSERT_EQ(kernel.status, 0);
+        std::vector<std::complex<long double>> inputs = testInputs(twice.size() * radix, 99);
+        std::string error;
+        std::vector<std::complex<long double>> outputs = runButterflyKernel(
+            env->context, env->device, env->queue, kernel, radix, 2, twice.size(), inputs, &error);
+        ASSERT_FALSE(outputs.empty()) << error;
+        for (size_t m = 0; m < twice.size(); m++) {
+            std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
+            std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
+                                                     outputs.begin() + (m + 1) * radix);
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, twice[m], m), twice[m].inverse)),
+                      bound(2, radix))
+                << "radix " << radix << " block " << m;
+        }
+    }
+}
+
+// A radix outside the list writes nothing and leaves the status alone.
+TEST(ButterflyRules, UnlistedRadixWritesNothing) {
+    for (int64_t radix : {1, 17, 18, 24, 64}) {
+        EXPECT_FALSE(isDirectRadix(radix));
+        KernelGenState st{};
+        st.codeCapacity = 1024;
+        allocateCodeBuffer(&st);
+        CodeValue registers[1]{};
+        emitRadixButterfly(&st, radix, 4, 0, -1.0, registers);
+        EXPECT_EQ(st.codeLength, 0) << radix;
+        EXPECT_EQ(st.status, 0) << radix;
+        releaseCodeBuffer(&st);
+    }
+    for (int64_t radix : kRadices) EXPECT_TRUE(isDirectRadix(radix));
+}
+
+// Double-double has no in-kernel sine and cosine: computed twiddles stop with
+// status 6, table twiddles generate.
+TEST(ButterflyRules, DoubleDoubleNeedsTheTable) {
+    ButterflyKernel computed = generateButterflyKernel(8, 3, {{0, kHarnessSubLength, TwiddleSource::Computed}});
+    EXPECT_EQ(computed.status, 6);
+    ButterflyKernel table = generateButterflyKernel(8, 3, {{0, kHarnessSubLength, TwiddleSource::Table},
+                                                            {1, kHarnessSubLength, TwiddleSource::Table}});
+    EXPECT_EQ(table.status, 0);
+    for (const std::string& text : table.butterflies) EXPECT_FALSE(containsLoop(text));
+}
+
+}  // namespace
