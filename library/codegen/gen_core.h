@@ -97,6 +97,11 @@ void setupPrecision(KernelGenState* st, const PrecisionChoice& choice);
 // the push-constant flags and the Rader records.
 void nameBuiltins(KernelGenState* st);
 
+// Writes the definition of the double-double complex type,
+// "struct pf_quad2 {\ndouble2 x;\ndouble2 y;\n};\n" (a plain struct
+// definition: a typedef without a name would name nothing).
+void emitDoubleDoubleType(KernelGenState* st);
+
 // Sets the name and writes "%s %s;\n" (type text, name).
 void declareVariable(KernelGenState* st, CodeValue* v, const char* name);
 // Writes "<name> = 0;" / "<name> = 0.0<suffix>;" for every leaf part of a
