@@ -16,3 +16,23 @@ struct KernelGenState;
 // generator status: 0, or the first error (1 allocation, 2 code buffer full,
 // 3 formatting, 6 unsupported operand types).
 ResultCode assembleKernel(KernelGenState* st, int type);
+
+// Prologue pieces, also used by the separate real-to-complex kernel.
+// Extension pragmas: fp64 for double and double-double compute (and wide
+// indexing), fp16 when any type of the kernel is half.
+void emitExtensionPragmas(KernelGenState* st);
+// "struct pf_quad2" when any type of the kernel is double-double.
+void emitDoubleDoubleType(KernelGenState* st);
+// The conversion functions between compute and memory precision, named as
+// the emitters call them (conv_float2, conv_half2, conv_double2_to_pf_quad2...).
+void emitConversionFunctions(KernelGenState* st);
+// The "PushConsts" type with the members the kernel declares (64-bit with
+// wide indexing, matching the 8-byte entries the dispatch writes), and the
+// renaming of those values to "consts.<name>".
+void emitPushConstantStruct(KernelGenState* st);
+// "__kernel ... void Spekt_main (...) {" in the argument order the dispatch
+// binds, then the shared-memory declaration. variant: 0 contiguous layout,
+// 1 or 2 strided.
+void emitKernelSignature(KernelGenState* st, int variant);
+// Chooses the shared-memory strides of the variant and declares sdata.
+void emitSharedMemory(KernelGenState* st, int variant);

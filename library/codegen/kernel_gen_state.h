@@ -223,4 +223,20 @@ struct KernelGenState {
     int64_t cosineLutOffset, cosineLutOffset2;
 
     // ---- memory and stages: ----
+    // Layout variant of the kernel: 0 contiguous (transform along work-group
+    // x), 1 or 2 strided (along y). A type ending in 0 with forceStridedAccess
+    // runs as variant 1.
+    int64_t kernelVariant;
+    // Shared-memory layout in force: distances between sequences (contiguous)
+    // or between transform positions (strided), with and without bank
+    // padding; bankPadding says whether one slot follows every sharedBanks/2
+    // elements. The exchanges switch them; reads and writes use them as they
+    // stand. Integer constants.
+    CodeValue sharedStride, plainStride, paddedStride;
+    int64_t bankPadding;
+    int64_t sharedElements;    // size of sdata in complex elements
+    int64_t sharedImagOffset;  // split layout: imaginary parts this far behind
+    // Set once some dimension's zero region can switch threads off: memory
+    // statements then test disableThreads.
+    int64_t bufferBoundCheck;
 };

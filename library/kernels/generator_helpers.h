@@ -1,0 +1,65 @@
+// Small helpers shared by the body generators so that call sites read like
+// the index arithmetic they generate.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/emitters.h"
+#include "codegen/gen_core.h"
+#include "codegen/kernel_gen_state.h"
+
+// An integer constant (code 31) for an operand position.
+inline CodeValue immediate(int64_t value) {
+    CodeValue c{};
+    setIntConstant(&c, value);
+    return c;
+}
+
+// A real constant of the double code (22): the emitters print it with the
+// suffix of the statement's result, so one constant serves every precision.
+inline CodeValue realImmediate(KernelGenState* st, long double value) {
+    CodeValue c{};
+    setRealConstant(st, &c, 22, value);
+    return c;
+}
+
+inline int64_t ceilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
+
+// Group sizes and lengths, read from the integer constants of the state.
+inline int64_t groupX(const KernelGenState* st) { return st->groupSize[0].intValue; }
+inline int64_t groupY(const KernelGenState* st) { return st->groupSize[1].intValue; }
+inline int64_t lengthOf(const KernelGenState* st) { return st->transformLength.intValue; }
+
+// r = a + b, r = a * b, r = a / b, r = a % b with an integer constant b.
+inline void addImmediate(KernelGenState* st, CodeValue* r, const CodeValue* a, int64_t b) {
+    CodeValue c = immediate(b);
+    emitAdd(st, r, a, &c);
+}
+inline void mulImmediate(KernelGenState* st, CodeValue* r, const CodeValue* a, int64_t b) {
+    CodeValue c = immediate(b);
+    emitMul(st, r, a, &c, nullptr);
+}
+inline void divImmediate(KernelGenState* st, CodeValue* r, const CodeValue* a, int64_t b) {
+    CodeValue c = immediate(b);
+    emitDiv(st, r, a, &c);
+}
+inline void modImmediate(KernelGenState* st, CodeValue* r, const CodeValue* a, int64_t b) {
+    CodeValue c = immediate(b);
+    emitMod(st, r, a, &c);
+}
+inline void ifLessImmediate(KernelGenState* st, const CodeValue* a, int64_t b) {
+    CodeValue c = immediate(b);
+    emitIfLess(st, a, &c);
+}
+inline void ifGreaterEqualImmediate(KernelGenState* st, const CodeValue* a, int64_t b) {
+    CodeValue c = immediate(b);
+    emitIfGreaterEqual(st, a, &c);
+}
+// Opens "if (disableThreads > 0) {" when some dimension's zero region can
+// switch threads off; returns whether a block was opened.
+inline bool openEnabledThreads(KernelGenState* st) {
+    if (!st->bufferBoundCheck) return false;
+    CodeValue zero = immediate(0);
+    emitIfGreater(st, &st->disableThreads, &zero);
+    return true;
+}

@@ -1,0 +1,176 @@
+// Read and write of the contiguous kernels (type ending in 0): the elements
+// of one transform are neighbours in memory, a work group takes one or
+// several whole sequences, and the threads walk the group's tile linearly so
+// that consecutive threads touch consecutive addresses.
+#include "kernels/generator_helpers.h"
+#include "kernels/memory_access.h"
+#include "kernels/memory_layout.h"
+
+namespace {
+
+const CodeValue* stridesOf(const KernelGenState* st, int direction) {
+    return direction == kMemoryRead ? st->inputStride : st->outputStride;
+}
+
+// Sequences one work group holds side by side.
+int64_t sequencesPerGroup(const KernelGenState* st) {
+    return st->stridedAxis ? groupX(st) : groupY(st);
+}
+
+void readShifts(KernelGenState* st, int64_t sequences) {
+    emitAssign(st, &st->shiftX, &st->groupId[0]);
+    if (st->useWorkGroupShift[0]) emitAdd(st, &st->shiftX, &st->shiftX, &st->workGroupShift[0]);
+    CodeValue zero = immediate(0);
+    if (st->axisSizes[1].intValue >= 2) {
+        emitAssign(st, &st->shiftY, &st->groupId[1]);
+        if (st->useWorkGroupShift[1]) emitAdd(st, &st->shiftY, &st->shiftY, &st->workGroupShift[1]);
+        mulImmediate(st, &st->shiftY, &st->shiftY, sequences);
+        // A group of several sequences can straddle the edge of dimension
+        // 1's zero region; those groups are sorted out element by element.
+        if (sequences == 1) emitOtherDimensionCheck(st, &st->shiftY, 1);
+    }
+    emitAssign(st, &st->shiftZ, &zero);
+    emitHigherDimensionOffsets(st, kMemoryRead, true);
+}
+
+// Opens "if (inoutID_y is outside dimension 1's zero region) {".
+bool openOutsideDimensionOneRegion(KernelGenState* st) {
+    if (!dimensionHasZeroRegion(st, 1)) return false;
+    CodeValue zero = immediate(0);
+    CodeValue one = immediate(1);
+    emitAssign(st, &st->tempInt, &one);
+    ifGreaterEqualImmediate(st, &st->inoutID_y, st->zeroPadStart[1]);
+    ifLessImmediate(st, &st->inoutID_y, st->zeroPadEnd[1]);
+    emitAssign(st, &st->tempInt, &zero);
+    emitEnd(st);
+    emitEnd(st);
+    emitIfGreater(st, &st->tempInt, &zero);
+    return true;
+}
+
+// sdataID of tile element combinedID: position along the transform and
+// sequence within the group, in the current shared layout.
+void sharedIndexOfTileElement(KernelGenState* st, int64_t L) {
+    modImmediate(st, &st->sdataID, &st->combinedID, L);
+    divImmediate(st, &st->tempInt, &st->combinedID, L);
+    if (st->stridedAxis) {
+        emitMul(st, &st->sdataID, &st->sdataID, &st->sharedStride, nullptr);
+        emitAdd(st, &st->sdataID, &st->sdataID, &st->tempInt);
+        return;
+    }
+    emitMul(st, &st->tempInt, &st->tempInt, &st->sharedStride, nullptr);
+    emitAdd(st, &st->sdataID, &st->sdataID, &st->tempInt);
+}
+
+struct TileWalk {
+    int direction;
+    bool direct;
+    bool special;
+    bool packed;  // sequences back to back: the index advances by a constant
+    int64_t L;
+    int64_t sequences;
+};
+
+void accessElement(KernelGenState* st, const TileWalk& walk, CodeValue* reg) {
+    bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, &st->inoutID_x);
+    if (walk.direction == kMemoryRead) {
+        if (walk.direct) emitGlobalLoad(st, reg, &st->inputs, &st->inoutID);
+        else emitGlobalToShared(st, &st->sdataID, &st->inputs, &st->inoutID);
+    } else {
+        if (walk.direct) emitGlobalStore(st, &st->outputs, &st->inoutID, reg);
+        else emitSharedToGlobal(st, &st->outputs, &st->inoutID, &st->sdataID);
+    }
+    emitZeroPadClose(st, zeroPad);
+}
+
+void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue* reg) {
+    int64_t gx = groupX(st), gy = groupY(st);
+    const CodeValue* S = stridesOf(st, walk.direction);
+    if (gy == 1) {
+        addImmediate(st, &st->combinedID, &st->localId[0], j * gx);
+    } else {
+        mulImmediate(st, &st->combinedID, &st->localId[1], gx);
+        emitAdd(st, &st->combinedID, &st->combinedID, &st->localId[0]);
+        addImmediate(st, &st->combinedID, &st->combinedID, j * gx * gy);
+    }
+    modImmediate(st, &st->inoutID_x, &st->combinedID, walk.L);
+    divImmediate(st, &st->inoutID_y, &st->combinedID, walk.L);
+    emitAdd(st, &st->inoutID_y, &st->inoutID_y, &st->shiftY);
+
+    int blocks = 0;
+    if (openOutsideDimensionOneRegion(st)) blocks++;
+    int64_t sequenceCount = st->axisSizes[1].intValue;
+    if (sequenceCount % walk.sequences != 0) {
+        emitIfLess(st, &st->inoutID_y, &st->axisSizes[1]);
+        blocks++;
+    }
+    int64_t tile = walk.L * walk.sequences;
+    if ((j + 1) * gx * gy > tile) {
+        ifLessImmediate(st, &st->combinedID, tile);
+        blocks++;
+    }
+    if (walk.packed) {
+        if (j > 0) addImmediate(st, &st->inoutID, &st->inoutID, gx * gy);
+    } else {
+        emitAssign(st, &st->inoutID, &st->inoutID_x);
+        emitMul(st, &st->tempInt, &st->inoutID_y, &S[1], nullptr);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
+    }
+    if (!walk.direct) sharedIndexOfTileElement(st, walk.L);
+    accessElement(st, walk, reg);
+    for (int b = 0; b < blocks; b++) emitEnd(st);
+}
+
+}  // namespace
+
+void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
+    if (st->status != 0) return;
+    // Axes split over several kernels place their blocks differently; those
+    // plans are refused before generation.
+    if (lengthOf(st) != st->axisLength.intValue) {
+        setStatus(st, kGenUnsupported);
+        return;
+    }
+    bool reading = direction == kMemoryRead;
+    TileWalk walk{};
+    walk.direction = direction;
+    walk.direct = reading ? st->directInput != 0 : st->directOutput != 0;
+    walk.special = sideIsSpecial(st, direction, type);
+    walk.L = sideLength(st, direction);
+    walk.sequences = sequencesPerGroup(st);
+
+    if (!reading && !walk.direct) emitBarrier(st);
+    if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
+        emitSharedClear(st);
+        emitBarrier(st);
+    }
+    if (reading) {
+        readShifts(st, walk.sequences);
+    } else if (outputLayoutDiffers(st)) {
+        CodeValue zero = immediate(0);
+        emitAssign(st, &st->shiftZ, &zero);
+        emitHigherDimensionOffsets(st, kMemoryWrite, false);
+    }
+
+    int64_t along = st->stridedAxis ? groupY(st) : groupX(st);
+    int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
+    int64_t E = ceilDiv(ceilDiv(walk.L, along), K);
+
+    bool enabled = openEnabledThreads(st);
+    const CodeValue* S = stridesOf(st, direction);
+    walk.packed = walk.L == S[1].intValue && !walk.special && !dimensionHasZeroRegion(st, 1);
+    if (walk.packed) {
+        emitMul(st, &st->inoutID, &S[1], &st->shiftY, nullptr);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->localId[0]);
+        if (groupY(st) > 1) {
+            mulImmediate(st, &st->combinedID, &st->localId[1], groupX(st));
+            emitAdd(st, &st->inoutID, &st->inoutID, &st->combinedID);
+        }
+    }
+    for (int64_t m = 0; m < K; m++)
+        for (int64_t k = 0; k < E; k++)
+            walkElement(st, walk, m * E + k, &st->temp[m * st->registersPerThread + k]);
+    if (enabled) emitEnd(st);
+}

@@ -1,0 +1,167 @@
+// Read and write of the strided kernels (type ending in 1 or 2): the
+// transform runs along work-group y across memory with a stride, while the
+// x threads take neighbouring transforms, so each row of the group reads
+// consecutive addresses.
+#include "kernels/generator_helpers.h"
+#include "kernels/memory_access.h"
+#include "kernels/memory_layout.h"
+
+namespace {
+
+const CodeValue* stridesOf(const KernelGenState* st, int direction) {
+    return direction == kMemoryRead ? st->inputStride : st->outputStride;
+}
+
+bool onFirstAxis(const KernelGenState* st) { return st->axisId == 0; }
+
+void readShifts(KernelGenState* st, int direction) {
+    const CodeValue* S = stridesOf(st, direction);
+    if (st->useWorkGroupShift[0]) {
+        emitMul(st, &st->shiftX, &st->workGroupShift[0], &st->localSizeText[0], nullptr);
+        emitAdd(st, &st->shiftX, &st->globalId[0], &st->shiftX);
+    } else {
+        emitAssign(st, &st->shiftX, &st->globalId[0]);
+    }
+    if (onFirstAxis(st) && st->axisSizes[1].intValue > 1) {
+        emitAssign(st, &st->shiftY, &st->groupId[1]);
+        if (st->useWorkGroupShift[1]) emitAdd(st, &st->shiftY, &st->shiftY, &st->workGroupShift[1]);
+        emitOtherDimensionCheck(st, &st->shiftY, 1);
+        emitMul(st, &st->shiftZ, &st->shiftY, &S[1], nullptr);
+    } else {
+        CodeValue zero = immediate(0);
+        emitAssign(st, &st->shiftZ, &zero);
+    }
+    emitHigherDimensionOffsets(st, direction, true);
+}
+
+// tempInt2 = the position of the group's first element along the axis
+// (non-zero only for work items beyond the last sequence, which the bound
+// then excludes); inoutID_x = the sequence within the contiguous dimension.
+void sequenceBase(KernelGenState* st, int64_t L) {
+    int64_t stride = st->uploadStride.intValue;
+    if (onFirstAxis(st)) {
+        divImmediate(st, &st->tempInt2, &st->shiftX, stride);
+        mulImmediate(st, &st->tempInt2, &st->tempInt2, lengthOf(st) * stride);
+        return;
+    }
+    int64_t interleaved = st->interleavedCount;
+    modImmediate(st, &st->inoutID_x, &st->shiftX, interleaved);
+    emitOtherDimensionCheck(st, &st->inoutID_x, 0);
+    divImmediate(st, &st->tempInt2, &st->shiftX, interleaved);
+    modImmediate(st, &st->tempInt2, &st->tempInt2, stride);
+    divImmediate(st, &st->tempInt, &st->shiftX, interleaved * stride);
+    mulImmediate(st, &st->tempInt, &st->tempInt, L * stride);
+    emitAdd(st, &st->tempInt2, &st->tempInt2, &st->tempInt);
+}
+
+// inoutID = inoutID_x (+ inoutID_y * S[1] on axes above 0) + shiftZ.
+void elementIndex(KernelGenState* st, const CodeValue* S) {
+    emitAssign(st, &st->inoutID, &st->inoutID_x);
+    if (!onFirstAxis(st)) {
+        emitMul(st, &st->tempInt, &st->inoutID_y, &S[1], nullptr);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+    }
+    emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
+}
+
+struct StridedWalk {
+    int direction;
+    bool direct;
+    bool special;
+    int64_t L;
+};
+
+void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeValue* reg) {
+    const CodeValue* S = stridesOf(st, walk.direction);
+    int64_t gy = groupY(st);
+    int64_t stride = st->uploadStride.intValue;
+    bool bounded = gy * (j + 1) > walk.L;
+    if (bounded) ifLessImmediate(st, &st->localId[1], gy - (gy * (j + 1) - walk.L));
+    CodeValue* position = onFirstAxis(st) ? &st->inoutID_x : &st->inoutID_y;
+    if (!walk.special) {
+        if (j > 0) {
+            int64_t step = onFirstAxis(st) ? stride : S[1].intValue * stride;
+            addImmediate(st, &st->inoutID, &st->inoutID, step * gy);
+        }
+    } else {
+        if (j > 0) addImmediate(st, position, position, stride * gy);
+        elementIndex(st, S);
+    }
+    if (!walk.direct) {
+        addImmediate(st, &st->sdataID, &st->localId[1], j * gy);
+        emitMul(st, &st->sdataID, &st->sharedStride, &st->sdataID, nullptr);
+        emitAdd(st, &st->sdataID, &st->sdataID, &st->localId[0]);
+    }
+    bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, position);
+    if (walk.direction == kMemoryRead) {
+        if (walk.direct) emitGlobalLoad(st, reg, &st->inputs, &st->inoutID);
+        else emitGlobalToShared(st, &st->sdataID, &st->inputs, &st->inoutID);
+    } else {
+        if (!walk.direct) emitSharedLoad(st, reg, &st->sdataID);
+        emitGlobalStore(st, &st->outputs, &st->inoutID, reg);
+    }
+    emitZeroPadClose(st, zeroPad);
+    if (bounded) emitEnd(st);
+}
+
+}  // namespace
+
+void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
+    if (st->status != 0) return;
+    // Axes split over several kernels (and their reordered writes) are
+    // refused before generation.
+    if (lengthOf(st) != st->axisLength.intValue) {
+        setStatus(st, kGenUnsupported);
+        return;
+    }
+    bool reading = direction == kMemoryRead;
+    StridedWalk walk{};
+    walk.direction = direction;
+    walk.direct = reading ? st->directInput != 0 : st->directOutput != 0;
+    walk.special = sideIsSpecial(st, direction, type);
+    walk.L = sideLength(st, direction);
+
+    if (!reading && !walk.direct) emitBarrier(st);
+    if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
+        emitSharedClear(st);
+        emitBarrier(st);
+    }
+    if (reading) {
+        readShifts(st, direction);
+        sequenceBase(st, walk.L);
+    } else if (outputLayoutDiffers(st)) {
+        const CodeValue* S = stridesOf(st, direction);
+        if (onFirstAxis(st) && st->axisSizes[1].intValue > 1) {
+            emitMul(st, &st->shiftZ, &st->shiftY, &S[1], nullptr);
+        } else {
+            CodeValue zero = immediate(0);
+            emitAssign(st, &st->shiftZ, &zero);
+        }
+        emitHigherDimensionOffsets(st, direction, false);
+    }
+
+    int64_t bound = onFirstAxis(st) ? st->axisLength.intValue : st->axisLengthConfig;
+    ifLessImmediate(st, &st->tempInt2, bound);
+    bool enabled = openEnabledThreads(st);
+
+    int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
+    int64_t E = ceilDiv(walk.L, groupY(st));
+    if (K > 1) E /= K;
+
+    int64_t stride = st->uploadStride.intValue;
+    if (onFirstAxis(st)) {
+        modImmediate(st, &st->inoutID_x, &st->shiftX, stride);
+        mulImmediate(st, &st->tempInt, &st->localId[1], stride);
+        emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt);
+        emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt2);
+    } else {
+        mulImmediate(st, &st->inoutID_y, &st->localId[1], stride);
+        emitAdd(st, &st->inoutID_y, &st->inoutID_y, &st->tempInt2);
+    }
+    if (!walk.special) elementIndex(st, stridesOf(st, direction));
+    for (int64_t m = 0; m < K; m++)
+        for (int64_t k = 0; k < E; k++)
+            walkElement(st, walk, m * E + k, &st->temp[m * st->registersPerThread + k]);
+    if (enabled) emitEnd(st);
+    emitEnd(st);
+}

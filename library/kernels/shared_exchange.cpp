@@ -1,0 +1,266 @@
+// What follows a radix stage: the inverse normalisation and the exchange of
+// the butterfly outputs through shared memory into their self-sorted
+// positions; and the register layout conversion of kernels with several
+// register groups.
+#include <vector>
+
+#include "kernels/memory_access.h"
+#include "kernels/radix_stage.h"
+#include "kernels/stage_layout.h"
+
+namespace {
+
+struct ExchangeCall {
+    int64_t subLength;
+    double baseAngle;
+    int64_t nextRadix;
+};
+
+bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+bool lastStage(const StageShape& s, const ExchangeCall& c) { return c.subLength * s.R == s.N; }
+
+// A real-to-complex forward axis 0 packs its sequences in shared memory.
+bool packsRealForward(const KernelGenState* st) {
+    return st->r2cInKernel && !st->inverse && st->axisId == 0 && st->multiKernelRealStyle == 0;
+}
+
+// The convolution exception: a convolution kernel that repeats its stages
+// exchanges after its forward pass even where registers could stay.
+bool convolutionException(const KernelGenState* st, const ExchangeCall& c) {
+    return convolvesRepeatedly(st) && c.baseAngle < 0;
+}
+
+// 1/N of the inverse normalisation, applied once after the first stage of
+// the axis's first kernel; 1 when nothing is scaled here.
+long double normalisationLength(const KernelGenState* st, const ExchangeCall& c) {
+    bool scales = (st->inverse && st->normalizeHere) || (st->convolutionHere && c.baseAngle > 0);
+    if (c.subLength != 1 || st->uploadId != 0 || !scales || (st->useBluestein && c.baseAngle < 0)) return 1;
+    long double n = (long double)st->axisLengthConfig;
+    if (st->inverse && realToRealKernel(st)) {
+        n = st->dstType == 1 ? 2 * n + 2 : 2 * n;
+        if (st->dctType == 1) n -= 2;
+    }
+    if (st->useBluestein && c.baseAngle > 0) n *= (long double)st->axisLength.intValue;
+    return n;
+}
+
+bool appliesScale(const KernelGenState* st, const ExchangeCall& c, long double n) {
+    bool wanted = (st->inverse && st->normalizeHere) ||
+                  ((st->convolutionHere || st->useBluestein) && c.baseAngle > 0);
+    return wanted && n != 1;
+}
+
+void scaleRegister(KernelGenState* st, CodeValue* reg, long double n) {
+    CodeValue scale = realImmediate(st, 1.0L / n);
+    emitMul(st, reg, reg, &scale, nullptr);
+}
+
+bool exchangeBarrier(const KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
+    bool exception = convolutionException(st, c);
+    bool writesShared = !(st->directOutput && lastStage(s, c)) || exception;
+    bool layout;
+    if (!s.strided)
+        layout = s.N < s.u * s.K * groupX(st) || c.subLength < s.N / s.R ||
+                 (st->reorderActive && s.N < st->axisLength.intValue && groupY(st) > 1) || groupY(st) > 1 ||
+                 packsRealForward(st) || exception;
+    else
+        layout = (st->axisId == 0 && st->uploadId == 0) || s.u * s.K * groupY(st) > s.N ||
+                 c.subLength < s.N / s.R || exception;
+    return writesShared && ((s.K == 1 && layout) || realToRealKernel(st));
+}
+
+// The registers already hold what comes next: after the last stage of a
+// kernel that writes from registers, or where one thread's butterflies cover
+// the whole sequence. Only taken when the write reads registers, so nothing
+// is ever left behind in registers that the write expects in sdata.
+bool registersStay(const KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
+    if (!st->directOutput) return false;
+    bool exception = convolutionException(st, c);
+    if (lastStage(s, c) && !exception) return true;
+    if (s.strided) return false;
+    return s.u * s.K * groupX(st) <= s.N && c.subLength >= s.N / s.R && groupY(st) < 2 &&
+           !packsRealForward(st) && !exception && s.K < 2 && !realToRealKernel(st);
+}
+
+// Bank padding helps the early stages of power-of-two lengths; dropped once
+// sub-transforms outgrow a bank row and at the last stage.
+void choosePadding(KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
+    int64_t B = st->sharedBanks / 2;
+    bool unused = B < c.subLength || B >= s.N || s.N / s.K == st->paddedStride.intValue ||
+                  !isPowerOfTwo(s.N) || s.N == c.subLength * s.R;
+    if (unused) {
+        if (st->bankPadding) {
+            st->bankPadding = 0;
+            st->sharedStride = st->plainStride;
+        }
+        return;
+    }
+    if (!st->bankPadding) {
+        st->bankPadding = 1;
+        st->sharedStride = st->paddedStride;
+    }
+}
+
+// With K groups and a last stage of radix K that combines them: rename the
+// registers so that each group holds the elements the last stage combines.
+bool transposeRegisters(KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
+    if (s.K < 2 || st->stageRadix[st->stageCount - 1] != s.K || c.subLength * s.R != s.N / s.K) return false;
+    int64_t rpt = st->registersPerThread;
+    int64_t slots = s.K * rpt;
+    std::vector<CodeValue> before(st->temp, st->temp + slots);
+    std::vector<int64_t> source(slots, -1);
+    for (int64_t k = 0; k < s.K; k++)
+        for (int64_t i = 0; i < s.u / s.R; i++)
+            for (int64_t j = 0; j < s.R; j++) {
+                int64_t v = butterflyElement(s, k, i, j);
+                source[k * rpt + i + (j * s.u) / s.R] = rpt * (v / s.u) + v % s.u;
+            }
+    std::vector<int> used(slots, 0);
+    for (int64_t d = 0; d < slots; d++) {
+        if (source[d] < 0) source[d] = d;
+        if (used[source[d]]++) {
+            setStatus(st, kGenUnsupported);  // not a permutation: names would be lost
+            return true;
+        }
+    }
+    for (int64_t d = 0; d < slots; d++) st->temp[d] = before[source[d]];
+    return true;
+}
+
+void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, int64_t k, long double n,
+                bool scale) {
+    CodeValue subLength = immediate(c.subLength);
+    bool guardThreads = s.T != s.width;
+    if (guardThreads) ifLessImmediate(st, s.t, s.T);
+    for (int64_t i = 0; i < s.u / s.R; i++) {
+        int64_t nb = (s.u * k) / s.R + i;
+        if (s.R * nb * s.T > s.N) continue;
+        bool partial = s.N < s.R * (nb + 1) * s.T;
+        if (partial) ifLessImmediate(st, s.t, s.N / s.R - nb * s.T);
+        addImmediate(st, &st->stageInvocationID, s.t, i * s.T);
+        emitAssign(st, &st->blockInvocationID, &st->stageInvocationID);
+        emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
+        emitSub(st, &st->blockInvocationID, &st->blockInvocationID, &st->stageInvocationID);
+        mulImmediate(st, &st->inoutID, &st->blockInvocationID, s.R);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->stageInvocationID);
+        for (int64_t j = 0; j < s.R; j++) {
+            if (!s.strided) choosePadding(st, s, c);
+            sharedPosition(st, &st->inoutID, j * c.subLength, &st->combinedID);
+            CodeValue* reg = virtualRegister(st, s, butterflyElement(s, k, i, j));
+            if (scale) scaleRegister(st, reg, n);
+            emitSharedStore(st, &st->sdataID, reg);
+        }
+        if (partial) emitEnd(st);
+    }
+    if (guardThreads) emitEnd(st);
+}
+
+// Group k of the next stage's registers, from its chunk of sdata.
+void loadNextGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, int64_t k) {
+    int64_t uNext = st->registersPerRadix[c.nextRadix];
+    if (uNext < 1) uNext = c.nextRadix;
+    int64_t T2 = ceilDiv(s.N, uNext * s.K);
+    // Threads beyond T2 would read past the group's chunk.
+    bool guard = T2 != s.width;
+    if (guard) ifLessImmediate(st, s.t, T2);
+    bool enabled = openEnabledThreads(st);
+    for (int64_t l = 0; l < uNext; l++) {
+        sharedPosition(st, s.t, l * T2, &st->combinedID);
+        emitSharedLoad(st, &st->temp[k * st->registersPerThread + l], &st->sdataID);
+    }
+    if (enabled) emitEnd(st);
+    if (guard) emitEnd(st);
+}
+
+}  // namespace
+
+void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset, double baseAngle,
+                       int64_t radix, int64_t nextRadix) {
+    (void)lutOffset;
+    if (st->status != 0) return;
+    StageShape s = stageShape(st, radix);
+    ExchangeCall c{subLength, baseAngle, nextRadix};
+    long double n = normalisationLength(st, c);
+    bool scale = appliesScale(st, c, n);
+    if (s.strided && lastStage(s, c)) st->sharedStride = st->plainStride;
+    if (exchangeBarrier(st, s, c)) emitBarrier(st);
+
+    if (registersStay(st, s, c)) {
+        if (!scale) return;
+        bool guard = s.strided && s.u * s.K * groupY(st) > s.N;
+        if (guard) ifLessImmediate(st, s.t, s.T);
+        bool enabled = openEnabledThreads(st);
+        for (int64_t v = 0; v < s.u * s.K; v++) scaleRegister(st, virtualRegister(st, s, v), n);
+        if (enabled) emitEnd(st);
+        if (guard) emitEnd(st);
+        return;
+    }
+    if (!scale && transposeRegisters(st, s, c)) return;
+
+    for (int64_t k = 0; k < s.K; k++) {
+        bool chunkGuard = false;
+        if (s.K >= 2) {
+            emitBarrier(st);
+            chunkGuard = s.T * s.u * s.K > s.N;
+            if (chunkGuard) ifLessImmediate(st, s.t, s.T);
+        }
+        bool enabled = openEnabledThreads(st);
+        storeGroup(st, s, c, k, n, scale);
+        if (enabled) emitEnd(st);
+        if (s.K > 1) {
+            if (chunkGuard) emitEnd(st);
+            emitBarrier(st);
+            loadNextGroup(st, s, c, k);
+        }
+    }
+}
+
+void emitRegisterLayoutConversion(KernelGenState* st, int entering) {
+    if (st->status != 0) return;
+    int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
+    int64_t N = lengthOf(st);
+    if (N == 1 || K < 2 || st->stageCount == 0) return;
+    int64_t R = entering ? st->stageRadix[0] : st->stageRadix[st->stageCount - 1];
+    StageShape s = stageShape(st, R);
+    if (K * s.u == K * st->minRegisters) return;
+    int64_t W = s.strided ? groupY(st) : groupX(st);
+    int64_t stageStride = N / (K * s.u);
+    int64_t stageThreads = ceilDiv(N, K * s.u);
+    int64_t rpt = st->registersPerThread;
+    auto at = [&](int64_t plus) { sharedPosition(st, s.t, plus, &st->combinedID); };
+    for (int64_t g = 0; g < K; g++) {
+        if (g > 0) emitBarrier(st);
+        bool enabled = openEnabledThreads(st);
+        if (entering) {
+            for (int64_t j = 0; j < st->minRegisters; j++) {
+                at(j * W);
+                emitSharedStore(st, &st->sdataID, &st->temp[j + g * rpt]);
+            }
+        } else {
+            ifLessImmediate(st, s.t, stageThreads);
+            for (int64_t j = 0; j < s.u; j++) {
+                at(j * stageStride);
+                emitSharedStore(st, &st->sdataID, &st->temp[j + g * rpt]);
+            }
+            emitEnd(st);
+        }
+        if (enabled) emitEnd(st);
+        emitBarrier(st);
+        enabled = openEnabledThreads(st);
+        if (entering) {
+            ifLessImmediate(st, s.t, stageThreads);
+            for (int64_t j = 0; j < s.u; j++) {
+                at(j * stageStride);
+                emitSharedLoad(st, &st->temp[j + g * rpt], &st->sdataID);
+            }
+            emitEnd(st);
+        } else {
+            for (int64_t j = 0; j < st->minRegisters; j++) {
+                at(j * W);
+                emitSharedLoad(st, &st->temp[j + g * rpt], &st->sdataID);
+            }
+        }
+        if (enabled) emitEnd(st);
+    }
+}

@@ -1,0 +1,85 @@
+// Per-stage quantities and shared-memory addressing used by the stage,
+// exchange and layout-conversion generators.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/generator_helpers.h"
+
+struct StageShape {
+    bool strided;     // transform along work-group y
+    CodeValue* t;     // the thread's index along the transform
+    int64_t width;    // threads of the group along the transform
+    int64_t N;        // transformLength
+    int64_t R;        // radix
+    int64_t u;        // registers per thread in this stage
+    int64_t K;        // register groups
+    int64_t T;        // threads that hold butterflies
+};
+
+inline StageShape stageShape(KernelGenState* st, int64_t radix) {
+    StageShape s{};
+    s.strided = st->kernelVariant != 0;
+    s.t = s.strided ? &st->localId[1] : &st->localId[0];
+    s.width = s.strided ? groupY(st) : groupX(st);
+    s.N = lengthOf(st);
+    s.R = radix;
+    s.u = (radix >= 2 && radix < 33) ? st->registersPerRadix[radix] : 0;
+    if (s.u < radix) s.u = radix;
+    s.K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
+    s.T = ceilDiv(s.N, s.u * s.K);
+    return s;
+}
+
+// The temp slot of virtual register v.
+inline CodeValue* virtualRegister(KernelGenState* st, const StageShape& s, int64_t v) {
+    return &st->temp[st->registersPerThread * (v / s.u) + v % s.u];
+}
+
+// Virtual register of element j of butterfly i in group k.
+inline int64_t butterflyElement(const StageShape& s, int64_t k, int64_t i, int64_t j) {
+    return (s.u * k) / s.R + i + j * ((s.u * s.K) / s.R);
+}
+
+// A convolution kernel that runs its stages more than once.
+inline bool convolvesRepeatedly(const KernelGenState* st) {
+    return (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) &&
+           (st->convolutionFeatureCount > 1 || st->convolutionKernelCount > 1);
+}
+
+inline bool realToRealKernel(const KernelGenState* st) { return st->dctType || st->dstType; }
+
+// Bank padding: one unused slot after every sharedBanks/2 elements of sdataID.
+inline void paddedAddress(KernelGenState* st) {
+    if (!st->bankPadding || st->kernelVariant != 0) return;
+    int64_t B = st->sharedBanks / 2;
+    divImmediate(st, &st->tempInt, &st->sdataID, B);
+    mulImmediate(st, &st->tempInt, &st->tempInt, B + 1);
+    modImmediate(st, &st->sdataID, &st->sdataID, B);
+    emitAdd(st, &st->sdataID, &st->sdataID, &st->tempInt);
+}
+
+// Contiguous kernels holding several sequences: move to this thread's row.
+// Stage loads go through tempInt, exchanges through combinedID.
+inline void rowOffset(KernelGenState* st, CodeValue* scratch) {
+    if (st->kernelVariant != 0 || groupY(st) <= 1) return;
+    emitMul(st, scratch, &st->sharedStride, &st->localId[1], nullptr);
+    emitAdd(st, &st->sdataID, &st->sdataID, scratch);
+}
+
+// Strided kernels: positions are sharedStride apart, the x thread picks its sequence.
+inline void stridedAddress(KernelGenState* st) {
+    emitMul(st, &st->sdataID, &st->sdataID, &st->sharedStride, nullptr);
+    emitAdd(st, &st->sdataID, &st->sdataID, &st->localId[0]);
+}
+
+// sdataID = base position, then mapped to the current shared layout.
+inline void sharedPosition(KernelGenState* st, const CodeValue* base, int64_t plus, CodeValue* rowScratch) {
+    addImmediate(st, &st->sdataID, base, plus);
+    if (st->kernelVariant != 0) {
+        stridedAddress(st);
+        return;
+    }
+    paddedAddress(st);
+    rowOffset(st, rowScratch);
+}
