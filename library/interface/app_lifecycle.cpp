@@ -79,25 +79,6 @@ ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t ax
     return r;
 }
 
-// The second chain of a Bluestein axis starts as a copy of the first; each
-// copy gets its own Rader records, since every upload frees its own.
-ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis) {
-    for (uint64_t u = 0; u < plan->uploadCount[axis] && u < 4; u++) {
-        AxisUpload& copy = plan->secondUploads[axis][u];
-        copy = plan->uploads[axis][u];
-        KernelGenState& st = copy.state;
-        if (st.raderRecords == nullptr || st.raderCount <= 0) continue;
-        const RaderPrime* original = st.raderRecords;
-        st.raderRecords = static_cast<RaderPrime*>(calloc(static_cast<size_t>(st.raderCount), sizeof(RaderPrime)));
-        if (st.raderRecords == nullptr) {
-            st.raderCount = 0;
-            return kResultAllocationFailed;
-        }
-        memcpy(st.raderRecords, original, static_cast<size_t>(st.raderCount) * sizeof(RaderPrime));
-    }
-    return kResultSuccess;
-}
-
 ResultCode planAllAxes(TransformApp* app, DirectionPlan* plan) {
     for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
         ResultCode r = planAxisWithRetry(app, plan, a);
@@ -215,6 +196,25 @@ ResultCode createWith(TransformApp* app, const TransformConfig& config, const De
 }
 
 }  // namespace
+
+// The second chain of a Bluestein axis starts as a copy of the first; each
+// copy gets its own Rader records, since every upload frees its own.
+ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis) {
+    for (uint64_t u = 0; u < plan->uploadCount[axis] && u < 4; u++) {
+        AxisUpload& copy = plan->secondUploads[axis][u];
+        copy = plan->uploads[axis][u];
+        KernelGenState& st = copy.state;
+        if (st.raderRecords == nullptr || st.raderCount <= 0) continue;
+        const RaderPrime* original = st.raderRecords;
+        st.raderRecords = static_cast<RaderPrime*>(calloc(static_cast<size_t>(st.raderCount), sizeof(RaderPrime)));
+        if (st.raderRecords == nullptr) {
+            st.raderCount = 0;
+            return kResultAllocationFailed;
+        }
+        memcpy(st.raderRecords, original, static_cast<size_t>(st.raderCount) * sizeof(RaderPrime));
+    }
+    return kResultSuccess;
+}
 
 void releaseKernelResources(TransformApp* app, AxisUpload* upload) {
     (void)app;

@@ -25,6 +25,10 @@ ResultCode buildPaddingTable(TransformApp* app);
 // Rader records. Runs whatever the generator status; harmless when repeated.
 void releaseKernelResources(TransformApp* app, AxisUpload* upload);
 
+// Copies the first-chain uploads of a Bluestein axis into its second chain;
+// each copy gets its own Rader records. Result 0 or 1 (allocation).
+ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
+
 // Bytes of one complex element of the compute type (8, 16 or 32).
 uint64_t computeComplexBytes(const TransformConfig& c);
 // Bytes of one real scalar as stored in memory (2, 4, 8 or 16).

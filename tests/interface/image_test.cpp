@@ -1,0 +1,390 @@
+// The application image: a good image built from stand-in binaries through
+// the writer loads entry by entry; every kind of damage is refused with
+// kResultImageInvalid before a byte of it is handed out, without reading
+// outside the block (the damaged images live in exactly-sized allocations,
+// so the sanitizer build catches any stray read).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_device.h"
+#include "interface/app_image.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// What the stand-in application builds: upload counts per axis of a 2-D
+// transform, a Bluestein axis 0 (second chain), one Rader table.
+struct Shape {
+    uint64_t uploads0 = 2;
+    uint64_t uploads1 = 1;
+    bool bluestein0 = true;
+    bool raderTable = true;
+    bool extraKernel = false;
+};
+
+TransformConfig imageConfig() {
+    TransformConfig c = minimalConfig();
+    c.dimensionCount = 2;
+    c.axisLength[0] = 1024;
+    c.axisLength[1] = 16;
+    return c;
+}
+
+// Deterministic stand-in binary of one kernel entry.
+Bytes standInBinary(uint64_t index) {
+    Bytes b(17 + 5 * index);
+    for (size_t i = 0; i < b.size(); i++) b[i] = static_cast<uint8_t>(index * 31 + i * 7 + 1);
+    return b;
+}
+
+// The Bluestein block is a sub-application's image: it starts with its size.
+Bytes standInBluesteinBlock() {
+    Bytes b(56, 0xB5);
+    for (int i = 0; i < 8; i++) b[i] = 0;
+    b[0] = 56;
+    return b;
+}
+
+Bytes standInRaderTable() { return Bytes(24, 0x3C); }
+
+DirectionPlan* newPlan(const Shape& s) {
+    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    plan->uploadCount[0] = s.uploads0;
+    plan->uploadCount[1] = s.uploads1;
+    plan->extraRealKernel = s.extraKernel;
+    return plan;
+}
+
+void attachPlans(TransformApp* app, const Shape& s) {
+    app->inversePlan = newPlan(s);
+    app->forwardPlan = newPlan(s);
+    app->usesBluestein[0] = s.bluestein0;
+}
+
+struct Numbering {
+    uint64_t next = 0;
+};
+
+void giveStandIn(AxisUpload* upload, void* context) {
+    Bytes b = standInBinary(static_cast<Numbering*>(context)->next++);
+    upload->binary = malloc(b.size());
+    memcpy(upload->binary, b.data(), b.size());
+    upload->binaryBytes = b.size();
+}
+
+// Builds the good image of `s` for configuration `c` on device `f`.
+Bytes writeImage(const Shape& s, TransformConfig c = imageConfig(), DeviceFacts f = fakeFacts(0x1234)) {
+    c.saveImage = 1;
+    ConfiguredApp a(c, f);
+    EXPECT_EQ(a.result, kResultSuccess);
+    attachPlans(&a.app, s);
+    Numbering n;
+    forEachImageKernelEntry(&a.app, giveStandIn, &n);
+    Bytes blue = standInBluesteinBlock();
+    if (s.bluestein0) {
+        a.app.bluesteinHostData[0] = malloc(blue.size());
+        memcpy(a.app.bluesteinHostData[0], blue.data(), blue.size());
+        a.app.bluesteinHostBytes[0] = blue.size();
+    }
+    if (s.raderTable) {
+        Bytes rader = standInRaderTable();
+        a.app.raderKernelCount = 1;
+        a.app.raderKernelPrime[0] = 13;
+        a.app.raderKernelBytes[0] = rader.size();
+        a.app.raderKernelData[0] = malloc(rader.size());
+        memcpy(a.app.raderKernelData[0], rader.data(), rader.size());
+    }
+    EXPECT_EQ(writeApplicationImage(&a.app), kResultSuccess);
+    const uint8_t* image = static_cast<const uint8_t*>(a.app.imageData);
+    EXPECT_EQ(a.app.bluesteinHostData[0], nullptr);  // freed once packed
+    return Bytes(image, image + a.app.imageBytes);
+}
+
+struct ReadCheck {
+    TransformApp* app;
+    bool compare = true;
+    uint64_t index = 0;
+    ResultCode result = kResultSuccess;
+};
+
+void readAndCompare(AxisUpload*, void* context) {
+    ReadCheck* r = static_cast<ReadCheck*>(context);
+    if (r->result != kResultSuccess) return;
+    const uint8_t* bytes = nullptr;
+    uint64_t count = 0;
+    r->result = readImageEntry(r->app, &bytes, &count);
+    if (r->result != kResultSuccess) return;
+    Bytes expected = standInBinary(r->index++);
+    if (r->compare) {
+        EXPECT_EQ(Bytes(bytes, bytes + count), expected);
+    }
+}
+
+// Loads `image` the way creation does: configuration (whole-image check),
+// every kernel entry in order, the Bluestein block, the Rader table, then
+// the completeness check. The bytes sit in an allocation of exactly their
+// size. Returns the first failure; a failure leaves the record zero-filled.
+ResultCode loadImage(const Bytes& image, uint64_t imageSize, const Shape& s, TransformConfig c = imageConfig(),
+                     DeviceFacts f = fakeFacts(0x1234), bool compareContent = true) {
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[image.size() > 0 ? image.size() : 1]);
+    if (!image.empty()) memcpy(exact.get(), image.data(), image.size());
+    c.loadImage = 1;
+    c.imageData = exact.get();
+    c.imageSize = imageSize;
+    TransformApp app;
+    memset(&app, 0, sizeof(app));
+    ResultCode r = applyConfigurationWithFacts(&app, c, &f);
+    if (r != kResultSuccess) {
+        EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
+        return r;
+    }
+    attachPlans(&app, s);
+    ReadCheck check{&app, compareContent};
+    forEachImageKernelEntry(&app, readAndCompare, &check);
+    r = check.result;
+    if (r == kResultSuccess && s.bluestein0) {
+        const uint8_t* block = nullptr;
+        uint64_t count = 0;
+        r = readImageBlock(&app, &block, &count);
+        if (r == kResultSuccess && compareContent) {
+            EXPECT_EQ(Bytes(block, block + count), standInBluesteinBlock());
+        }
+    }
+    if (r == kResultSuccess && s.raderTable) {
+        const uint8_t* table = nullptr;
+        app.raderKernelCount = 1;
+        app.raderKernelBytes[0] = standInRaderTable().size();
+        r = readImageAuxBlock(&app, 0, app.raderKernelBytes[0], &table);
+        if (r == kResultSuccess && compareContent) {
+            EXPECT_EQ(Bytes(table, table + app.raderKernelBytes[0]), standInRaderTable());
+        }
+    }
+    if (r == kResultSuccess) r = finishImageLoading(&app);
+    destroyTransformApp(&app);
+    EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
+    return r;
+}
+
+uint64_t wordAt(const Bytes& b, size_t offset) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; i--) v = (v << 8) | b[offset + i];
+    return v;
+}
+
+void setWord(Bytes& b, size_t offset, uint64_t v) {
+    for (int i = 0; i < 8; i++) b[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+Bytes withoutMarker(Bytes b) {
+    setWord(b, kImageMarkerWord, 0);
+    setWord(b, kImageChecksumWord, 0);
+    setWord(b, kImageFingerprintWord, 0);
+    return b;
+}
+
+TEST(ApplicationImage, LayoutOfAGoodImage) {
+    Shape s;
+    Bytes image = writeImage(s);
+    // Entries: per plan, axis 0 uploads 0 and 1, its second chain upload 1,
+    // axis 1 upload 0; twice.
+    uint64_t entries = 0, binaries = 0;
+    for (uint64_t i = 0; i < 8; i++) binaries += standInBinary(i).size();
+    entries = 8;
+    uint64_t expectedSize = kImageHeaderBytes + 8 * entries + binaries + standInBluesteinBlock().size() +
+                            standInRaderTable().size();
+    ASSERT_EQ(image.size(), expectedSize);
+    EXPECT_EQ(wordAt(image, kImageSizeWord), expectedSize);
+    EXPECT_EQ(wordAt(image, kImageAuxWord), expectedSize - standInRaderTable().size());
+    EXPECT_EQ(wordAt(image, kImageMarkerWord) >> 32, kImageMagic);
+    EXPECT_EQ(wordAt(image, kImageMarkerWord) & 0xffffffffu, entries);
+    EXPECT_NE(wordAt(image, kImageChecksumWord), 0u);
+    EXPECT_NE(wordAt(image, kImageFingerprintWord), 0u);
+    // The first entry follows the header.
+    EXPECT_EQ(wordAt(image, kImageHeaderBytes), standInBinary(0).size());
+    EXPECT_EQ(image[kImageHeaderBytes + 8], standInBinary(0)[0]);
+}
+
+TEST(ApplicationImage, GoodImagesLoad) {
+    Shape s;
+    Bytes image = writeImage(s);
+    EXPECT_EQ(loadImage(image, image.size(), s), kResultSuccess);
+    // Unknown caller size: the size word is trusted.
+    EXPECT_EQ(loadImage(image, 0, s), kResultSuccess);
+    // Reserved words all zero (another producer of the same layout): bounds checks only.
+    EXPECT_EQ(loadImage(withoutMarker(image), image.size(), s), kResultSuccess);
+
+    Shape plain;
+    plain.bluestein0 = false;
+    plain.raderTable = false;
+    plain.uploads0 = 1;
+    plain.extraKernel = true;
+    Bytes simple = writeImage(plain);
+    EXPECT_EQ(wordAt(simple, kImageAuxWord), 0u);
+    EXPECT_EQ(loadImage(simple, simple.size(), plain), kResultSuccess);
+
+    // A forward-only application holds only the forward kernels.
+    TransformConfig forward = imageConfig();
+    forward.forwardOnly = 1;
+    Bytes half = writeImage(plain, forward);
+    EXPECT_EQ(wordAt(half, kImageMarkerWord) & 0xffffffffu, 3u);
+    EXPECT_EQ(loadImage(half, half.size(), plain, forward), kResultSuccess);
+}
+
+struct Damage {
+    std::string name;
+    Bytes image;
+    uint64_t imageSize;
+};
+
+std::vector<Damage> damagedImages(const Bytes& good) {
+    std::vector<Damage> out;
+    uint64_t size = good.size();
+    out.push_back({"empty (size word 0)", Bytes(kImageHeaderBytes, 0), kImageHeaderBytes});
+    for (uint64_t n = 1; n < kImageHeaderBytes; n++)
+        out.push_back({"only " + std::to_string(n) + " bytes", Bytes(good.begin(), good.begin() + n), n});
+    uint64_t firstEntryEnd = kImageHeaderBytes + 8 + wordAt(good, kImageHeaderBytes);
+    out.push_back({"truncated at an entry boundary", Bytes(good.begin(), good.begin() + firstEntryEnd), firstEntryEnd});
+    out.push_back({"truncated inside a binary", Bytes(good.begin(), good.begin() + firstEntryEnd - 3),
+                   firstEntryEnd - 3});
+    out.push_back({"truncated inside an entry's byte count",
+                   Bytes(good.begin(), good.begin() + firstEntryEnd + 4), firstEntryEnd + 4});
+    {
+        // Truncated, and the size word made to agree: the checksum still fails.
+        Bytes b(good.begin(), good.begin() + firstEntryEnd);
+        setWord(b, kImageSizeWord, firstEntryEnd);
+        out.push_back({"truncated with a matching size word", b, firstEntryEnd});
+    }
+    {
+        Bytes b = good;
+        setWord(b, kImageSizeWord, size + 8);
+        out.push_back({"size word past the end", b, size});
+    }
+    {
+        Bytes b = good;
+        setWord(b, kImageSizeWord, uint64_t(1) << 60);
+        out.push_back({"absurd size word", b, size});
+        out.push_back({"absurd size word, caller size unknown", b, 0});
+    }
+    for (uint64_t offset = 0; offset < kImageHeaderBytes; offset++) {
+        Bytes b = good;
+        b[offset] ^= 0x10;
+        out.push_back({"header byte " + std::to_string(offset) + " flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        b[firstEntryEnd - 2] ^= 0x01;
+        out.push_back({"byte of a binary flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        b[kImageHeaderBytes + 1] ^= 0x01;
+        out.push_back({"byte count of an entry flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        b[size - 1] ^= 0x80;
+        out.push_back({"byte of the Rader table flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        b.insert(b.end(), 16, 0xEE);
+        out.push_back({"trailing garbage", b, b.size()});
+        setWord(b, kImageSizeWord, b.size());
+        out.push_back({"trailing garbage counted in the size word", b, b.size()});
+    }
+    return out;
+}
+
+TEST(ApplicationImage, DamagedImagesAreRefused) {
+    Shape s;
+    Bytes good = writeImage(s);
+    for (const Damage& d : damagedImages(good))
+        EXPECT_EQ(loadImage(d.image, d.imageSize, s), kResultImageInvalid) << d.name;
+}
+
+TEST(ApplicationImage, ImagesOfAnotherConfigurationOrDeviceAreRefused) {
+    Shape s;
+    Bytes good = writeImage(s);
+    TransformConfig longer = imageConfig();
+    longer.axisLength[0] = 2048;
+    EXPECT_EQ(loadImage(good, good.size(), s, longer), kResultImageInvalid);
+    TransformConfig doublePrecision = imageConfig();
+    doublePrecision.precisionDouble = 1;
+    EXPECT_EQ(loadImage(good, good.size(), s, doublePrecision), kResultImageInvalid);
+    TransformConfig normalized = imageConfig();
+    normalized.normalizeInverse = 1;
+    EXPECT_EQ(loadImage(good, good.size(), s, normalized), kResultImageInvalid);
+    EXPECT_EQ(loadImage(good, good.size(), s, imageConfig(), fakeFacts(0x1234, 65536, "Other GPU")),
+              kResultImageInvalid);
+    DeviceFacts newDriver = fakeFacts(0x1234);
+    strcpy(newDriver.driverVersion, "2.0");
+    EXPECT_EQ(loadImage(good, good.size(), s, imageConfig(), newDriver), kResultImageInvalid);
+    // Things that do not change the kernels do not matter.
+    TransformConfig printing = imageConfig();
+    printing.printKernelSource = 1;
+    EXPECT_EQ(loadImage(good, good.size(), s, printing), kResultSuccess);
+}
+
+TEST(ApplicationImage, EntryCountMustMatchWhatTheConfigurationBuilds) {
+    // The entries' contents differ from what the loader expects here; only
+    // the result matters.
+    const TransformConfig c = imageConfig();
+    const DeviceFacts f = fakeFacts(0x1234);
+    Shape built;
+    Shape more = built;
+    more.uploads1 = 2;  // the image holds more entries than the loader builds
+    Bytes bigger = writeImage(more);
+    EXPECT_EQ(loadImage(bigger, bigger.size(), built, c, f, false), kResultImageInvalid);
+    EXPECT_EQ(loadImage(withoutMarker(bigger), bigger.size(), built, c, f, false), kResultImageInvalid);
+
+    Shape fewer = built;
+    fewer.uploads1 = 0;  // the image holds fewer entries
+    Bytes smaller = writeImage(fewer);
+    EXPECT_EQ(loadImage(smaller, smaller.size(), built, c, f, false), kResultImageInvalid);
+    EXPECT_EQ(loadImage(withoutMarker(smaller), smaller.size(), built, c, f, false), kResultImageInvalid);
+}
+
+TEST(ApplicationImage, ReadersStayInsideTheBlock) {
+    Shape s;
+    Bytes good = writeImage(s);
+    TransformConfig c = imageConfig();
+    c.loadImage = 1;
+    c.imageData = good.data();
+    c.imageSize = good.size();
+    DeviceFacts f = fakeFacts(0x1234);
+    ConfiguredApp a(c, f);
+    ASSERT_EQ(a.result, kResultSuccess);
+    const uint8_t* p = nullptr;
+    uint64_t n = 0;
+    // A Bluestein block is taken only after the last kernel entry.
+    EXPECT_EQ(readImageBlock(&a.app, &p, &n), kResultImageInvalid);
+    // Rader tables only inside the region behind the Rader offset.
+    uint64_t auxBytes = good.size() - a.app.imageAuxOffset;
+    EXPECT_EQ(readImageAuxBlock(&a.app, 0, auxBytes, &p), kResultSuccess);
+    EXPECT_EQ(readImageAuxBlock(&a.app, 1, auxBytes, &p), kResultImageInvalid);
+    EXPECT_EQ(readImageAuxBlock(&a.app, auxBytes + 1, 1, &p), kResultImageInvalid);
+    EXPECT_EQ(readImageAuxBlock(&a.app, 8, ~uint64_t(0), &p), kResultImageInvalid);
+    // Completion before everything was read is refused.
+    EXPECT_EQ(finishImageLoading(&a.app), kResultImageInvalid);
+
+    // Without loadImage nothing can be read.
+    ConfiguredApp plain(imageConfig(), f);
+    EXPECT_EQ(readImageEntry(&plain.app, &p, &n), kResultImageInvalid);
+}
+
+TEST(ApplicationImage, WriterRefusesAKernelWithoutBinary) {
+    TransformConfig c = imageConfig();
+    c.saveImage = 1;
+    ConfiguredApp a(c, fakeFacts(0x1234));
+    Shape s;
+    attachPlans(&a.app, s);
+    EXPECT_EQ(writeApplicationImage(&a.app), kResultImageInvalid);
+    EXPECT_EQ(a.app.imageData, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Creation and teardown: the record's states, failed creations leaving a
+// zero-filled record (the sanitizer build checks that nothing leaks), the
+// second Bluestein chain owning its own Rader records, and the teardown of
+// kernels whose generation failed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/ocl_test_env.h"
+#include "fake_device.h"
+#include "planner/rader_prime.h"
+
+namespace {
+
+uint64_t kOneKiB[] = {1024 * 8};
+uint64_t kZeroSize[] = {0};
+uint64_t kPaddingThresholds[] = {17};
+const unsigned char kJunk[48] = {0xFF};
+
+TEST(Lifecycle, NullRecordIs2015) {
+    EXPECT_EQ(createTransformApp(nullptr, minimalConfig()), kResultNoApp);
+    destroyTransformApp(nullptr);  // harmless
+}
+
+TEST(Lifecycle, RecordThatIsNotZeroFilledIs8AndStaysUntouched) {
+    TransformApp app;
+    memset(&app, 0, sizeof(app));
+    app.imageReadPosition = 7;
+    DeviceFacts f = fakeFacts(0x1234);
+    EXPECT_EQ(createTransformAppWithFacts(&app, minimalConfig(), &f), kResultAppNotZeroFilled);
+    EXPECT_EQ(app.imageReadPosition, 7u);
+    app.imageReadPosition = 0;
+    reinterpret_cast<unsigned char*>(&app)[sizeof(app) - 1] = 1;  // the last byte counts too
+    EXPECT_EQ(createTransformAppWithFacts(&app, minimalConfig(), &f), kResultAppNotZeroFilled);
+}
+
+TEST(Lifecycle, FailedCreationsLeaveTheRecordZeroFilled) {
+    struct Failing {
+        const char* name;
+        void (*change)(TransformConfig&);
+        ResultCode expected;
+    };
+    const Failing cases[] = {
+        {"padding table incomplete",
+         [](TransformConfig& c) {
+             c.callerPaddingRows = 1;
+             c.paddingThresholds = kPaddingThresholds;
+         },
+         kResultNoPaddingTable},
+        {"no device", [](TransformConfig& c) { c.deviceRef = nullptr; }, kResultNoDevice},
+        {"zero size after the padding table was built", [](TransformConfig& c) { c.bufferSizes = kZeroSize; },
+         kResultZeroBufferSize},
+        {"zero input size after the temporary sizes were allocated",
+         [](TransformConfig& c) {
+             c.separateInputBuffer = 1;
+             c.inputBufferSizes = kZeroSize;
+         },
+         kResultZeroInputBufferSize},
+        {"nothing to transform", [](TransformConfig& c) { c.axisLength[0] = 1; }, kResultNothingToTransform},
+        {"damaged image",
+         [](TransformConfig& c) {
+             c.loadImage = 1;
+             c.imageData = kJunk;
+             c.imageSize = sizeof(kJunk);
+         },
+         kResultImageInvalid},
+    };
+    DeviceFacts f = fakeFacts(0x1234);
+    for (const Failing& row : cases) {
+        TransformConfig c = minimalConfig();
+        c.bufferSizes = kOneKiB;
+        row.change(c);
+        TransformApp app;
+        memset(&app, 0, sizeof(app));
+        EXPECT_EQ(createTransformAppWithFacts(&app, c, &f), row.expected) << row.name;
+        EXPECT_TRUE(isZeroFilled(&app, sizeof(app))) << row.name;
+    }
+}
+
+TEST(Lifecycle, CreateOnADeviceThenDestroyTwice) {
+    SPEKT_REQUIRE_DEVICE(env);
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    cl_int err = CL_SUCCESS;
+    cl_mem buffer = clCreateBuffer(context, CL_MEM_READ_WRITE, 1024 * 8, nullptr, &err);
+    ASSERT_EQ(err, CL_SUCCESS);
+    TransformConfig c;
+    memset(&c, 0, sizeof(c));
+    c.dimensionCount = 1;
+    c.axisLength[0] = 1024;
+    c.deviceRef = &device;
+    c.contextRef = &context;
+    c.bufferSizes = kOneKiB;
+    c.buffer = &buffer;
+    TransformApp app;
+    memset(&app, 0, sizeof(app));
+    ResultCode r = createTransformApp(&app, c);
+    ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
+    EXPECT_EQ(app.configuration.vendorId != 0, true);
+    EXPECT_NE(app.forwardPlan, nullptr);
+    EXPECT_NE(app.inversePlan, nullptr);
+    // A second creation on a created record is refused and changes nothing.
+    DirectionPlan* forward = app.forwardPlan;
+    EXPECT_EQ(createTransformApp(&app, c), kResultAppNotZeroFilled);
+    EXPECT_EQ(app.forwardPlan, forward);
+    destroyTransformApp(&app);
+    EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
+    destroyTransformApp(&app);
+    EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
+    // The record is reusable.
+    c.forwardOnly = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    EXPECT_EQ(app.inversePlan, nullptr);
+    EXPECT_NE(app.forwardPlan, nullptr);
+    destroyTransformApp(&app);
+    clReleaseMemObject(buffer);
+}
+
+TEST(Lifecycle, SecondBluesteinChainOwnsItsRaderRecords) {
+    // Teardown frees every upload's records: a shared array would be freed
+    // twice (the sanitizer build reports it).
+    TransformApp app;
+    memset(&app, 0, sizeof(app));
+    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    app.configuration.dimensionCount = 1;
+    app.forwardPlan = plan;
+    app.usesBluestein[0] = 1;
+    plan->uploadCount[0] = 2;
+    for (int u = 0; u < 2; u++) {
+        KernelGenState& st = plan->uploads[0][u].state;
+        st.raderCount = 2;
+        st.raderRecords = static_cast<RaderPrime*>(calloc(2, sizeof(RaderPrime)));
+        st.raderRecords[0].prime = 13;
+        st.raderRecords[1].prime = 19 + u;
+    }
+    ASSERT_EQ(copySecondChain(plan, 0), kResultSuccess);
+    for (int u = 0; u < 2; u++) {
+        const KernelGenState& first = plan->uploads[0][u].state;
+        const KernelGenState& second = plan->secondUploads[0][u].state;
+        EXPECT_NE(first.raderRecords, second.raderRecords) << u;
+        ASSERT_EQ(second.raderCount, 2);
+        EXPECT_EQ(second.raderRecords[1].prime, 19 + u);
+    }
+    destroyTransformApp(&app);
+    EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
+}
+
+TEST(Lifecycle, TeardownFreesKernelTextAfterAGeneratorError) {
+    // printKernelSource keeps the text past the build; a generator error stops
+    // every emitter, but not the release.
+    TransformApp app;
+    memset(&app, 0, sizeof(app));
+    app.configuration.dimensionCount = 1;
+    app.configuration.printKernelSource = 1;
+    app.inversePlan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    app.inversePlan->uploadCount[0] = 1;
+    app.inversePlan->extraRealKernel = 1;
+    AxisUpload* uploads[] = {&app.inversePlan->uploads[0][0], &app.inversePlan->extraUpload};
+    for (AxisUpload* upload : uploads) {
+        upload->state.status = kGenCodeBufferFull;
+        upload->state.code = static_cast<char*>(malloc(64));
+        upload->state.codeCapacity = 64;
+        strcpy(upload->state.code, "__kernel void Spekt_main(");
+    }
+    releaseKernelResources(&app, uploads[0]);
+    EXPECT_EQ(uploads[0]->state.code, nullptr);
+    releaseKernelResources(&app, uploads[0]);  // repeated release is harmless
+    destroyTransformApp(&app);
+    EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
+}
+
+}  // namespace
