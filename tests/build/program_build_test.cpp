@@ -1,0 +1,213 @@
+// The program build on the device: from source, from consecutive image entries, and its failures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "build/program_build.h"
+#include "common/ocl_test_env.h"
+#include "interface/app_lifecycle.h"
+#include "interface/app_records.h"
+
+namespace {
+
+const char kScaleSource[] =
+    "__kernel void Spekt_main(__global float* data) { data[get_global_id(0)] *= %d.0f; }";
+const char kBrokenSource[] = "__kernel void Spekt_main(__global float* data) { data[0] = undeclaredName; }";
+
+struct UploadDeleter {
+    void operator()(AxisUpload* u) const { free(u); }
+};
+using UploadPtr = std::unique_ptr<AxisUpload, UploadDeleter>;
+
+UploadPtr uploadWithCode(const std::string& text) {
+    UploadPtr upload(static_cast<AxisUpload*>(calloc(1, sizeof(AxisUpload))));
+    upload->state.code = static_cast<char*>(malloc(text.size() + 1));
+    memcpy(upload->state.code, text.c_str(), text.size() + 1);
+    upload->state.codeLength = static_cast<int64_t>(text.size());
+    return upload;
+}
+
+std::string scaleSource(int factor) {
+    char text[256];
+    snprintf(text, sizeof(text), kScaleSource, factor);
+    return text;
+}
+
+class ProgramBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = oclTestEnv();
+        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
+        app = static_cast<TransformApp*>(calloc(1, sizeof(TransformApp)));
+        device = env->device;
+        context = env->context;
+        app->configuration.deviceRef = &device;
+        app->configuration.contextRef = &context;
+    }
+    void TearDown() override {
+        for (AxisUpload* u : built) releaseKernelResources(app, u);
+        free(app);
+    }
+    ResultCode build(AxisUpload* upload) {
+        built.push_back(upload);
+        return buildKernelProgram(app, upload);
+    }
+    // Runs the upload's kernel over four floats of value 1 and returns the first result.
+    float runOnOnes(AxisUpload* upload) {
+        float values[4] = {1, 1, 1, 1};
+        cl_int status = CL_SUCCESS;
+        cl_mem buffer = clCreateBuffer(context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, sizeof(values), values,
+                                       &status);
+        EXPECT_EQ(status, CL_SUCCESS);
+        clSetKernelArg(upload->kernel, 0, sizeof(cl_mem), &buffer);
+        size_t global = 4;
+        EXPECT_EQ(clEnqueueNDRangeKernel(env->queue, upload->kernel, 1, nullptr, &global, nullptr, 0, nullptr,
+                                         nullptr),
+                  CL_SUCCESS);
+        clEnqueueReadBuffer(env->queue, buffer, CL_TRUE, 0, sizeof(values), values, 0, nullptr, nullptr);
+        clReleaseMemObject(buffer);
+        return values[0];
+    }
+
+    const OclTestEnv* env = nullptr;
+    TransformApp* app = nullptr;
+    cl_device_id device = nullptr;
+    cl_context context = nullptr;
+    std::vector<AxisUpload*> built;
+};
+
+TEST_F(ProgramBuild, SourceBuildsKernelAndKeepsBinaryOnlyWhenSaving) {
+    UploadPtr plain = uploadWithCode(scaleSource(2));
+    ASSERT_EQ(build(plain.get()), kResultSuccess);
+    EXPECT_NE(plain->program, nullptr);
+    EXPECT_NE(plain->kernel, nullptr);
+    EXPECT_EQ(plain->binary, nullptr);
+    EXPECT_EQ(plain->binaryBytes, 0u);
+    EXPECT_NE(plain->state.code, nullptr) << "the text stays for the caller to free or print";
+    EXPECT_FLOAT_EQ(runOnOnes(plain.get()), 2.0f);
+
+    app->configuration.saveImage = 1;
+    UploadPtr saved = uploadWithCode(scaleSource(3));
+    ASSERT_EQ(build(saved.get()), kResultSuccess);
+    EXPECT_NE(saved->binary, nullptr);
+    EXPECT_GT(saved->binaryBytes, 0u);
+}
+
+TEST_F(ProgramBuild, CompileFailurePrintsLogThenSourceAndReturns4031) {
+    UploadPtr upload = uploadWithCode(kBrokenSource);
+    testing::internal::CaptureStdout();
+    ResultCode result = build(upload.get());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, kResultBuildProgramFailed);
+    size_t logAt = out.find("undeclaredName");
+    size_t sourceAt = out.find(std::string(kBrokenSource) + "\n");
+    ASSERT_NE(logAt, std::string::npos) << out;
+    ASSERT_NE(sourceAt, std::string::npos) << out;
+    EXPECT_LT(logAt, sourceAt) << "the build log comes before the source";
+    EXPECT_EQ(upload->state.code, nullptr) << "the text is freed on failure";
+    EXPECT_EQ(upload->kernel, nullptr);
+    // The program stays for the application teardown, which releases it.
+    releaseKernelResources(app, upload.get());
+    EXPECT_EQ(upload->program, nullptr);
+}
+
+TEST_F(ProgramBuild, UnknownKernelNameGives4017AndDropsTheBinary) {
+    app->configuration.saveImage = 1;
+    UploadPtr upload = uploadWithCode(scaleSource(2));
+    strcpy(upload->kernelName, "Spekt_main_R2C");
+    EXPECT_EQ(build(upload.get()), kResultCreateKernelFailed);
+    EXPECT_EQ(upload->binary, nullptr);
+    EXPECT_EQ(upload->state.code, nullptr);
+}
+
+// Appends one kernel entry (its byte count, then the bytes) to an image.
+void appendEntry(std::vector<uint8_t>* image, const void* bytes, uint64_t n) {
+    size_t at = image->size();
+    image->resize(at + 8 + n);
+    memcpy(image->data() + at, &n, 8);
+    memcpy(image->data() + at + 8, bytes, n);
+}
+
+// Entries behind a 40-byte header whose size word is set.
+std::vector<uint8_t> imageOf(const std::vector<const AxisUpload*>& uploads) {
+    std::vector<uint8_t> image(40, 0);
+    for (const AxisUpload* u : uploads) appendEntry(&image, u->binary, u->binaryBytes);
+    uint64_t size = image.size();
+    memcpy(image.data(), &size, 8);
+    return image;
+}
+
+TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
+    app->configuration.saveImage = 1;
+    UploadPtr twice = uploadWithCode(scaleSource(2));
+    UploadPtr thrice = uploadWithCode(scaleSource(3));
+    ASSERT_EQ(build(twice.get()), kResultSuccess);
+    ASSERT_EQ(build(thrice.get()), kResultSuccess);
+    std::vector<uint8_t> image = imageOf({twice.get(), thrice.get()});
+
+    app->configuration.saveImage = 0;
+    app->configuration.loadImage = 1;
+    app->configuration.imageData = image.data();
+    app->configuration.imageSize = image.size();
+    app->imageBytes = image.size();
+    app->imageReadPosition = 40;
+    // The generator's text does not matter when loading: the entries decide.
+    UploadPtr first = uploadWithCode(kBrokenSource);
+    UploadPtr second = uploadWithCode(kBrokenSource);
+    ASSERT_EQ(build(first.get()), kResultSuccess);
+    EXPECT_EQ(app->imageReadPosition, 40 + 8 + twice->binaryBytes);
+    ASSERT_EQ(build(second.get()), kResultSuccess);
+    EXPECT_EQ(app->imageReadPosition, image.size());
+    EXPECT_FLOAT_EQ(runOnOnes(first.get()), 2.0f);
+    EXPECT_FLOAT_EQ(runOnOnes(second.get()), 3.0f);
+
+    // A third kernel finds no entry: the image does not match, and nothing reaches the driver.
+    UploadPtr third = uploadWithCode(scaleSource(4));
+    EXPECT_EQ(build(third.get()), kResultImageInvalid);
+    EXPECT_EQ(third->program, nullptr);
+    EXPECT_EQ(third->state.code, nullptr);
+}
+
+TEST_F(ProgramBuild, EntryRunningPastTheImageIsRefusedBeforeTheDriver) {
+    app->configuration.saveImage = 1;
+    UploadPtr source = uploadWithCode(scaleSource(2));
+    ASSERT_EQ(build(source.get()), kResultSuccess);
+    std::vector<uint8_t> image = imageOf({source.get()});
+    uint64_t tooLong = source->binaryBytes + 1;
+    memcpy(image.data() + 40, &tooLong, 8);
+
+    app->configuration.saveImage = 0;
+    app->configuration.loadImage = 1;
+    app->configuration.imageData = image.data();
+    app->configuration.imageSize = image.size();
+    app->imageBytes = image.size();
+    app->imageReadPosition = 40;
+    UploadPtr loaded = uploadWithCode(scaleSource(2));
+    EXPECT_EQ(build(loaded.get()), kResultImageInvalid);
+    EXPECT_EQ(loaded->program, nullptr);
+    EXPECT_EQ(app->imageReadPosition, 40u);
+}
+
+TEST_F(ProgramBuild, ForeignBinaryFailsAtCreationOrBuild) {
+    std::vector<uint8_t> junk(256, 0xA5);
+    std::vector<uint8_t> image(40, 0);
+    appendEntry(&image, junk.data(), junk.size());
+    uint64_t size = image.size();
+    memcpy(image.data(), &size, 8);
+    app->configuration.loadImage = 1;
+    app->configuration.imageData = image.data();
+    app->configuration.imageSize = image.size();
+    app->imageBytes = image.size();
+    app->imageReadPosition = 40;
+    UploadPtr loaded = uploadWithCode(scaleSource(2));
+    testing::internal::CaptureStdout();
+    ResultCode result = build(loaded.get());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(result == kResultCreateProgramFailed || result == kResultBuildProgramFailed) << result;
+    EXPECT_EQ(loaded->kernel, nullptr);
+}
+
+}  // namespace
