@@ -72,7 +72,7 @@ TEST_P(ButterflyOnDevice, MatchesDirectDft) {
     const int64_t radix = std::get<0>(GetParam());
     const int precision = std::get<1>(GetParam());
     ButterflyKernel kernel = generateButterflyKernel(radix, precision, kAllBlocks);
-    ASSERT_EQ(kernel.status, 0);
+    ASSERT_EQ(kernel.status, 0) << kernel.source;
     for (const std::string& text : kernel.butterflies) EXPECT_FALSE(containsLoop(text)) << text;
     std::vector<std::complex<long double>> inputs = testInputs(kAllBlocks.size() * radix, 7u * radix + precision);
     std::string error;
