@@ -9,9 +9,6 @@
 #include "interface/app_records.h"
 #include "interface/spekt.h"
 
-// No command queue in the DispatchArgs (or no DispatchArgs at all).
-constexpr ResultCode kResultNoQueue = 2020;
-
 enum class KernelChain : uint8_t { First, Second, Extra };
 
 // One kernel of a dispatch, in queue order.

@@ -50,6 +50,7 @@ const CodeText kCodeTexts[] = {
     {kResultPaddedLengthTooShort, "a Bluestein padded length is below 2N-1"},
     {kResultMultipleBuffers, "a buffer count above 1 (one buffer per slot is supported)"},
     {kResultCoalescingTooSmall, "coalescingBytes below the size of one compute element"},
+    {kResultNoQueue, "no DispatchArgs or no queue at dispatch"},
     {kResultNoDecomposition, "no decomposition of an axis into at most three kernels"},
     {kResultNothingToTransform, "the omitted axes leave nothing to transform, or omit axes that must stay"},
     {kResultCreateBufferFailed, "clCreateBuffer failed"},

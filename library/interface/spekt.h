@@ -72,6 +72,8 @@ constexpr ResultCode kResultPaddedLengthTooShort = 2017;
 constexpr ResultCode kResultMultipleBuffers = 2018;
 // coalescingBytes set by the caller below the size of one compute element.
 constexpr ResultCode kResultCoalescingTooSmall = 2019;
+// No DispatchArgs, or no queue in it, at dispatch.
+constexpr ResultCode kResultNoQueue = 2020;
 constexpr ResultCode kResultNoDecomposition = 3002;
 constexpr ResultCode kResultNothingToTransform = 3005;
 constexpr ResultCode kResultCreateBufferFailed = 4001;

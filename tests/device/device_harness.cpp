@@ -1,0 +1,205 @@
+#include "device_harness.h"
+
+#include <fftw3.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "common/ocl_test_env.h"
+
+uint64_t systemPoints(const DeviceSystem& s) {
+    uint64_t n = 1;
+    for (uint64_t a = 0; a < s.dims; a++) n *= s.lengths[a];
+    return n;
+}
+
+uint64_t systemElements(const DeviceSystem& s) { return systemPoints(s) * (s.batch > 0 ? s.batch : 1); }
+
+uint64_t storedComplexBytes(Storage storage) { return storage == Storage::Double ? 16 : 8; }
+
+std::string describe(const DeviceSystem& s) {
+    static const char* const kStorage[] = {"single", "double", "double compute"};
+    std::string text;
+    for (uint64_t a = 0; a < s.dims; a++) text += (a ? "x" : "") + std::to_string(s.lengths[a]);
+    text += " batch " + std::to_string(s.batch) + " " + kStorage[static_cast<int>(s.storage)];
+    return text;
+}
+
+std::vector<Complex> randomSignal(uint64_t count, uint32_t seed) {
+    std::vector<Complex> v(count);
+    uint64_t state = seed * 6364136223846793005ull + 1442695040888963407ull;
+    auto next = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    };
+    for (Complex& c : v) c = Complex(next(), next());
+    return v;
+}
+
+std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Complex>& in, int direction,
+                                   const uint64_t omit[4]) {
+    std::vector<Complex> out(in.size());
+    fftw_iodim transformed[4];
+    fftw_iodim loops[5];
+    int rank = 0, loopRank = 0;
+    int stride = 1;
+    for (uint64_t a = 0; a < s.dims; a++) {
+        fftw_iodim d{static_cast<int>(s.lengths[a]), stride, stride};
+        if (omit != nullptr && omit[a])
+            loops[loopRank++] = d;
+        else
+            transformed[rank++] = d;
+        stride *= static_cast<int>(s.lengths[a]);
+    }
+    loops[loopRank++] = fftw_iodim{static_cast<int>(s.batch > 0 ? s.batch : 1), stride, stride};
+    // FFTW lists dimensions slowest first; the library's axis 0 is the contiguous one.
+    for (int i = 0; i < rank / 2; i++) std::swap(transformed[i], transformed[rank - 1 - i]);
+    std::vector<Complex> work(in);
+    fftw_plan plan = fftw_plan_guru_dft(rank, transformed, loopRank, loops,
+                                        reinterpret_cast<fftw_complex*>(work.data()),
+                                        reinterpret_cast<fftw_complex*>(out.data()),
+                                        direction < 0 ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    return out;
+}
+
+double relativeL2(const std::vector<Complex>& a, const std::vector<Complex>& b) {
+    double diff = 0, norm = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        diff += std::norm(a[i] - b[i]);
+        norm += std::norm(b[i]);
+    }
+    if (a.size() != b.size()) return INFINITY;
+    return norm > 0 ? std::sqrt(diff / norm) : std::sqrt(diff);
+}
+
+double errorBound(Storage storage, uint64_t points) {
+    double eps = storage == Storage::Double ? DBL_EPSILON : FLT_EPSILON;
+    double log2n = points > 1 ? std::log2(static_cast<double>(points)) : 1.0;
+    return kErrorFactor * eps * std::max(1.0, log2n);
+}
+
+namespace {
+double gLargest[3] = {0, 0, 0};
+}
+
+void noteError(Storage storage, double error) {
+    double& slot = gLargest[static_cast<int>(storage)];
+    if (error > slot) slot = error;
+}
+
+double largestNotedError(Storage storage) { return gLargest[static_cast<int>(storage)]; }
+
+DeviceBuffer::~DeviceBuffer() {
+    if (mem != nullptr) clReleaseMemObject(mem);
+}
+
+bool DeviceBuffer::create(cl_context context, uint64_t size, Storage kind) {
+    cl_int status = CL_SUCCESS;
+    mem = clCreateBuffer(context, CL_MEM_READ_WRITE, size, nullptr, &status);
+    bytes = size;
+    storage = kind;
+    return status == CL_SUCCESS && mem != nullptr;
+}
+
+bool DeviceBuffer::write(cl_command_queue queue, const std::vector<Complex>& values, uint64_t offsetBytes) {
+    std::vector<uint8_t> raw(values.size() * storedComplexBytes(storage));
+    for (size_t i = 0; i < values.size(); i++) {
+        if (storage == Storage::Double) {
+            double pair[2] = {values[i].real(), values[i].imag()};
+            memcpy(raw.data() + 16 * i, pair, 16);
+        } else {
+            float pair[2] = {static_cast<float>(values[i].real()), static_cast<float>(values[i].imag())};
+            memcpy(raw.data() + 8 * i, pair, 8);
+        }
+    }
+    return clEnqueueWriteBuffer(queue, mem, CL_TRUE, offsetBytes, raw.size(), raw.data(), 0, nullptr, nullptr) ==
+           CL_SUCCESS;
+}
+
+std::vector<Complex> DeviceBuffer::read(cl_command_queue queue, uint64_t count, uint64_t offsetBytes) {
+    std::vector<uint8_t> raw(count * storedComplexBytes(storage));
+    std::vector<Complex> values(count);
+    if (clEnqueueReadBuffer(queue, mem, CL_TRUE, offsetBytes, raw.size(), raw.data(), 0, nullptr, nullptr) !=
+        CL_SUCCESS)
+        return {};
+    for (size_t i = 0; i < count; i++) {
+        if (storage == Storage::Double) {
+            double pair[2];
+            memcpy(pair, raw.data() + 16 * i, 16);
+            values[i] = Complex(pair[0], pair[1]);
+        } else {
+            float pair[2];
+            memcpy(pair, raw.data() + 8 * i, 8);
+            values[i] = Complex(pair[0], pair[1]);
+        }
+    }
+    return values;
+}
+
+bool DeviceBuffer::fill(cl_command_queue queue, uint8_t pattern) {
+    std::vector<uint8_t> raw(bytes, pattern);
+    return clEnqueueWriteBuffer(queue, mem, CL_TRUE, 0, bytes, raw.data(), 0, nullptr, nullptr) == CL_SUCCESS;
+}
+
+std::vector<uint8_t> DeviceBuffer::readBytes(cl_command_queue queue) {
+    std::vector<uint8_t> raw(bytes);
+    clEnqueueReadBuffer(queue, mem, CL_TRUE, 0, bytes, raw.data(), 0, nullptr, nullptr);
+    return raw;
+}
+
+TransformConfig baseConfig(const DeviceSystem& s, cl_device_id* device, cl_context* context, DeviceBuffer* buffer) {
+    TransformConfig c{};
+    c.dimensionCount = s.dims;
+    for (uint64_t a = 0; a < s.dims; a++) c.axisLength[a] = s.lengths[a];
+    c.batchCount = s.batch;
+    c.precisionDouble = s.storage == Storage::Double;
+    c.precisionDoubleCompute = s.storage == Storage::DoubleCompute;
+    c.deviceRef = device;
+    c.contextRef = context;
+    c.bufferSizes = &buffer->bytes;
+    c.buffer = &buffer->mem;
+    return c;
+}
+
+RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&)) {
+    RoundErrors errors;
+    const OclTestEnv* env = oclTestEnv();
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    uint64_t count = systemElements(s);
+    DeviceBuffer buffer;
+    if (!buffer.create(context, count * storedComplexBytes(s.storage), s.storage)) {
+        errors.created = kResultCreateBufferFailed;
+        return errors;
+    }
+    TransformConfig config = baseConfig(s, &device, &context, &buffer);
+    if (tweak != nullptr) tweak(config);
+    TransformApp app{};
+    errors.created = createTransformApp(&app, config);
+    if (errors.created != kResultSuccess) return errors;
+
+    std::vector<Complex> input = randomSignal(count, static_cast<uint32_t>(count * 7 + s.dims));
+    std::vector<Complex> spectrum = fftwReference(s, input, -1);
+    DispatchArgs args{};
+    cl_command_queue queue = env->queue;
+    args.queue = &queue;
+    buffer.write(queue, input);
+    errors.dispatched = dispatchTransform(&app, kForward, &args);
+    clFinish(queue);
+    if (errors.dispatched == kResultSuccess) errors.forward = relativeL2(buffer.read(queue, count), spectrum);
+
+    // The inverse starts from the exact spectrum, so its error is its own.
+    buffer.write(queue, spectrum);
+    std::vector<Complex> back = fftwReference(s, spectrum, 1);
+    if (config.normalizeInverse)
+        for (Complex& v : back) v /= static_cast<double>(systemPoints(s));
+    if (errors.dispatched == kResultSuccess) errors.dispatched = dispatchTransform(&app, kInverse, &args);
+    clFinish(queue);
+    if (errors.dispatched == kResultSuccess) errors.inverse = relativeL2(buffer.read(queue, count), back);
+    destroyTransformApp(&app);
+    noteError(s.storage, std::max(errors.forward, errors.inverse));
+    return errors;
+}

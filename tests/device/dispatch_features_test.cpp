@@ -1,0 +1,287 @@
+// Dispatch features on the device: twiddle modes, separate buffers, offsets, rebinding, omitted
+// axes, direction-only applications, the caller's temporary buffer, buffer-role printout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/ocl_test_env.h"
+#include "device_harness.h"
+#include "interface/app_records.h"
+
+namespace {
+
+class DispatchFeatures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = oclTestEnv();
+        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
+        device = env->device;
+        context = env->context;
+        queue = env->queue;
+        args.queue = &queue;
+    }
+    void TearDown() override { destroyTransformApp(&app); }
+
+    ResultCode forward() { return finish(dispatchTransform(&app, kForward, &args)); }
+    ResultCode inverse() { return finish(dispatchTransform(&app, kInverse, &args)); }
+    ResultCode finish(ResultCode r) {
+        clFinish(queue);
+        return r;
+    }
+
+    const OclTestEnv* env = nullptr;
+    cl_device_id device = nullptr;
+    cl_context context = nullptr;
+    cl_command_queue queue = nullptr;
+    DispatchArgs args{};
+    TransformApp app{};
+};
+
+const DeviceSystem k1d{1, {240}, 2, Storage::Single};
+
+TEST_F(DispatchFeatures, BothTwiddleModesMatchFftw) {
+    const DeviceSystem systems[] = {{1, {1000}, 1, Storage::Single}, {1, {4096}, 1, Storage::Single},
+                                    {1, {243}, 2, Storage::Double}, {2, {12, 40}, 1, Storage::Single}};
+    for (const DeviceSystem& s : systems) {
+        RoundErrors computed = runRound(s, [](TransformConfig& c) { c.twiddleTableMode = -1; });
+        RoundErrors tables = runRound(s, [](TransformConfig& c) { c.twiddleTableMode = 1; });
+        ASSERT_EQ(computed.created, kResultSuccess) << describe(s);
+        ASSERT_EQ(tables.created, kResultSuccess) << describe(s);
+        ASSERT_EQ(computed.dispatched, kResultSuccess) << describe(s);
+        ASSERT_EQ(tables.dispatched, kResultSuccess) << describe(s);
+        double bound = errorBound(s.storage, systemPoints(s));
+        EXPECT_LE(computed.forward, bound) << describe(s) << " computed twiddles";
+        EXPECT_LE(computed.inverse, bound) << describe(s) << " computed twiddles";
+        EXPECT_LE(tables.forward, bound) << describe(s) << " twiddle tables";
+        EXPECT_LE(tables.inverse, bound) << describe(s) << " twiddle tables";
+    }
+}
+
+TEST_F(DispatchFeatures, SeparateInputAndOutputBuffers) {
+    const DeviceSystem s{2, {20, 12}, 2, Storage::Single};
+    uint64_t n = systemElements(s);
+    DeviceBuffer main, in, out;
+    ASSERT_TRUE(main.create(context, n * 8, s.storage) && in.create(context, n * 8, s.storage) &&
+                out.create(context, n * 8, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &main);
+    c.separateInputBuffer = 1;
+    c.separateOutputBuffer = 1;
+    c.inputBuffer = &in.mem;
+    c.outputBuffer = &out.mem;
+    c.inputBufferSizes = &in.bytes;
+    c.outputBufferSizes = &out.bytes;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    std::vector<Complex> x = randomSignal(n, 11);
+    in.write(queue, x);
+    ASSERT_EQ(forward(), kResultSuccess);
+    double bound = errorBound(s.storage, systemPoints(s));
+    EXPECT_LE(relativeL2(out.read(queue, n), fftwReference(s, x, -1)), bound);
+    EXPECT_EQ(relativeL2(in.read(queue, n), x), 0.0) << "the input stays untouched";
+
+    std::vector<Complex> spectrum = fftwReference(s, x, -1);
+    in.write(queue, spectrum);
+    ASSERT_EQ(inverse(), kResultSuccess);
+    EXPECT_LE(relativeL2(out.read(queue, n), fftwReference(s, spectrum, 1)), bound);
+}
+
+TEST_F(DispatchFeatures, MissingSeparateBufferIsReportedNotReplacedByTheMainBuffer) {
+    DeviceBuffer main, other;
+    uint64_t n = systemElements(k1d);
+    ASSERT_TRUE(main.create(context, n * 8, k1d.storage) && other.create(context, n * 8, k1d.storage));
+    std::vector<Complex> x = randomSignal(n, 3);
+    struct Case {
+        uint64_t separateInput, separateOutput;
+        ResultCode expected;
+    };
+    for (Case k : {Case{1, 0, kResultNoInputBuffer}, Case{0, 1, kResultNoOutputBuffer}}) {
+        TransformConfig c = baseConfig(k1d, &device, &context, &main);
+        c.separateInputBuffer = k.separateInput;
+        c.separateOutputBuffer = k.separateOutput;
+        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+        main.write(queue, x);
+        EXPECT_EQ(forward(), k.expected);
+        EXPECT_EQ(relativeL2(main.read(queue, n), x), 0.0) << "nothing was enqueued";
+        // Given at dispatch, the buffer is used.
+        args.inputBuffer = k.separateInput ? &other.mem : nullptr;
+        args.outputBuffer = k.separateOutput ? &other.mem : nullptr;
+        other.write(queue, x);
+        EXPECT_EQ(forward(), kResultSuccess);
+        args.inputBuffer = args.outputBuffer = nullptr;
+        destroyTransformApp(&app);
+    }
+}
+
+// Data placed `offset` bytes into a larger buffer; the bytes before it must stay as they were.
+struct OffsetCheck {
+    double error;
+    bool prefixIntact;
+};
+
+OffsetCheck transformAtOffset(cl_command_queue queue, DeviceBuffer* buffer, TransformApp* app, DispatchArgs* args,
+                              uint64_t offset) {
+    uint64_t n = systemElements(k1d);
+    buffer->fill(queue, 0x7F);
+    std::vector<Complex> x = randomSignal(n, static_cast<uint32_t>(offset));
+    buffer->write(queue, x, offset);
+    ResultCode r = dispatchTransform(app, kForward, args);
+    clFinish(queue);
+    if (r != kResultSuccess) return {INFINITY, false};
+    std::vector<uint8_t> raw = buffer->readBytes(queue);
+    bool intact = true;
+    for (uint64_t i = 0; i < offset; i++) intact = intact && raw[i] == 0x7F;
+    return {relativeL2(buffer->read(queue, n, offset), fftwReference(k1d, x, -1)), intact};
+}
+
+TEST_F(DispatchFeatures, OffsetsCompiledIn) {
+    uint64_t n = systemElements(k1d);
+    const uint64_t offset = 24 * 8;
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * 8 + offset, k1d.storage));
+    TransformConfig c = baseConfig(k1d, &device, &context, &buffer);
+    c.bufferOffset = offset;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    OffsetCheck check = transformAtOffset(queue, &buffer, &app, &args, offset);
+    EXPECT_LE(check.error, errorBound(k1d.storage, systemPoints(k1d)));
+    EXPECT_TRUE(check.prefixIntact);
+}
+
+TEST_F(DispatchFeatures, OffsetsAtDispatchFollowEveryDispatch) {
+    uint64_t n = systemElements(k1d);
+    const uint64_t offset = 40 * 8;
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * 8 + offset, k1d.storage));
+    TransformConfig c = baseConfig(k1d, &device, &context, &buffer);
+    c.offsetsAtDispatch = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    double bound = errorBound(k1d.storage, systemPoints(k1d));
+    args.bufferOffset = offset;
+    OffsetCheck shifted = transformAtOffset(queue, &buffer, &app, &args, offset);
+    EXPECT_LE(shifted.error, bound);
+    EXPECT_TRUE(shifted.prefixIntact);
+    // A zero offset in the next DispatchArgs resets it.
+    args.bufferOffset = 0;
+    OffsetCheck reset = transformAtOffset(queue, &buffer, &app, &args, 0);
+    EXPECT_LE(reset.error, bound);
+}
+
+TEST_F(DispatchFeatures, WideIndexingWithOffsetsAtDispatch) {
+    uint64_t n = systemElements(k1d);
+    const uint64_t offset = 16 * 8;
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * 8 + offset, k1d.storage));
+    TransformConfig c = baseConfig(k1d, &device, &context, &buffer);
+    c.offsetsAtDispatch = 1;
+    c.wideIndexing = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    args.bufferOffset = offset;
+    OffsetCheck check = transformAtOffset(queue, &buffer, &app, &args, offset);
+    EXPECT_LE(check.error, errorBound(k1d.storage, systemPoints(k1d)));
+    EXPECT_TRUE(check.prefixIntact);
+}
+
+TEST_F(DispatchFeatures, SecondDispatchWithOtherBuffer) {
+    uint64_t n = systemElements(k1d);
+    DeviceBuffer first, second;
+    ASSERT_TRUE(first.create(context, n * 8, k1d.storage) && second.create(context, n * 8, k1d.storage));
+    ASSERT_EQ(createTransformApp(&app, baseConfig(k1d, &device, &context, &first)), kResultSuccess);
+    std::vector<Complex> x = randomSignal(n, 21), y = randomSignal(n, 22);
+    first.write(queue, x);
+    second.write(queue, y);
+    ASSERT_EQ(forward(), kResultSuccess);
+    args.buffer = &second.mem;
+    ASSERT_EQ(forward(), kResultSuccess);
+    double bound = errorBound(k1d.storage, systemPoints(k1d));
+    EXPECT_LE(relativeL2(first.read(queue, n), fftwReference(k1d, x, -1)), bound);
+    EXPECT_LE(relativeL2(second.read(queue, n), fftwReference(k1d, y, -1)), bound);
+}
+
+TEST_F(DispatchFeatures, CallerTemporaryBufferStaysTheCallers) {
+    uint64_t n = systemElements(k1d);
+    DeviceBuffer buffer, temp;
+    ASSERT_TRUE(buffer.create(context, n * 8, k1d.storage) && temp.create(context, n * 8, k1d.storage));
+    ASSERT_EQ(createTransformApp(&app, baseConfig(k1d, &device, &context, &buffer)), kResultSuccess);
+    cl_mem* ownTemp = app.configuration.tempBuffer;
+    args.tempBuffer = &temp.mem;
+    std::vector<Complex> x = randomSignal(n, 5);
+    buffer.write(queue, x);
+    ASSERT_EQ(forward(), kResultSuccess);
+    EXPECT_EQ(app.configuration.tempBuffer, ownTemp) << "the library's own temporary buffer is kept";
+    args.tempBuffer = nullptr;
+    ASSERT_EQ(forward(), kResultSuccess);
+    EXPECT_EQ(app.dispatchTempBuffer, ownTemp) << "a caller's temporary buffer binds for its dispatch only";
+    destroyTransformApp(&app);
+    cl_uint references = 0;
+    ASSERT_EQ(clGetMemObjectInfo(temp.mem, CL_MEM_REFERENCE_COUNT, sizeof(references), &references, nullptr),
+              CL_SUCCESS);
+    EXPECT_EQ(references, 1u) << "teardown leaves the caller's buffer alone";
+}
+
+TEST_F(DispatchFeatures, OmittedAxisIsLeftAlone) {
+    const DeviceSystem s{3, {8, 6, 5}, 1, Storage::Single};
+    uint64_t n = systemElements(s);
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * 8, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.omitAxis[1] = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    std::vector<Complex> x = randomSignal(n, 8);
+    buffer.write(queue, x);
+    ASSERT_EQ(forward(), kResultSuccess);
+    const uint64_t omit[4] = {0, 1, 0, 0};
+    EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, -1, omit)), errorBound(s.storage, 40));
+}
+
+TEST_F(DispatchFeatures, DirectionOnlyApplications) {
+    uint64_t n = systemElements(k1d);
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * 8, k1d.storage));
+    TransformConfig c = baseConfig(k1d, &device, &context, &buffer);
+    c.forwardOnly = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    EXPECT_EQ(app.inversePlan, nullptr);
+    std::vector<Complex> x = randomSignal(n, 9);
+    buffer.write(queue, x);
+    EXPECT_EQ(inverse(), kResultInverseOfForwardOnly);
+    EXPECT_EQ(relativeL2(buffer.read(queue, n), x), 0.0);
+    EXPECT_EQ(forward(), kResultSuccess);
+    destroyTransformApp(&app);
+
+    c.forwardOnly = 0;
+    c.inverseOnly = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    buffer.write(queue, x);
+    EXPECT_EQ(forward(), kResultForwardOfInverseOnly);
+    EXPECT_EQ(relativeL2(buffer.read(queue, n), x), 0.0);
+    EXPECT_EQ(inverse(), kResultSuccess);
+    EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(k1d, x, 1)), errorBound(k1d.storage, 240));
+}
+
+TEST_F(DispatchFeatures, BufferRolesPrintedPerKernel) {
+    uint64_t n = systemElements(k1d);
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * 8, k1d.storage));
+    TransformConfig c = baseConfig(k1d, &device, &context, &buffer);
+    c.printBufferRoles = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    testing::internal::CaptureStdout();
+    ResultCode r = forward();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, kResultSuccess);
+    EXPECT_EQ(out, "read: buffer\nwrite: buffer\n");
+}
+
+TEST_F(DispatchFeatures, DispatchWithoutQueueOrBuffer) {
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, systemElements(k1d) * 8, k1d.storage));
+    TransformConfig c = baseConfig(k1d, &device, &context, &buffer);
+    c.buffer = nullptr;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    DispatchArgs noQueue{};
+    EXPECT_EQ(dispatchTransform(&app, kForward, &noQueue), kResultNoQueue);
+    EXPECT_EQ(forward(), kResultNoBuffer);
+    args.buffer = &buffer.mem;
+    EXPECT_EQ(forward(), kResultSuccess);
+}
+
+}  // namespace
