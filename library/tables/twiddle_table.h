@@ -18,12 +18,8 @@
 
 #include <cstdint>
 
-#if __has_include("interface/spekt.h")
 #include "interface/spekt.h"
-#else
-typedef uint32_t ResultCode;
-struct TransformApp;
-#endif
+
 struct DirectionPlan;
 
 ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t axis,
