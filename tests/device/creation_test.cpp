@@ -1,0 +1,186 @@
+// Creation on the device: what this build refuses with one clear code, the image round trip, and
+// the push-constant block's size as the kernel sees it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/ocl_test_env.h"
+#include "device_harness.h"
+#include "interface/app_records.h"
+#include "interface/device_facts.h"
+#include "interface/dispatch.h"
+
+namespace {
+
+class Creation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env = oclTestEnv();
+        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
+        device = env->device;
+        context = env->context;
+        queue = env->queue;
+    }
+    void TearDown() override { destroyTransformApp(&app); }
+    TransformConfig configOf(uint64_t length) {
+        TransformConfig c{};
+        c.dimensionCount = 1;
+        c.axisLength[0] = length;
+        c.deviceRef = &device;
+        c.contextRef = &context;
+        return c;
+    }
+    bool zeroFilled() const {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&app);
+        for (size_t i = 0; i < sizeof(app); i++)
+            if (bytes[i] != 0) return false;
+        return true;
+    }
+
+    const OclTestEnv* env = nullptr;
+    cl_device_id device = nullptr;
+    cl_context context = nullptr;
+    cl_command_queue queue = nullptr;
+    TransformApp app{};
+};
+
+bool deviceHas(cl_device_id device, const char* extension) {
+    size_t bytes = 0;
+    clGetDeviceInfo(device, CL_DEVICE_EXTENSIONS, 0, nullptr, &bytes);
+    std::string text(bytes + 1, '\0');
+    clGetDeviceInfo(device, CL_DEVICE_EXTENSIONS, bytes, &text[0], nullptr);
+    return extensionListHas(text.c_str(), extension);
+}
+
+TEST_F(Creation, HalfPrecisionNeedsTheDeviceExtension) {
+    if (deviceHas(device, "cl_khr_fp16")) GTEST_SKIP() << "the device has cl_khr_fp16";
+    TransformConfig c = configOf(256);
+    c.precisionHalf = 1;
+    testing::internal::CaptureStdout();
+    ResultCode r = createTransformApp(&app, c);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, kResultHalfNotOnDevice);
+    EXPECT_EQ(out, "") << "no compiler log";
+    EXPECT_TRUE(zeroFilled());
+}
+
+struct Pending {
+    const char* what;
+    uint64_t length;
+    void (*tweak)(TransformConfig&);
+};
+
+TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
+    const Pending cases[] = {
+        {"real-to-complex", 256, [](TransformConfig& c) { c.realToComplex = 1; }},
+        {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
+        {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
+        {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
+        {"double-double", 256, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
+        {"double-double compute", 256, [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
+        {"Rader prime 17", 17, nullptr},
+        {"Rader prime 19 times 8", 19 * 8, nullptr},
+        {"Bluestein prime 47", 47, nullptr},
+        {"two kernels on one axis", 1 << 17, nullptr},
+        {"two kernels on a strided axis", 1 << 17, [](TransformConfig& c) {
+             c.dimensionCount = 2;
+             c.axisLength[1] = c.axisLength[0];
+             c.axisLength[0] = 4;
+         }},
+    };
+    for (const Pending& p : cases) {
+        TransformConfig c = configOf(p.length);
+        if (p.tweak != nullptr) p.tweak(c);
+        testing::internal::CaptureStdout();
+        ResultCode r = createTransformApp(&app, c);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, kResultNotSupportedYet) << p.what;
+        EXPECT_EQ(out, "") << p.what;
+        EXPECT_TRUE(zeroFilled()) << p.what;
+        destroyTransformApp(&app);
+    }
+}
+
+// Forward spectrum of one application on fixed data.
+std::vector<uint8_t> forwardBytes(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
+                                  const std::vector<Complex>& x) {
+    buffer->write(queue, x);
+    DispatchArgs args{};
+    args.queue = &queue;
+    if (dispatchTransform(app, kForward, &args) != kResultSuccess) return {};
+    clFinish(queue);
+    return buffer->readBytes(queue);
+}
+
+TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
+    const DeviceSystem s{2, {48, 10}, 2, Storage::Single};
+    uint64_t n = systemElements(s);
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * 8, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.saveImage = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    ASSERT_GT(app.imageBytes, 40u);
+    std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
+                               static_cast<const uint8_t*>(app.imageData) + app.imageBytes);
+    std::vector<Complex> x = randomSignal(n, 77);
+    std::vector<uint8_t> fromSource = forwardBytes(&app, &buffer, queue, x);
+    destroyTransformApp(&app);
+
+    c.saveImage = 0;
+    c.loadImage = 1;
+    c.imageData = image.data();
+    c.imageSize = image.size();
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    std::vector<uint8_t> fromImage = forwardBytes(&app, &buffer, queue, x);
+    ASSERT_FALSE(fromSource.empty());
+    EXPECT_EQ(fromSource, fromImage);
+    destroyTransformApp(&app);
+
+    // A truncated image is refused before anything reaches the driver.
+    c.imageSize = image.size() - 9;
+    EXPECT_EQ(createTransformApp(&app, c), kResultImageInvalid);
+    EXPECT_TRUE(zeroFilled());
+}
+
+// The PushConsts type of a generated kernel, compiled into a probe kernel that writes its size:
+// the dispatch passes exactly that many bytes.
+TEST_F(Creation, PushConstantBlockMatchesTheKernelsType) {
+    for (uint64_t wide : {0, 1}) {
+        TransformConfig c = configOf(240);
+        c.offsetsAtDispatch = 1;
+        c.wideIndexing = wide;
+        c.printKernelSource = 1;  // keeps the text
+        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+        const AxisUpload* upload = &app.forwardPlan->uploads[0][0];
+        ASSERT_NE(upload->state.code, nullptr);
+        std::string code = upload->state.code;
+        size_t from = code.find("typedef struct {");
+        size_t to = code.find("}PushConsts;");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        std::string probe = "#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n" + code.substr(from, to - from) +
+                            "}PushConsts;\n__kernel void probe(__global ulong* out) { out[0] = sizeof(PushConsts); }\n";
+        const char* text = probe.c_str();
+        cl_int status = CL_SUCCESS;
+        cl_program program = clCreateProgramWithSource(context, 1, &text, nullptr, &status);
+        ASSERT_EQ(clBuildProgram(program, 1, &device, nullptr, nullptr, nullptr), CL_SUCCESS) << probe;
+        cl_kernel kernel = clCreateKernel(program, "probe", &status);
+        cl_mem out = clCreateBuffer(context, CL_MEM_READ_WRITE, 8, nullptr, &status);
+        clSetKernelArg(kernel, 0, sizeof(cl_mem), &out);
+        size_t one = 1;
+        clEnqueueNDRangeKernel(queue, kernel, 1, nullptr, &one, &one, 0, nullptr, nullptr);
+        uint64_t size = 0;
+        clEnqueueReadBuffer(queue, out, CL_TRUE, 0, 8, &size, 0, nullptr, nullptr);
+        EXPECT_EQ(size, pushConstantBlockBytes(upload)) << "wideIndexing " << wide;
+        EXPECT_EQ(size, wide ? 16u : 8u);
+        clReleaseMemObject(out);
+        clReleaseKernel(kernel);
+        clReleaseProgram(program);
+        destroyTransformApp(&app);
+    }
+}
+
+}  // namespace

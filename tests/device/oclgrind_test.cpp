@@ -1,0 +1,144 @@
+// Memory safety of the generated kernels: a handful of small systems, one per code path, run on
+// oclgrind's simulated device (32 KiB of local memory, so the small-memory plans) with data-race
+// detection. Output buffers are pre-filled with a sentinel, so a write outside the transform's
+// elements shows up too. oclgrind exits 0 even when it reports errors, so its log is read.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/ocl_test_env.h"
+#include "device_harness.h"
+
+namespace {
+
+constexpr uint8_t kSentinel = 0x7F;
+// Elements of slack behind (and, with an offset, before) the data.
+constexpr uint64_t kSlackElements = 16;
+
+struct GrindCase {
+    const char* name;
+    DeviceSystem system;
+    uint64_t offsetElements;  // data placed this far into the buffers, given at dispatch
+    bool separateOutput;
+    bool zeroPad;             // axis 0 reads [2, 5) as zeros
+};
+
+const GrindCase kGrindCases[] = {
+    {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
+    {"strided axis", {2, {8, 12}, 1, Storage::Single}, 0, true, false},
+    {"offsets", {1, {32}, 2, Storage::Single}, 5, true, false},
+    {"zero padding", {1, {16}, 2, Storage::Single}, 0, false, true},
+    {"double", {1, {36}, 1, Storage::Double}, 0, true, false},
+    {"in place 3-D", {3, {4, 3, 5}, 1, Storage::Single}, 0, false, false},
+};
+
+bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {
+    for (uint64_t i = from; i < to && i < raw.size(); i++)
+        if (raw[i] != kSentinel) return false;
+    return true;
+}
+
+void runGrindCase(const GrindCase& g) {
+    const OclTestEnv* env = oclTestEnv();
+    ASSERT_NE(env, nullptr);
+    const DeviceSystem& s = g.system;
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    cl_command_queue queue = env->queue;
+    uint64_t n = systemElements(s), e = storedComplexBytes(s.storage);
+    uint64_t offset = g.offsetElements * e;
+    uint64_t bytes = offset + (n + kSlackElements) * e;
+    DeviceBuffer main, out;
+    ASSERT_TRUE(main.create(context, bytes, s.storage) && out.create(context, bytes, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &main);
+    if (g.separateOutput) {
+        c.separateOutputBuffer = 1;
+        c.outputBuffer = &out.mem;
+        c.outputBufferSizes = &out.bytes;
+    }
+    c.offsetsAtDispatch = g.offsetElements != 0;
+    if (g.zeroPad) {
+        c.zeroPadAxis[0] = 1;
+        c.zeroPadStart[0] = 2;
+        c.zeroPadEnd[0] = 5;
+    }
+    c.forwardOnly = 1;
+    TransformApp app{};
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << g.name;
+    std::vector<Complex> x = randomSignal(n, 5);
+    main.fill(queue, kSentinel);
+    out.fill(queue, kSentinel);
+    main.write(queue, x, offset);
+    DispatchArgs args{};
+    args.queue = &queue;
+    args.bufferOffset = offset;
+    args.outputBufferOffset = offset;
+    ASSERT_EQ(dispatchTransform(&app, kForward, &args), kResultSuccess) << g.name;
+    clFinish(queue);
+    DeviceBuffer& result = g.separateOutput ? out : main;
+    std::vector<uint8_t> raw = result.readBytes(queue);
+    EXPECT_TRUE(sentinelKept(raw, 0, offset)) << g.name << ": write before the data";
+    EXPECT_TRUE(sentinelKept(raw, offset + n * e, bytes)) << g.name << ": write behind the data";
+    if (g.zeroPad)
+        for (uint64_t b = 0; b < s.batch; b++)
+            for (uint64_t i = 2; i < 5; i++) x[b * s.lengths[0] + i] = 0;
+    EXPECT_LE(relativeL2(result.read(queue, n, offset), fftwReference(s, x, -1)),
+              errorBound(s.storage, systemPoints(s)))
+        << g.name;
+    destroyTransformApp(&app);
+}
+
+// Run only under oclgrind, by the test below.
+TEST(DISABLED_UnderOclgrind, Systems) {
+    for (const GrindCase& g : kGrindCases) runGrindCase(g);
+}
+
+std::string selfPath() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return "";
+    path[n] = '\0';
+    return path;
+}
+
+// Lines of the log that report an invalid access, a race, a divergent barrier or another error.
+std::string reportedProblems(const std::string& log) {
+    static const char* const kMarkers[] = {"Invalid", "invalid", "race", "divergence", "error", "Error",
+                                           "Uninitialized"};
+    std::istringstream lines(log);
+    std::string line, problems;
+    while (std::getline(lines, line))
+        for (const char* marker : kMarkers)
+            if (line.find(marker) != std::string::npos) {
+                problems += line + "\n";
+                break;
+            }
+    return problems;
+}
+
+TEST(Oclgrind, GeneratedKernelsAreMemorySafe) {
+    if (system("command -v oclgrind > /dev/null 2>&1") != 0) GTEST_SKIP() << "oclgrind is not installed";
+    std::string self = selfPath();
+    ASSERT_FALSE(self.empty());
+    std::string log = ::testing::TempDir() + "spekt_oclgrind_" + std::to_string(getpid()) + ".log";
+    std::string command = "oclgrind --data-races --log " + log + " " + self +
+                          " --gtest_filter=DISABLED_UnderOclgrind.* --gtest_also_run_disabled_tests > " + log +
+                          ".out 2>&1";
+    int status = system(command.c_str());
+    std::ifstream logFile(log), outFile(log + ".out");
+    std::stringstream logText, outText;
+    logText << logFile.rdbuf();
+    outText << outFile.rdbuf();
+    EXPECT_EQ(status, 0) << outText.str();
+    EXPECT_NE(outText.str().find("[  PASSED  ] 1 test"), std::string::npos) << outText.str();
+    EXPECT_EQ(reportedProblems(logText.str()), "") << logText.str();
+    remove(log.c_str());
+    remove((log + ".out").c_str());
+}
+
+}  // namespace
