@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Builds Spekt and runs every default test twice: in the normal build (build/) and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Long sweeps are not part
-# of this run (configure with -DSPEKT_LONG_TESTS=ON and use ctest -L long for them).
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). A build failure stops at
+# once; failing tests of the first build do not keep the sanitizer build from running, and the
+# script fails when either run had failures. Long sweeps are not part of this run (configure
+# with -DSPEKT_LONG_TESTS=ON and use ctest -L long for them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs="$(nproc)"
+failed=0
 
 cmake -S . -B build
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" || failed=1
 
 # The OpenCL driver's own allocations that live until exit are not Spekt's leaks.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0"
 cmake -S . -B build-asan -DSPEKT_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed=1
+
+if [ "$failed" -ne 0 ]; then
+    echo "test: some tests failed (see above)"
+fi
+exit "$failed"
