@@ -75,7 +75,12 @@ const ValidationCase kValidationCases[] = {
          c.bufferSizes = kTwoSizes;
      },
      kResultMultipleBuffers},
-    {"two main buffers without sizes", [](TransformConfig& c) { c.bufferCount = 2; }, kResultMultipleBuffers},
+    {"two main buffers without sizes",
+     [](TransformConfig& c) {
+         c.bufferCount = 2;
+         c.bufferSizes = nullptr;
+     },
+     kResultMultipleBuffers},
     {"zero temporary size (before the input check)",
      [](TransformConfig& c) {
          c.callerTempBuffer = 1;

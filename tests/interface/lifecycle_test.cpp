@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "common/ocl_test_env.h"
 #include "fake_device.h"
+#include "interface/app_image.h"
 #include "planner/rader_prime.h"
 
 namespace {
@@ -167,6 +169,97 @@ TEST(Lifecycle, TeardownFreesKernelTextAfterAGeneratorError) {
     releaseKernelResources(&app, uploads[0]);  // repeated release is harmless
     destroyTransformApp(&app);
     EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
+}
+
+}  // namespace
+
+namespace {
+
+// One in-place 1-D transform of 1024 on the test device.
+struct DeviceSystem {
+    cl_device_id device;
+    cl_context context;
+    cl_mem buffer = nullptr;
+    uint64_t bytes[1] = {1024 * 8};
+    explicit DeviceSystem(const OclTestEnv* env) : device(env->device), context(env->context) {
+        buffer = clCreateBuffer(context, CL_MEM_READ_WRITE, bytes[0], nullptr, nullptr);
+    }
+    ~DeviceSystem() {
+        if (buffer != nullptr) clReleaseMemObject(buffer);
+    }
+    TransformConfig config() {
+        TransformConfig c;
+        memset(&c, 0, sizeof(c));
+        c.dimensionCount = 1;
+        c.axisLength[0] = 1024;
+        c.deviceRef = &device;
+        c.contextRef = &context;
+        c.bufferSizes = bytes;
+        c.buffer = &buffer;
+        return c;
+    }
+};
+
+TEST(Lifecycle, ImageRoundTripOnTheDevice) {
+    SPEKT_REQUIRE_DEVICE(env);
+    DeviceSystem sys(env);
+    ASSERT_NE(sys.buffer, nullptr);
+    TransformApp saver;
+    memset(&saver, 0, sizeof(saver));
+    ResultCode r = createTransformApp(&saver, sys.config());
+    ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
+    bool builtKernels = saver.forwardPlan->uploads[0][0].kernel != nullptr;
+    destroyTransformApp(&saver);
+    if (!builtKernels) GTEST_SKIP() << "kernels are not generated and built by this build yet";
+
+    TransformConfig save = sys.config();
+    save.saveImage = 1;
+    r = createTransformApp(&saver, save);
+    ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
+    ASSERT_NE(saver.imageData, nullptr);
+    const uint8_t* begin = static_cast<const uint8_t*>(saver.imageData);
+    std::vector<uint8_t> image(begin, begin + saver.imageBytes);
+    uint64_t kernels = countImageKernelEntries(&saver);
+    destroyTransformApp(&saver);
+    EXPECT_GT(kernels, 0u);
+
+    // The same configuration builds from the image.
+    TransformConfig load = sys.config();
+    load.loadImage = 1;
+    load.imageData = image.data();
+    load.imageSize = image.size();
+    TransformApp loader;
+    memset(&loader, 0, sizeof(loader));
+    r = createTransformApp(&loader, load);
+    ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
+    EXPECT_EQ(loader.imageEntriesRead, kernels);
+    destroyTransformApp(&loader);
+
+    // A damaged binary or another configuration never reaches the driver.
+    std::vector<uint8_t> damaged = image;
+    damaged[damaged.size() / 2] ^= 0x40;
+    load.imageData = damaged.data();
+    EXPECT_EQ(createTransformApp(&loader, load), kResultImageInvalid);
+    EXPECT_TRUE(isZeroFilled(&loader, sizeof(loader)));
+    std::vector<uint8_t> half(image.begin(), image.begin() + image.size() / 2);
+    load.imageData = half.data();
+    load.imageSize = half.size();
+    EXPECT_EQ(createTransformApp(&loader, load), kResultImageInvalid);
+    TransformConfig other = sys.config();
+    other.axisLength[0] = 512;
+    other.loadImage = 1;
+    other.imageData = image.data();
+    other.imageSize = image.size();
+    EXPECT_EQ(createTransformApp(&loader, other), kResultImageInvalid);
+    EXPECT_TRUE(isZeroFilled(&loader, sizeof(loader)));
+
+    // A forward-only image holds the forward kernels only.
+    TransformConfig forward = sys.config();
+    forward.saveImage = 1;
+    forward.forwardOnly = 1;
+    ASSERT_EQ(createTransformApp(&saver, forward), kResultSuccess);
+    EXPECT_EQ(countImageKernelEntries(&saver) * 2, kernels);
+    destroyTransformApp(&saver);
 }
 
 }  // namespace
