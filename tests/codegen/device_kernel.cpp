@@ -30,6 +30,14 @@ bool deviceHasDouble(const OclTestEnv* env) {
     return config != 0;
 }
 
+bool deviceHasHalf(const OclTestEnv* env) {
+    size_t size = 0;
+    clGetDeviceInfo(env->device, CL_DEVICE_EXTENSIONS, 0, nullptr, &size);
+    std::string extensions(size, '\0');
+    clGetDeviceInfo(env->device, CL_DEVICE_EXTENSIONS, size, &extensions[0], nullptr);
+    return extensions.find("cl_khr_fp16") != std::string::npos;
+}
+
 DeviceBuffer::DeviceBuffer(const OclTestEnv* env, const void* data, size_t bytes) : env_(env), mem_(nullptr) {
     cl_int err = CL_SUCCESS;
     cl_mem_flags flags = CL_MEM_READ_WRITE | (data != nullptr ? CL_MEM_COPY_HOST_PTR : 0);

@@ -15,6 +15,8 @@ cl_kernel buildTestKernel(const OclTestEnv* env, const std::string& source, cons
 
 // Does the device offer double precision?
 bool deviceHasDouble(const OclTestEnv* env);
+// Does the device offer half precision (cl_khr_fp16)?
+bool deviceHasHalf(const OclTestEnv* env);
 
 // A device buffer filled from (or sized like) a host vector, released at scope end.
 class DeviceBuffer {
