@@ -108,6 +108,56 @@ int64_t raderKernelRegion(const RaderPrime* rp, int64_t at, double* values) {
     return p - 1;
 }
 
+// Cosine and sine transforms of types II to IV keep the twiddles of their
+// pre- and post-processing in the table. The pre-processing runs in the
+// kernel that reads the data first (the last upload, never the second chain
+// of a Bluestein axis); the post-processing, and the final write of type IV,
+// in the kernel that writes last (upload 0 unless a Bluestein axis runs a
+// second chain, whose last upload then does it).
+struct CosineRoles {
+    bool pre, post;
+};
+
+CosineRoles cosineRoles(const KernelGenState* st) {
+    const bool last = st->uploadId == st->uploadCount - 1 || st->uploadCount <= 1;
+    const bool secondChain = st->useBluestein && st->chainIndex == 1;
+    const bool chainsFollow = st->useBluestein && st->chainIndex == 0 && st->uploadCount > 1;
+    CosineRoles roles;
+    roles.pre = last && !secondChain;
+    roles.post = (st->uploadId == 0 && !chainsFollow && !secondChain) || (secondChain && last);
+    return roles;
+}
+
+int64_t angleRegion(int64_t count, long double scale, long double shift, int64_t at, double* values) {
+    // entry i: theta = scale * (i + shift) * pi
+    const double pi = tablePi();
+    if (values != nullptr)
+        for (int64_t i = 0; i < count; i++)
+            put(values, at + i, static_cast<double>(scale * (static_cast<long double>(i) + shift)) * pi);
+    return count;
+}
+
+int64_t cosineRegions(const KernelGenState* st, TwiddleOffsets* off, int64_t at, double* values) {
+    const int64_t kind = st->dctType != 0 ? st->dctType : st->dstType;
+    const int64_t N = st->axisLengthConfig;
+    const CosineRoles roles = cosineRoles(st);
+    int64_t used = 0;
+    off->cosineLutOffset = at;
+    if (kind == 2 || kind == 3) {
+        // Type III reads forward (and type II inverse) through the pre-processing.
+        const bool preKind = (kind == 3) != (st->inverse != 0);
+        if (preKind ? roles.pre : roles.post)
+            used += angleRegion(N / 2 + 2, 1.0L / (2 * N), 0.0L, at, values);
+    } else if (kind == 4 && N % 2 == 0) {
+        if (roles.pre) used += angleRegion(N / 4 + 2, 1.0L / N, 0.0L, at, values);
+        off->cosineLutOffset2 = at + used;
+        if (roles.post) used += angleRegion(N / 2, -2.0L / (4 * N), 0.5L, at + used, values);
+        return used;
+    }
+    off->cosineLutOffset2 = at + used;
+    return used;
+}
+
 bool hasRaderStage(const KernelGenState* st) {
     for (int64_t s = 0; s < st->stageCount; s++)
         if (st->stageRader[s] != 0) return true;
@@ -149,8 +199,7 @@ int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* off, doubl
     off->lut4StepOffset = at;
     if (st->useLUT4Step == 1 && st->uploadId > 0)
         at += fourStepRegion(st->uploadStride.intValue, st->transformLength.intValue, at, values);
-    off->cosineLutOffset = at;
-    off->cosineLutOffset2 = at;
+    at += cosineRegions(st, off, at, values);
     if (hasRaderStage(st) && st->raderKernelsInConstants == 0) {
         for (int64_t k = 0; k < st->raderCount; k++) {
             off->raderKernel[k] = at;

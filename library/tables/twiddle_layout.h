@@ -10,8 +10,11 @@
 //      then for each the same list reversed (lutInverseOffset);
 //   3. lut4StepOffset: with useLUT4Step on a later kernel of the axis, the
 //      uploadStride x transformLength twiddles between the kernels;
-//   4. cosineLutOffset, cosineLutOffset2 (no cosine regions yet: both equal
-//      the offset after region 3);
+//   4. cosine and sine transforms: types II and III keep N/2 + 2 entries of
+//      angle pi*i/(2N) at cosineLutOffset in the kernel that pre- or
+//      post-processes; type IV with even N keeps N/4 + 2 entries of pi*i/N
+//      (cosineLutOffset, in the kernel that reads first) and N/2 entries of
+//      -pi*(2i+1)/(4N) (cosineLutOffset2, in the kernel that writes last);
 //   5. the Rader kernels (lutKernelOffset) when they are not kernel constants.
 // An entry is (cos t, sin t) of the positive angle t.
 #pragma once
@@ -45,8 +48,9 @@ struct TwiddleOffsets {
 };
 
 // Lays out the table of the kernel described by `st` (stage lists, Rader
-// records, useLUT4Step, uploadId, uploadStride, transformLength,
-// raderKernelsInConstants) and, when `values` is not null, writes every
+// records, useLUT4Step, uploadId, uploadCount, uploadStride,
+// transformLength, raderKernelsInConstants, dctType/dstType, inverse,
+// axisLengthConfig, useBluestein, chainIndex) and, when `values` is not null, writes every
 // entry as two doubles (cos, sin) at values[2 * entry]. Returns 0, or 6 when
 // the kernel has more Rader records than kMaxTableRaders.
 int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* offsets, double* values);

@@ -218,3 +218,40 @@ TEST(TwiddleLayout, DoubleDoubleLowPartsAreZero) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CosineRow {
+    int64_t kind, inverse, uploadId, uploadCount;
+    int64_t first, second;  // entries of the two cosine regions
+};
+
+// Which kernel of an axis keeps which cosine region, for N = 16.
+TEST(TwiddleLayout, CosineRegionsSitWithTheirProcessing) {
+    const CosineRow rows[] = {
+        {2, 0, 0, 1, 10, 0}, {3, 0, 0, 1, 10, 0}, {2, 1, 0, 1, 10, 0}, {2, 0, 0, 2, 10, 0},
+        {2, 0, 1, 2, 0, 0},  {3, 0, 1, 2, 10, 0}, {3, 0, 0, 2, 0, 0},  {4, 0, 0, 1, 6, 8},
+        {4, 0, 1, 2, 6, 0},  {4, 0, 0, 2, 0, 8},  {1, 0, 0, 1, 0, 0},
+    };
+    for (const CosineRow& row : rows) {
+        KernelGenState st = stages({4, 4});
+        st.dctType = row.kind;
+        st.inverse = row.inverse;
+        st.uploadId = row.uploadId;
+        st.uploadCount = row.uploadCount;
+        st.axisLengthConfig = 16;
+        TwiddleOffsets off;
+        std::vector<double> values = tableOf(st, &off);
+        const int64_t own = 8;  // radix 4 after 4
+        EXPECT_EQ(off.cosineLutOffset, own);
+        EXPECT_EQ(off.cosineLutOffset2, own + row.first);
+        EXPECT_EQ(off.entryCount, own + row.first + row.second)
+            << "type " << row.kind << " upload " << row.uploadId << "/" << row.uploadCount;
+        const long double scale = row.kind == 4 ? kPi / 16 : kPi / 32;
+        for (int64_t i = 0; i < row.first; i++) expectEntry(values, own + i, scale * i, "cosine");
+        for (int64_t i = 0; i < row.second; i++)
+            expectEntry(values, own + row.first + i, -kPi * (2 * i + 1) / 64, "cosine 2");
+    }
+}
+
+}  // namespace
