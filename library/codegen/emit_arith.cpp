@@ -251,10 +251,14 @@ void emitFma(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeVal
                 emitFma(st, part(r, 0), a, b, c);
                 emitAssign(st, part(r, 1), part(r, 0));
             } else if (isDoubleDouble(r) && !isConstant(r)) {
-                // One double-double product serves both parts.
-                emitMul(st, part(r, 0), a, b, part(r, 1));
-                emitAdd(st, part(r, 1), part(r, 0), part(c, 1));
-                emitAdd(st, part(r, 0), part(r, 0), part(c, 0));
+                // One double-double product serves both parts. It is kept in
+                // the product scratch rather than in r.x, so that the
+                // accumulating form r = fma(a, b, r) still reads c.x intact.
+                CodeValue* product = gen::doubleDoubleProductScratch(st);
+                if (product == nullptr) return;
+                emitMul(st, product, a, b, nullptr);
+                emitAdd(st, part(r, 1), product, part(c, 1));
+                emitAdd(st, part(r, 0), product, part(c, 0));
             } else {
                 for (int i = 0; i < 2; i++) emitFma(st, part(r, i), a, b, part(c, i));
             }

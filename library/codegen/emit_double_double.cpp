@@ -234,6 +234,10 @@ void emitDoubleDoubleDiv(KernelGenState* st, CodeValue* r, const CodeValue* a, c
     emitQuickTwoSum(st, r, part(q, 0), part(q, 1));
 }
 
+CodeValue* doubleDoubleProductScratch(KernelGenState* st) {
+    return scratchReady(st) ? quadProduct(st) : nullptr;
+}
+
 void emitDoubleDoubleAssign(KernelGenState* st, CodeValue* r, const CodeValue* a, bool negate) {
     // A plain double variable has no low part to take: the caller must say
     // how it becomes double-double.

@@ -74,5 +74,8 @@ void emitDoubleDoubleFma(KernelGenState* st, CodeValue* r, const CodeValue* a, c
                          const CodeValue* c);
 void emitDoubleDoubleDiv(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b);
 void emitDoubleDoubleAssign(KernelGenState* st, CodeValue* r, const CodeValue* a, bool negate);
+// tempQuad.y, the double-double product scratch (null with status 6 when the
+// kernel has no double-double scratch variables).
+CodeValue* doubleDoubleProductScratch(KernelGenState* st);
 
 }  // namespace gen

@@ -192,7 +192,8 @@ TEST(DoubleDoubleDevice, ArithmeticMatchesBinary128) {
 }
 
 // Complex products in double-double: the five-statement form built from
-// double-double multiply, negate and fma, also into an operand (scratch).
+// double-double multiply, negate and fma, also into an operand (scratch);
+// and the accumulating complex fma of a real product, r = fma(a, b, r).
 TEST(DoubleDoubleDevice, ComplexProductMatchesBinary128) {
     SPEKT_REQUIRE_DEVICE(env);
     if (!deviceHasDouble(env)) GTEST_SKIP() << "device has no double precision";
@@ -218,9 +219,13 @@ TEST(DoubleDoubleDevice, ComplexProductMatchesBinary128) {
     appendFormatted(st, "unsigned int i = get_global_id(0);\nza.x = a[4 * i];\nza.y = a[4 * i + 1];\n"
                         "zb.x = a[4 * i + 2];\nzb.y = a[4 * i + 3];\n");
     emitMul(st, zr, za, zb, nullptr);
-    appendFormatted(st, "out[4 * i] = zr.x;\nout[4 * i + 1] = zr.y;\n");
+    appendFormatted(st, "out[6 * i] = zr.x;\nout[6 * i + 1] = zr.y;\n");
+    // Accumulating fma with a real product: zr = fma(a.x, a.y, zr) with zr = b.
+    emitAssign(st, zr, zb);
+    emitFma(st, zr, &za->parts[0], &za->parts[1], zr);
+    appendFormatted(st, "out[6 * i + 4] = zr.x;\nout[6 * i + 5] = zr.y;\n");
     emitMul(st, za, za, zb, loc);
-    appendFormatted(st, "out[4 * i + 2] = za.x;\nout[4 * i + 3] = za.y;\n}\n");
+    appendFormatted(st, "out[6 * i + 2] = za.x;\nout[6 * i + 3] = za.y;\n}\n");
     ASSERT_EQ(st->status, 0);
     std::string source = h.text();
     std::string log;
@@ -231,9 +236,9 @@ TEST(DoubleDoubleDevice, ComplexProductMatchesBinary128) {
     const size_t n = 32;
     std::vector<DD> input(4 * n);
     for (DD& d : input) d = randomDD(rng, 8);
-    DeviceBuffer in(env, input.data(), input.size() * sizeof(DD)), out(env, nullptr, input.size() * sizeof(DD));
+    DeviceBuffer in(env, input.data(), input.size() * sizeof(DD)), out(env, nullptr, 6 * n * sizeof(DD));
     ASSERT_TRUE(runTestKernel(env, kernel, {&in, &out}, n));
-    std::vector<DD> result(4 * n);
+    std::vector<DD> result(6 * n);
     ASSERT_TRUE(out.read(result.data(), result.size() * sizeof(DD)));
     for (size_t i = 0; i < n; i++) {
         Wide ax = wide(input[4 * i]), ay = wide(input[4 * i + 1]);
@@ -242,11 +247,17 @@ TEST(DoubleDoubleDevice, ComplexProductMatchesBinary128) {
         Wide scale = (absWide(ax) + absWide(ay)) * (absWide(bx) + absWide(by));
         Wide bound = static_cast<Wide>(32 * kUnitSquared) * scale;
         for (int copy = 0; copy < 2; copy++) {
-            EXPECT_LE(static_cast<double>(absWide(wide(result[4 * i + 2 * copy]) - rx)), static_cast<double>(bound))
+            EXPECT_LE(static_cast<double>(absWide(wide(result[6 * i + 2 * copy]) - rx)), static_cast<double>(bound))
                 << "x, row " << i << " copy " << copy;
-            EXPECT_LE(static_cast<double>(absWide(wide(result[4 * i + 2 * copy + 1]) - ry)), static_cast<double>(bound))
+            EXPECT_LE(static_cast<double>(absWide(wide(result[6 * i + 2 * copy + 1]) - ry)), static_cast<double>(bound))
                 << "y, row " << i << " copy " << copy;
         }
+        Wide product = ax * ay;
+        Wide fmaBound = static_cast<Wide>(16 * kUnitSquared) * (absWide(product) + absWide(bx) + absWide(by));
+        EXPECT_LE(static_cast<double>(absWide(wide(result[6 * i + 4]) - (product + bx))), static_cast<double>(fmaBound))
+            << "accumulating fma x, row " << i;
+        EXPECT_LE(static_cast<double>(absWide(wide(result[6 * i + 5]) - (product + by))), static_cast<double>(fmaBound))
+            << "accumulating fma y, row " << i;
     }
 }
 
