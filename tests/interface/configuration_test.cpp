@@ -2,7 +2,10 @@
 // the defaults, omitted axes, strides and the 32-bit indexing decision.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 
 #include "fake_device.h"
@@ -614,6 +617,23 @@ TEST(Configuration, BuiltInPaddingTables) {
     ConfiguredApp own(c, fakeFacts(0x10DE));
     EXPECT_EQ(own.cfg().paddingTableRows, 0u);
     EXPECT_EQ(own.cfg().paddingThresholds, kPaddingThresholds);
+}
+
+// Every code named in the public header has its text (codes are added by
+// several parts of the library; the text table must follow).
+TEST(ResultCodes, EveryNamedCodeHasItsText) {
+    std::ifstream header(std::string(SPEKT_TEST_DIR) + "/../library/interface/spekt.h");
+    ASSERT_TRUE(header.good());
+    std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+    std::regex named("constexpr ResultCode (kResult[A-Za-z0-9]+) = ([0-9]+);");
+    std::string unknown = resultCodeText(123456);
+    int found = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+        ResultCode code = static_cast<ResultCode>(std::stoul((*it)[2].str()));
+        EXPECT_NE(unknown, resultCodeText(code)) << (*it)[1].str() << " = " << code;
+        found++;
+    }
+    EXPECT_GT(found, 50);
 }
 
 TEST(ResultCodes, EveryCodeHasItsText) {
