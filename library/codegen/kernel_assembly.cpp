@@ -100,7 +100,7 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
 
     emitExtensionPragmas(st);
     if (st->raderPresent) stepNotBuilt(st);  // Rader constant tables
-    emitDoubleDoubleType(st);
+    emitDoubleDoubleTypeWhenUsed(st);
     emitConversionFunctions(st);
     emitPushConstantStruct(st);
     checkBufferTypes(st);

@@ -22,7 +22,7 @@ ResultCode assembleKernel(KernelGenState* st, int type);
 // indexing), fp16 when any type of the kernel is half.
 void emitExtensionPragmas(KernelGenState* st);
 // "struct pf_quad2" when any type of the kernel is double-double.
-void emitDoubleDoubleType(KernelGenState* st);
+void emitDoubleDoubleTypeWhenUsed(KernelGenState* st);
 // The conversion functions between compute and memory precision, named as
 // the emitters call them (conv_float2, conv_half2, conv_double2_to_pf_quad2...).
 void emitConversionFunctions(KernelGenState* st);

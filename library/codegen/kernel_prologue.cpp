@@ -90,13 +90,9 @@ void emitExtensionPragmas(KernelGenState* st) {
         appendFormatted(st, "#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n");
 }
 
-void emitDoubleDoubleType(KernelGenState* st) {
+void emitDoubleDoubleTypeWhenUsed(KernelGenState* st) {
     if (st->status != 0 || !anyPrecision(st, kPrecisionDoubleDouble)) return;
-    // The pair of doubles the double-double complex type is built from; a
-    // plain struct declaration (a typedef without a name declares nothing).
-    const char* dd = typeText(st, makeTypeCode(0, kPrecisionDoubleDouble, kShapeReal));
-    if (st->status != 0) return;
-    appendFormatted(st, "struct pf_quad2 {\n%s x;\n%s y;\n};\n", dd, dd);
+    emitDoubleDoubleType(st);
 }
 
 void emitConversionFunctions(KernelGenState* st) {

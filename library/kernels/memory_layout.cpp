@@ -98,6 +98,10 @@ bool dimensionHasZeroRegion(const KernelGenState* st, int64_t dimension) {
 
 void emitOtherDimensionCheck(KernelGenState* st, const CodeValue* coordinate, int64_t dimension) {
     if (st->status != 0 || !dimensionHasZeroRegion(st, dimension)) return;
+    // The flag exists only where the kernel declared it (not for a zero
+    // region of dimension 3). Skipping the test there only costs work: the
+    // sequence is transformed like any other.
+    if (st->disableThreads.type == 0) return;
     CodeValue zero = immediate(0);
     ifGreaterEqualImmediate(st, coordinate, st->zeroPadStart[dimension]);
     ifLessImmediate(st, coordinate, st->zeroPadEnd[dimension]);

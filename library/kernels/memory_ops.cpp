@@ -42,13 +42,15 @@ std::string elementText(KernelGenState* st, const CodeValue* buffer, const CodeV
            buffer->name + "[" + indexText + " % " + perBlock + "]";
 }
 
-// A variable standing for one buffer element, so that the core writes it as
-// an operand (with the precision conversion) or as a destination.
+// A named value of the buffer's element precision standing for one element,
+// so that the core writes it as an operand (with the precision conversion)
+// or decides the conversion of a value stored into it. Kind 2: named, and
+// without parts.
 struct ElementValue {
     std::string text;
     CodeValue value{};
     ElementValue(const KernelGenState*, const CodeValue* buffer, std::string t) : text(std::move(t)) {
-        value.type = buffer->type - 100;
+        value.type = buffer->type;
         value.name = &text[0];
         value.nameCapacity = static_cast<int32_t>(text.size() + 1);
     }
@@ -114,14 +116,14 @@ void emitSharedLoad(KernelGenState* st, CodeValue* r, const CodeValue* index) {
 
 namespace {
 
-// A compute-type variable standing for sdata[index], so that global accesses
+// A compute-type value standing for sdata[index], so that global accesses
 // can move data between a buffer and shared memory in one statement.
 struct SharedElement {
     std::string text;
     CodeValue value{};
     SharedElement(const KernelGenState* st, const CodeValue* index)
         : text(std::string("sdata[") + indexText(index, 0) + "]") {
-        value.type = st->complexType + 100;
+        value.type = st->complexType + 200;
         value.name = &text[0];
         value.nameCapacity = static_cast<int32_t>(text.size() + 1);
     }

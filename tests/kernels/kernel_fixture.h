@@ -1,0 +1,63 @@
+// Builds the generator record of one single-kernel complex transform by hand
+// (the planner's radix decomposition, then the per-kernel values a
+// single-kernel axis needs), assembles Spekt_main, and runs it with plain
+// OpenCL. Lets the kernel tests check one generated kernel on its own.
+#pragma once
+
+#include <CL/cl.h>
+
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KernelCase {
+    int64_t length = 8;      // transform length N
+    int axis = 0;            // 0: contiguous kernel (type 0); 1: strided kernel (type 1)
+    int64_t sequences = 1;   // axis 0: sequences (dimension 1); axis 1: length of dimension 0
+    int64_t batch = 1;       // batches (third index, through get_global_id(2))
+    int64_t perGroup = 1;    // axis 0: sequences per work group; axis 1: neighbours per group
+    int precision = 1;       // 1 float, 2 double, 12 double compute with float memory, 0 half memory
+    int inverse = 0;
+    int normalize = 0;
+    int twiddleTable = 0;    // read twiddles from the table instead of computing them
+    int wideIndexing = 0;
+    int pushOffsets = 0;     // offsets as push constants (given at run time)
+    int64_t inputOffsetElements = 0;   // offsets (compiled in unless pushOffsets)
+    int64_t outputOffsetElements = 0;
+    int separateOutput = 0;  // write to a second buffer instead of in place
+    int forceShared = 0;     // read and write through shared memory even where registers would do
+    int64_t zeroStart = 0, zeroEnd = 0;  // zero region of the read side of the axis (none when equal)
+    int64_t localMemory = 32768;
+};
+
+struct GeneratedKernel {
+    int32_t status = 0;
+    std::string source;
+    std::vector<unsigned char> table;  // twiddle table bytes (twiddleTable)
+    size_t local[3] = {1, 1, 1};
+    size_t global[3] = {1, 1, 1};
+    int64_t pushConstantBytes = 0;
+    int64_t complexBytes = 8;        // bytes of one complex in memory
+    int64_t elements = 0;            // complex elements of one transform set (without offset)
+    int type = 0;
+};
+
+GeneratedKernel generateKernel(const KernelCase& c);
+
+// Runs the kernel on `input` (c.sequences * c.batch transforms, laid out as
+// the case describes) and returns the output, or an empty vector with *error.
+std::vector<std::complex<double>> runKernel(const KernelCase& c, const GeneratedKernel& k,
+                                            const std::vector<std::complex<double>>& input,
+                                            std::string* error);
+
+// The expected result: DFT of every transform of the case (scaled by 1/N for
+// a normalised inverse), computed in long double.
+std::vector<std::complex<double>> referenceTransform(const KernelCase& c,
+                                                     const std::vector<std::complex<double>>& input);
+
+// Relative L2 error of a against b.
+double relativeError(const std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& b);
+
+// Reproducible pseudo-random input of n complex values in [-1, 1).
+std::vector<std::complex<double>> randomInput(size_t n, unsigned seed);
