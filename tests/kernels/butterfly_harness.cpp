@@ -172,6 +172,30 @@ std::vector<std::complex<long double>> unpackComplex(const std::vector<unsigned 
     return v;
 }
 
+// Double-double complex values: (re hi, re lo, im hi, im lo).
+std::vector<unsigned char> packQuad(const std::vector<std::complex<long double>>& v) {
+    std::vector<unsigned char> bytes(v.size() * 4 * sizeof(double));
+    double* p = reinterpret_cast<double*>(bytes.data());
+    for (size_t i = 0; i < v.size(); i++) {
+        const long double parts[2] = {v[i].real(), v[i].imag()};
+        for (int c = 0; c < 2; c++) {
+            const double hi = static_cast<double>(parts[c]);
+            p[4 * i + 2 * c] = hi;
+            p[4 * i + 2 * c + 1] = static_cast<double>(parts[c] - hi);
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::complex<long double>> unpackQuad(const std::vector<unsigned char>& bytes) {
+    const double* p = reinterpret_cast<const double*>(bytes.data());
+    std::vector<std::complex<long double>> v(bytes.size() / (4 * sizeof(double)));
+    for (size_t i = 0; i < v.size(); i++)
+        v[i] = {static_cast<long double>(p[4 * i]) + p[4 * i + 1],
+                static_cast<long double>(p[4 * i + 2]) + p[4 * i + 3]};
+    return v;
+}
+
 template <class Real>
 std::vector<unsigned char> packReal(const std::vector<double>& v) {
     std::vector<unsigned char> bytes(v.size() * sizeof(Real));
@@ -216,12 +240,15 @@ std::vector<std::complex<long double>> runButterflyKernel(
     }
     d.kernel = clCreateKernel(d.program, "butterflyTest", &err);
     const bool single = precision == 1;
-    std::vector<unsigned char> in = single ? packComplex<float>(inputs) : packComplex<double>(inputs);
+    const bool quad = precision == 3;
+    std::vector<unsigned char> in = single ? packComplex<float>(inputs)
+                                    : quad ? packQuad(inputs)
+                                           : packComplex<double>(inputs);
     std::vector<unsigned char> angles = single ? packReal<float>(kernel.angles) : packReal<double>(kernel.angles);
     std::vector<unsigned char> table = kernel.table;
     if (table.empty()) table.resize(32);
     std::vector<unsigned char> out(in.size());
-    const size_t outBytes = blockCount * radix * 2 * (single ? sizeof(float) : sizeof(double));
+    const size_t outBytes = blockCount * radix * (single ? 2 * sizeof(float) : quad ? 4 * sizeof(double) : 2 * sizeof(double));
     out.resize(outBytes);
     d.buffers[0] = clCreateBuffer(context, CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, in.size(), in.data(), &err);
     d.buffers[1] = clCreateBuffer(context, CL_MEM_WRITE_ONLY, out.size(), nullptr, &err);
@@ -236,6 +263,7 @@ std::vector<std::complex<long double>> runButterflyKernel(
         *error = "launch or read failed: " + std::to_string(err);
         return {};
     }
+    if (quad) return unpackQuad(out);
     return single ? unpackComplex<float>(out) : unpackComplex<double>(out);
 }
 

@@ -33,7 +33,8 @@ struct ButterflyKernel {
     std::vector<unsigned char> table;     // twiddle table of the blocks with subLength > 1
 };
 
-// precision: 1 float, 2 double, 3 double-double (generation only).
+// precision: 1 float, 2 double, 3 double-double (table twiddles only: the
+// double-double kernel has no in-kernel sine and cosine).
 ButterflyKernel generateButterflyKernel(int64_t radix, int precision,
                                         const std::vector<ButterflyBlock>& blocks);
 

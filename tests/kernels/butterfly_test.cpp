@@ -140,14 +140,37 @@ TEST(ButterflyRules, UnlistedRadixWritesNothing) {
 }
 
 // Double-double has no in-kernel sine and cosine: computed twiddles stop with
-// status 6, table twiddles generate.
+// status 6.
 TEST(ButterflyRules, DoubleDoubleNeedsTheTable) {
     ButterflyKernel computed = generateButterflyKernel(8, 3, {{0, kHarnessSubLength, TwiddleSource::Computed}});
     EXPECT_EQ(computed.status, 6);
-    ButterflyKernel table = generateButterflyKernel(8, 3, {{0, kHarnessSubLength, TwiddleSource::Table},
-                                                            {1, kHarnessSubLength, TwiddleSource::Table}});
-    EXPECT_EQ(table.status, 0);
-    for (const std::string& text : table.butterflies) EXPECT_FALSE(containsLoop(text));
+}
+
+// Double-double butterflies with table twiddles, through the double-double
+// emitters. The butterfly constants and table entries are doubles, so the
+// bound is that of double precision.
+TEST(ButterflyOnDeviceDoubleDouble, MatchesDirectDft) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const std::vector<ButterflyBlock> blocks = {{0, 1, TwiddleSource::Table},
+                                                {1, kHarnessSubLength, TwiddleSource::Table},
+                                                {0, kHarnessSubLength, TwiddleSource::SharedTable}};
+    for (int64_t radix : {6, 7, 8}) {
+        ButterflyKernel kernel = generateButterflyKernel(radix, 3, blocks);
+        ASSERT_EQ(kernel.status, 0) << radix;
+        std::vector<std::complex<long double>> inputs = testInputs(blocks.size() * radix, 5u * radix);
+        std::string error;
+        std::vector<std::complex<long double>> outputs = runButterflyKernel(
+            env->context, env->device, env->queue, kernel, radix, 3, blocks.size(), inputs, &error);
+        ASSERT_FALSE(outputs.empty()) << error << "\n" << kernel.source;
+        for (size_t m = 0; m < blocks.size(); m++) {
+            std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
+            std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
+                                                     outputs.begin() + (m + 1) * radix);
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
+                      bound(2, radix))
+                << "radix " << radix << " block " << m;
+        }
+    }
 }
 
 }  // namespace
