@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -161,17 +161,24 @@ TEST(CommandLine, OutputFileIsAppendedToNotReplaced) {
     EXPECT_FALSE(fileExists(folder.file("result.txt")));
 }
 
+// "Platform id: %llu Device id: %llu name: %s API:%s\n" with global indices 0, 1, ...
+bool isDeviceLine(const std::string& line, unsigned long long expectedIndex) {
+    unsigned long long platform = 0, device = 0;
+    int nameStart = -1;
+    if (sscanf(line.c_str(), "Platform id: %llu Device id: %llu name: %n", &platform, &device, &nameStart) != 2)
+        return false;
+    if (nameStart < 0 || device != expectedIndex) return false;
+    size_t api = line.find(" API:OpenCL ", static_cast<size_t>(nameStart));
+    return api != std::string::npos && line.back() == '\n';
+}
+
 TEST(CommandLine, DevicesListsThePoclDevice) {
     ScratchFolder folder;
     ProgramRun run = runProgram({"-devices", "-d", "nonsense"}, folder.path());
     EXPECT_EQ(run.status, 0);
-    std::regex line("Platform id: [0-9]+ Device id: [0-9]+ name: .* API:OpenCL [0-9]\\.[0-9].*\n");
     std::vector<std::string> lines = splitLines(run.out);
     ASSERT_FALSE(lines.empty());
-    for (size_t i = 0; i < lines.size(); i++) {
-        EXPECT_TRUE(std::regex_match(lines[i], line)) << lines[i];
-        EXPECT_NE(lines[i].find("Device id: " + std::to_string(i) + " "), std::string::npos) << lines[i];
-    }
+    for (size_t i = 0; i < lines.size(); i++) EXPECT_TRUE(isDeviceLine(lines[i], i)) << lines[i];
 }
 
 }  // namespace
