@@ -1,0 +1,65 @@
+// Working context of the per-kernel setup of one upload: the records it
+// writes and the planner values every step reads.
+#pragma once
+
+#include <cstdint>
+
+#include "planner/planner_records.h"
+
+namespace planner {
+
+struct KernelContext {
+    TransformApp* app;
+    TransformConfig* cfg;
+    DirectionPlan* plan;
+    AxisUpload* upload;
+    KernelGenState* st;
+    uint64_t axis;         // a
+    uint64_t index;        // u
+    uint64_t uploadCount;  // U
+    int inverse;           // 1 inverse plan, 0 forward plan
+    int chain;             // 0 first chain, 1 second chain of a Bluestein axis
+    uint64_t length;       // L = axisSizes[a][a]
+    bool bluestein;        // the axis uses Bluestein's algorithm
+    bool last;             // u = U - 1
+    uint64_t budget;       // B: shared bytes left by the Rader multiplication stage
+    bool strided;          // the kernel uses the strided memory layout
+};
+
+// Fills the context of upload u of axis a in chain `chain` of `plan`.
+KernelContext kernelContext(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                            int chain);
+
+// Steps of the per-kernel setup, in the order setupKernel runs them.
+void setIdentity(KernelContext* k);               // identity, folding, precision, capacities, positions
+void setDirectionFlags(KernelContext* k);         // direction, chains, real and cosine flags
+void setStrides(KernelContext* k);                // input and output strides
+void setBuffersAndSlots(KernelContext* k);        // block sizes, argument slots, offsets, first binding
+void setWorkGroupSize(KernelContext* k);          // work-group size and header values
+void setLaunchFlags(KernelContext* k);            // strided flag, group ids, shifts, tables, push constants
+void setScalingAndZeroRegions(KernelContext* k);  // convolution, normalisation, zero regions
+int setTypeAndMemory(KernelContext* k);           // type code (returned) and memory types
+
+// The type code of the catalogue for a kernel (pure).
+int kernelTypeCode(uint64_t axis, uint64_t upload, uint64_t uploadCount, int inverse, bool inKernelReal,
+                   bool multiKernelRealStyle, uint64_t cosineType, uint64_t sineType, uint64_t axisLength);
+
+// Bytes of one element of a memory type code: 2^(p+1) real, 2^(p+2) complex.
+int64_t elementBytesOf(int32_t typeCode);
+
+// Generation and compilation of a set-up kernel (kernel_generation.cpp).
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type);
+// Table builders the setup calls before the strides.
+ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                             int chain);
+
+// The inverse flag of the stages after the cosine or sine type: type III
+// runs the other direction, type IV always inverse, type I always forward.
+int stagesDirection(const TransformConfig& c, int inverse);
+
+}  // namespace planner
+
+namespace planner {
+// Generation and compilation of the extra real-to-complex kernel.
+ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload);
+}  // namespace planner
