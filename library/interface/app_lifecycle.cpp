@@ -61,24 +61,6 @@ void discardAxisPlan(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     }
 }
 
-// When an axis cannot be split into at most three kernels, it is planned
-// once more with Rader's algorithm switched off, so its large primes go to
-// Bluestein's algorithm. The two bounds are restored whatever the outcome.
-ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
-    ResultCode r = planAxis(app, plan, axis);
-    if (r != kResultNoDecomposition) return r;
-    discardAxisPlan(app, plan, axis);
-    TransformConfig& c = app->configuration;
-    uint64_t upperBound = c.raderUpperBound;
-    uint64_t multiplyBound = c.raderMultiplyBound;
-    c.raderUpperBound = c.raderFftLowerBound;
-    c.raderMultiplyBound = c.firstRaderPrime;
-    r = planAxis(app, plan, axis);
-    c.raderUpperBound = upperBound;
-    c.raderMultiplyBound = multiplyBound;
-    return r;
-}
-
 ResultCode planAllAxes(TransformApp* app, DirectionPlan* plan) {
     for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
         ResultCode r = planAxisWithRetry(app, plan, a);
@@ -196,6 +178,24 @@ ResultCode createWith(TransformApp* app, const TransformConfig& config, const De
 }
 
 }  // namespace
+
+// When an axis cannot be split into at most three kernels, it is planned
+// once more with Rader's algorithm switched off, so its large primes go to
+// Bluestein's algorithm. The two bounds are restored whatever the outcome.
+ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
+    ResultCode r = planAxis(app, plan, axis);
+    if (r != kResultNoDecomposition) return r;
+    discardAxisPlan(app, plan, axis);
+    TransformConfig& c = app->configuration;
+    uint64_t upperBound = c.raderUpperBound;
+    uint64_t multiplyBound = c.raderMultiplyBound;
+    c.raderUpperBound = c.raderFftLowerBound;
+    c.raderMultiplyBound = c.firstRaderPrime;
+    r = planAxis(app, plan, axis);
+    c.raderUpperBound = upperBound;
+    c.raderMultiplyBound = multiplyBound;
+    return r;
+}
 
 // The second chain of a Bluestein axis starts as a copy of the first; each
 // copy gets its own Rader records, since every upload frees its own.

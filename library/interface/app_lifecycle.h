@@ -25,6 +25,11 @@ ResultCode buildPaddingTable(TransformApp* app);
 // Rader records. Runs whatever the generator status; harmless when repeated.
 void releaseKernelResources(TransformApp* app, AxisUpload* upload);
 
+// Plans one axis; when it cannot be split into at most three kernels
+// (3002), plans it once more with Rader's algorithm switched off, then
+// restores the two Rader bounds.
+ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t axis);
+
 // Copies the first-chain uploads of a Bluestein axis into its second chain;
 // each copy gets its own Rader records. Result 0 or 1 (allocation).
 ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);

@@ -10,6 +10,7 @@
 #include "common/ocl_test_env.h"
 #include "fake_device.h"
 #include "interface/app_image.h"
+#include "planner/axis_planner.h"
 #include "planner/rader_prime.h"
 
 namespace {
@@ -260,6 +261,36 @@ TEST(Lifecycle, ImageRoundTripOnTheDevice) {
     ASSERT_EQ(createTransformApp(&saver, forward), kResultSuccess);
     EXPECT_EQ(countImageKernelEntries(&saver) * 2, kernels);
     destroyTransformApp(&saver);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lifecycle, AxisWithoutThreeKernelSplitIsRetriedWithBluestein) {
+    // With 4 KiB of local memory, 14365 = 5 * 13^2 * 17 cannot be split into
+    // three kernels while 17 goes to Rader's algorithm; without Rader it is
+    // padded for Bluestein's algorithm. The first axis keeps its own plan.
+    TransformConfig c = minimalConfig();
+    c.dimensionCount = 2;
+    c.axisLength[0] = 64;
+    c.axisLength[1] = 14365;
+    c.raderMultiplyBound = 60;
+    ConfiguredApp a(c, fakeFacts(kVendorIdIntel, 4096));
+    ASSERT_EQ(a.result, kResultSuccess);
+    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    a.app.inversePlan = plan;
+    ASSERT_EQ(planAxisWithRetry(&a.app, plan, 0), kResultSuccess);
+    uint64_t firstAxisUploads = plan->uploadCount[0];
+    ASSERT_EQ(planAxis(&a.app, plan, 1), kResultNoDecomposition) << "the case no longer needs the retry";
+    ResultCode r = planAxisWithRetry(&a.app, plan, 1);
+    EXPECT_EQ(r, kResultSuccess) << resultCodeText(r);
+    EXPECT_EQ(a.app.usesBluestein[1], 1u);
+    EXPECT_EQ(a.app.usesBluestein[0], 0u);
+    EXPECT_EQ(plan->uploadCount[0], firstAxisUploads);
+    EXPECT_GE(plan->axisSizes[1][1], 2u * 14365 - 1);
+    EXPECT_EQ(a.cfg().raderUpperBound, 16384u);
+    EXPECT_EQ(a.cfg().raderMultiplyBound, 60u);
 }
 
 }  // namespace
