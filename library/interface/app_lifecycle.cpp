@@ -65,7 +65,7 @@ ResultCode planAllAxes(TransformApp* app, DirectionPlan* plan) {
     for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
         ResultCode r = planAxisWithRetry(app, plan, a);
         if (r != kResultSuccess) return r;
-        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = copyBluesteinSecondChain(plan, a)) != kResultSuccess)
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = copySecondChain(plan, a)) != kResultSuccess)
             return r;
     }
     return kResultSuccess;
@@ -199,7 +199,7 @@ ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t ax
 
 // The second chain of a Bluestein axis starts as a copy of the first; each
 // copy gets its own Rader records, since every upload frees its own.
-ResultCode copyBluesteinSecondChain(DirectionPlan* plan, uint64_t axis) {
+ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis) {
     for (uint64_t u = 0; u < plan->uploadCount[axis] && u < 4; u++) {
         AxisUpload& copy = plan->secondUploads[axis][u];
         copy = plan->uploads[axis][u];

@@ -32,7 +32,7 @@ ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t ax
 
 // Copies the first-chain uploads of a Bluestein axis into its second chain;
 // each copy gets its own Rader records. Result 0 or 1 (allocation).
-ResultCode copyBluesteinSecondChain(DirectionPlan* plan, uint64_t axis);
+ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
 
 // Bytes of one complex element of the compute type (8, 16 or 32).
 uint64_t computeComplexBytes(const TransformConfig& c);

@@ -136,7 +136,7 @@ TEST(Lifecycle, SecondBluesteinChainOwnsItsRaderRecords) {
         st.raderRecords[0].prime = 13;
         st.raderRecords[1].prime = 19 + u;
     }
-    ASSERT_EQ(copyBluesteinSecondChain(plan, 0), kResultSuccess);
+    ASSERT_EQ(copySecondChain(plan, 0), kResultSuccess);
     for (int u = 0; u < 2; u++) {
         const KernelGenState& first = plan->uploads[0][u].state;
         const KernelGenState& second = plan->secondUploads[0][u].state;
