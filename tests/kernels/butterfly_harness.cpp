@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <regex>
+#include <cctype>
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
@@ -290,6 +290,16 @@ long double blockAngle(const ButterflyKernel& kernel, const ButterflyBlock& bloc
 }
 
 bool containsLoop(const std::string& text) {
-    static const std::regex loop("\\b(for|while|do|goto)\\b");
-    return std::regex_search(text, loop);
+    // Whole identifiers only: "for" inside "format" is no loop.
+    std::string word;
+    for (size_t i = 0; i <= text.size(); i++) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+            continue;
+        }
+        if (word == "for" || word == "while" || word == "do" || word == "goto") return true;
+        word.clear();
+    }
+    return false;
 }
