@@ -42,22 +42,115 @@ double runCase(const KernelCase& c) {
     return err;
 }
 
-// Lengths whose stages cover every radix and several stage combinations.
-const int64_t kLengths[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13,  14,  15,  16,  18,  20,
-                            21, 24, 25, 27, 30, 32, 36, 45, 49, 60, 64,  81,  96,  100, 121, 128, 169,
-                            210, 243, 256, 343, 360, 512, 625, 1000, 1024, 1331, 2048, 2197, 4096};
+KernelCase makeCase(int64_t length, int axis, int64_t sequences, int64_t perGroup) {
+    KernelCase c;
+    c.length = length;
+    c.axis = axis;
+    c.sequences = sequences;
+    c.perGroup = perGroup;
+    return c;
+}
 
 }  // namespace
 
-TEST(GeneratedKernelDevice, EveryRadixContiguousAndStrided) {
+// Each length's stages: 2, 3, 5, 7, 11, 13 alone; 4·4, 6·3, 10·2, 12·2,
+// 15·3, 14·15, 8·5·5·5 (mixed registers per thread), 16·16·16.
+TEST(GeneratedKernelDevice, EveryRadixOnTheContiguousAxis) {
     SPEKT_REQUIRE_DEVICE(env);
-    for (int axis = 0; axis < 2; axis++)
-        for (int64_t n : kLengths) {
-            KernelCase c;
-            c.length = n;
-            c.axis = axis;
-            c.sequences = axis == 0 ? 3 : 5;
-            c.perGroup = axis == 0 ? 1 : 4;
-            runCase(c);
-        }
+    for (int64_t n : {2, 3, 5, 7, 11, 13, 16, 18, 20, 24, 45, 210, 1000, 4096}) runCase(makeCase(n, 0, 3, 1));
+}
+
+// Strided kernels with five neighbouring sequences in groups of four, so the
+// last group runs partly past the data: 6, 9, 5·12, 8·8·2, 11·13.
+TEST(GeneratedKernelDevice, StridedAxisWithPartialGroups) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (int64_t n : {6, 9, 60, 128, 143}) runCase(makeCase(n, 1, 5, 4));
+}
+
+TEST(GeneratedKernelDevice, DoubleAndMixedPrecision) {
+    SPEKT_REQUIRE_DEVICE(env);
+    KernelCase inverse = makeCase(60, 0, 2, 1);
+    inverse.precision = 2;
+    inverse.inverse = 1;
+    inverse.normalize = 1;
+    runCase(inverse);
+    KernelCase strided = makeCase(49, 1, 3, 2);
+    strided.precision = 2;
+    runCase(strided);
+    KernelCase mixed = makeCase(96, 0, 2, 1);
+    mixed.precision = 12;  // double compute, float memory: conversion functions
+    runCase(mixed);
+}
+
+// Table twiddles, including a stage that stages its block in shared memory
+// (256 = 8·8·4: the second stage has subLength 8 < waveSize).
+TEST(GeneratedKernelDevice, TwiddleTable) {
+    SPEKT_REQUIRE_DEVICE(env);
+    KernelCase mixed = makeCase(1000, 0, 1, 1);
+    mixed.twiddleTable = 1;
+    runCase(mixed);
+    KernelCase staged = makeCase(256, 0, 2, 1);
+    staged.twiddleTable = 1;
+    staged.inverse = 1;
+    runCase(staged);
+    KernelCase strided = makeCase(60, 1, 3, 2);
+    strided.twiddleTable = 1;
+    strided.precision = 2;
+    runCase(strided);
+}
+
+// Several sequences in one work group share sdata row by row; ten sequences
+// in groups of four leave the last group partly empty.
+TEST(GeneratedKernelDevice, SeveralSequencesPerGroup) {
+    SPEKT_REQUIRE_DEVICE(env);
+    runCase(makeCase(16, 0, 10, 4));
+    KernelCase table = makeCase(64, 0, 3, 2);
+    table.twiddleTable = 1;
+    runCase(table);
+}
+
+// The same transforms through shared memory at both ends instead of registers.
+TEST(GeneratedKernelDevice, ReadAndWriteThroughSharedMemory) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (KernelCase c : {makeCase(8, 0, 2, 1), makeCase(12, 1, 3, 2), makeCase(360, 0, 1, 1)}) {
+        c.forceShared = 1;
+        runCase(c);
+    }
+}
+
+// Offsets compiled in or given as push constants (32- and 64-bit members),
+// a separate output buffer, and batches through the third launch index.
+TEST(GeneratedKernelDevice, OffsetsBuffersAndBatches) {
+    SPEKT_REQUIRE_DEVICE(env);
+    KernelCase compiled = makeCase(32, 0, 2, 1);
+    compiled.inputOffsetElements = 3;
+    compiled.outputOffsetElements = 5;
+    compiled.separateOutput = 1;
+    runCase(compiled);
+    KernelCase wide = makeCase(20, 1, 3, 2);
+    wide.pushOffsets = 1;
+    wide.wideIndexing = 1;
+    wide.inputOffsetElements = 7;
+    wide.outputOffsetElements = 2;
+    wide.separateOutput = 1;
+    runCase(wide);
+    KernelCase batched = makeCase(24, 0, 2, 1);
+    batched.pushOffsets = 1;
+    batched.inputOffsetElements = batched.outputOffsetElements = 4;
+    batched.batch = 3;
+    runCase(batched);
+}
+
+// A zero region on the read side: those elements are never read and count as zero.
+TEST(GeneratedKernelDevice, ZeroRegionOnTheReadSide) {
+    SPEKT_REQUIRE_DEVICE(env);
+    KernelCase direct = makeCase(16, 0, 2, 1);
+    direct.zeroStart = 4;
+    direct.zeroEnd = 12;
+    runCase(direct);
+    KernelCase shared = makeCase(12, 1, 3, 2);
+    shared.zeroStart = 2;
+    shared.zeroEnd = 5;
+    shared.forceShared = 1;
+    runCase(shared);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fftw3.h>
+
 #include "codegen/gen_core.h"
 #include "codegen/kernel_assembly.h"
 #include "codegen/kernel_gen_state.h"
@@ -64,6 +66,10 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     out.status = planner::decomposeUpload(in, &st, &needsTables);
     if (out.status != 0) return out;
 
+    if (!c.stages.empty()) {
+        st.stageCount = (int64_t)c.stages.size();
+        for (size_t i = 0; i < c.stages.size(); i++) st.stageRadix[i] = c.stages[i];
+    }
     st.axisId = c.axis;
     st.uploadId = 0;
     st.uploadCount = 1;
@@ -119,7 +125,8 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     st.useInputOffset = st.useOutputOffset = c.pushOffsets;
     constant(&st.inputOffset, c.pushOffsets ? 0 : c.inputOffsetElements * memBytes);
     constant(&st.outputOffset, c.pushOffsets ? 0 : c.outputOffsetElements * memBytes);
-    st.pushConstantCount = c.pushOffsets ? 2 : 0;
+    for (int i = 0; i < 3; i++) st.useWorkGroupShift[i] = c.workGroupShifts;
+    st.pushConstantCount = (c.pushOffsets ? 2 : 0) + (c.workGroupShifts ? 3 : 0);
     st.pushConstantBytes = st.pushConstantCount * (c.wideIndexing ? 8 : 4);
     out.pushConstantBytes = st.pushConstantBytes;
     if (c.zeroEnd > c.zeroStart) {
@@ -188,28 +195,26 @@ std::vector<std::complex<double>> randomInput(size_t n, unsigned seed) {
 std::vector<std::complex<double>> referenceTransform(const KernelCase& c,
                                                      const std::vector<std::complex<double>>& input) {
     const int64_t N = c.length, X = c.sequences;
-    std::vector<std::complex<double>> out(input.size());
-    const long double sign = c.inverse ? 1 : -1;
-    const long double pi = 3.141592653589793238462643383279502884L;
-    std::vector<std::complex<long double>> w(N);
-    for (int64_t k = 0; k < N; k++)
-        w[k] = {cosl(2 * pi * k / N), sign * sinl(2 * pi * k / N)};
+    std::vector<std::complex<double>> data(input);
     for (int64_t b = 0; b < c.batch; b++)
-        for (int64_t s = 0; s < X; s++) {
-            auto at = [&](int64_t i) {
-                return b * N * X + (c.axis == 0 ? s * N + i : i * X + s);
-            };
-            for (int64_t k = 0; k < N; k++) {
-                std::complex<long double> sum = 0;
-                for (int64_t j = 0; j < N; j++) {
-                    if (j >= c.zeroStart && j < c.zeroEnd) continue;
-                    std::complex<long double> x(input[at(j)].real(), input[at(j)].imag());
-                    sum += x * w[(j * k) % N];
-                }
-                if (c.inverse && c.normalize) sum /= (long double)N;
-                out[at(k)] = {(double)sum.real(), (double)sum.imag()};
-            }
-        }
+        for (int64_t s = 0; s < X; s++)
+            for (int64_t j = c.zeroStart; j < c.zeroEnd && j < N; j++)
+                data[b * N * X + (c.axis == 0 ? s * N + j : j * X + s)] = 0;
+    std::vector<std::complex<double>> out(data.size());
+    int n[1] = {(int)N};
+    // Axis 0: X transforms of contiguous elements per batch; axis 1: X
+    // interleaved transforms per batch.
+    int howMany = (int)X, stride = c.axis == 0 ? 1 : (int)X, dist = c.axis == 0 ? (int)N : 1;
+    for (int64_t b = 0; b < c.batch; b++) {
+        fftw_complex* in = reinterpret_cast<fftw_complex*>(&data[b * N * X]);
+        fftw_complex* res = reinterpret_cast<fftw_complex*>(&out[b * N * X]);
+        fftw_plan plan = fftw_plan_many_dft(1, n, howMany, in, nullptr, stride, dist, res, nullptr, stride, dist,
+                                            c.inverse ? FFTW_BACKWARD : FFTW_FORWARD, FFTW_ESTIMATE);
+        fftw_execute(plan);
+        fftw_destroy_plan(plan);
+    }
+    if (c.inverse && c.normalize)
+        for (auto& v : out) v /= (double)N;
     return out;
 }
 

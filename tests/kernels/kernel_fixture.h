@@ -28,6 +28,8 @@ struct KernelCase {
     int separateOutput = 0;  // write to a second buffer instead of in place
     int forceShared = 0;     // read and write through shared memory even where registers would do
     int64_t zeroStart = 0, zeroEnd = 0;  // zero region of the read side of the axis (none when equal)
+    int workGroupShifts = 0; // declare the three work-group shifts as push constants (run with 0)
+    std::vector<int64_t> stages;  // replaces the planner's stage list when not empty
     int64_t localMemory = 32768;
 };
 
@@ -51,8 +53,8 @@ std::vector<std::complex<double>> runKernel(const KernelCase& c, const Generated
                                             const std::vector<std::complex<double>>& input,
                                             std::string* error);
 
-// The expected result: DFT of every transform of the case (scaled by 1/N for
-// a normalised inverse), computed in long double.
+// The expected result: FFTW's double-precision transform of every sequence
+// of the case (zero region zeroed; scaled by 1/N for a normalised inverse).
 std::vector<std::complex<double>> referenceTransform(const KernelCase& c,
                                                      const std::vector<std::complex<double>>& input);
 

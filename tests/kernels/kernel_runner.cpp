@@ -105,15 +105,20 @@ std::vector<std::complex<double>> runKernel(const KernelCase& c, const Generated
         clSetKernelArg(r.kernel, arg++, sizeof(cl_mem), &r.buffers[2]);
     }
     if (k.pushConstantBytes > 0) {
-        unsigned char block[16] = {0};
-        if (c.wideIndexing) {
-            uint64_t v[2] = {(uint64_t)inOffset, (uint64_t)outOffset};
-            memcpy(block, v, 16);
-        } else {
-            uint32_t v[2] = {(uint32_t)inOffset, (uint32_t)outOffset};
-            memcpy(block, v, 8);
+        // Entries in the kernel's order: the shifts (all 0 here), then the offsets in elements.
+        std::vector<uint64_t> entries;
+        if (c.workGroupShifts) entries.insert(entries.end(), 3, 0);
+        if (c.pushOffsets) {
+            entries.push_back((uint64_t)inOffset);
+            entries.push_back((uint64_t)outOffset);
         }
-        err = clSetKernelArg(r.kernel, arg++, k.pushConstantBytes, block);
+        std::vector<unsigned char> block(k.pushConstantBytes, 0);
+        const size_t width = c.wideIndexing ? 8 : 4;
+        for (size_t i = 0; i < entries.size() && (i + 1) * width <= block.size(); i++) {
+            uint32_t narrow = (uint32_t)entries[i];
+            memcpy(&block[i * width], c.wideIndexing ? (const void*)&entries[i] : (const void*)&narrow, width);
+        }
+        err = clSetKernelArg(r.kernel, arg++, block.size(), block.data());
         if (err != CL_SUCCESS) {
             *error = "push constants rejected: " + std::to_string(err);
             return {};

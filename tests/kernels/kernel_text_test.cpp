@@ -1,0 +1,267 @@
+// The textual rules of generated kernels: no loops anywhere, the exact kernel
+// name and parameter order the dispatch binds, the PushConsts layout, the
+// prologue pieces each precision needs, and a clean OpenCL C syntax check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/ocl_test_env.h"
+#include "kernel_fixture.h"
+
+namespace {
+
+// True when a loop keyword stands as a word of its own anywhere in the text.
+bool hasLoop(const std::string& text) {
+    auto isWord = [](char ch) { return isalnum((unsigned char)ch) || ch == '_'; };
+    for (const char* keyword : {"for", "while", "do"}) {
+        size_t n = strlen(keyword);
+        for (size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
+            bool before = at > 0 && isWord(text[at - 1]);
+            bool after = at + n < text.size() && isWord(text[at + n]);
+            if (!before && !after) return true;
+        }
+    }
+    return false;
+}
+
+std::string signatureOf(const std::string& text) {
+    size_t start = text.find("__kernel");
+    size_t end = text.find(") {\n", start);
+    if (start == std::string::npos || end == std::string::npos) return std::string();
+    return text.substr(start, end + 4 - start);
+}
+
+// A grid over the generator's branches: axis, length (stage mixes), precision,
+// twiddle source, sequences per group, shared paths, push constants, zero region.
+std::vector<KernelCase> configurationGrid() {
+    std::vector<KernelCase> grid;
+    const int64_t lengths[] = {1, 2, 7, 16, 60, 96, 143, 256, 1000, 2310, 4095, 4096};
+    for (int axis = 0; axis < 2; axis++)
+        for (int64_t n : lengths)
+            for (int variant = 0; variant < 4; variant++) {
+                KernelCase c;
+                c.length = n;
+                c.axis = axis;
+                c.sequences = 6;
+                c.perGroup = variant == 1 ? 3 : 1;
+                c.precision = variant == 2 ? 2 : variant == 3 ? 12 : 1;
+                c.twiddleTable = variant % 2;
+                c.forceShared = variant == 3;
+                c.inverse = variant >= 2;
+                c.normalize = variant == 2;
+                c.pushOffsets = variant == 1;
+                c.wideIndexing = variant == 1 && axis == 1;
+                c.workGroupShifts = variant == 2;
+                if (variant == 3 && n >= 4) {
+                    c.zeroStart = 1;
+                    c.zeroEnd = n / 2;
+                }
+                grid.push_back(c);
+            }
+    return grid;
+}
+
+std::string describe(const KernelCase& c) {
+    return "N=" + std::to_string(c.length) + " axis=" + std::to_string(c.axis) +
+           " precision=" + std::to_string(c.precision) + " table=" + std::to_string(c.twiddleTable) +
+           " perGroup=" + std::to_string(c.perGroup);
+}
+
+// Writes the text to a file and runs clang's OpenCL C front end on it.
+bool clangAccepts(const std::string& text, const std::string& path, std::string* output) {
+    FILE* f = fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    fputs(text.c_str(), f);
+    fclose(f);
+    std::string command = "clang -x cl -cl-std=CL1.2 -Xclang -finclude-default-header "
+                          "-Xclang -cl-ext=+cl_khr_fp16,+cl_khr_fp64 -fsyntax-only -Werror " +
+                          path + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return false;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) *output += buffer;
+    return pclose(p) == 0;
+}
+
+bool clangAvailable() { return system("clang --version > /dev/null 2>&1") == 0; }
+
+}  // namespace
+
+TEST(GeneratedKernelText, NoLoopsAndOneKernelNamedSpektMain) {
+    size_t largest = 0;
+    for (const KernelCase& c : configurationGrid()) {
+        GeneratedKernel k = generateKernel(c);
+        ASSERT_EQ(k.status, 0) << describe(c);
+        EXPECT_FALSE(hasLoop(k.source)) << describe(c);
+        EXPECT_NE(k.source.find(" void Spekt_main ("), std::string::npos) << describe(c);
+        EXPECT_EQ(k.source.find("__kernel"), k.source.rfind("__kernel")) << describe(c);
+        // Every block opened is closed, and the kernel ends with its brace.
+        EXPECT_EQ(std::count(k.source.begin(), k.source.end(), '{'),
+                  std::count(k.source.begin(), k.source.end(), '}'))
+            << describe(c);
+        EXPECT_EQ(k.source.substr(k.source.size() - 2), "}\n") << describe(c);
+        largest = std::max<size_t>(largest, std::count(k.source.begin(), k.source.end(), '\n'));
+    }
+    RecordProperty("largestKernelLines", (int)largest);
+}
+
+TEST(GeneratedKernelText, ParametersInTheOrderTheDispatchBinds) {
+    struct Row {
+        int table, push, wide, precision;
+        const char* signature;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 1,
+         "__kernel __attribute__((reqd_work_group_size(4, 1, 1))) void Spekt_main "
+         "(__global float2* inputs, __global float2* outputs) {\n"},
+        {1, 0, 0, 2,
+         "__kernel __attribute__((reqd_work_group_size(4, 1, 1))) void Spekt_main "
+         "(__global double2* inputs, __global double2* outputs, __global double2* twiddleLUT) {\n"},
+        {1, 1, 1, 12,
+         "__kernel __attribute__((reqd_work_group_size(4, 1, 1))) void Spekt_main "
+         "(__global float2* inputs, __global float2* outputs, __global double2* twiddleLUT, "
+         "PushConsts consts) {\n"},
+    };
+    for (const Row& row : rows) {
+        KernelCase c;
+        c.length = 16;  // 4·4 with four registers: four threads
+        c.twiddleTable = row.table;
+        c.pushOffsets = row.push;
+        c.wideIndexing = row.wide;
+        c.precision = row.precision;
+        GeneratedKernel k = generateKernel(c);
+        ASSERT_EQ(k.status, 0);
+        EXPECT_EQ(signatureOf(k.source), row.signature);
+    }
+}
+
+TEST(GeneratedKernelText, PrologueFollowsThePrecisions) {
+    KernelCase plain;
+    GeneratedKernel single = generateKernel(plain);
+    ASSERT_EQ(single.status, 0);
+    EXPECT_EQ(single.source.find("#pragma"), std::string::npos);
+    EXPECT_EQ(single.source.find("conv_"), std::string::npos);
+    EXPECT_EQ(single.source.find("PushConsts"), std::string::npos);
+    EXPECT_EQ(single.source.find("__kernel"), 0u);
+
+    KernelCase half;
+    half.precision = 0;
+    GeneratedKernel h = generateKernel(half);
+    ASSERT_EQ(h.status, 0);
+    EXPECT_NE(h.source.find("#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n"), std::string::npos);
+    EXPECT_NE(h.source.find("static __inline__ float2 conv_float2(half2 input)"), std::string::npos);
+    EXPECT_NE(h.source.find("static __inline__ half2 conv_half2(float2 input)"), std::string::npos);
+    EXPECT_NE(h.source.find("= conv_float2(inputs["), std::string::npos);
+    EXPECT_NE(h.source.find("= conv_half2("), std::string::npos);
+
+    KernelCase mixed;
+    mixed.precision = 12;
+    GeneratedKernel m = generateKernel(mixed);
+    ASSERT_EQ(m.status, 0);
+    EXPECT_EQ(m.source.find("#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n\n"), 0u);
+    EXPECT_NE(m.source.find("static __inline__ double2 conv_double2(float2 input)"), std::string::npos);
+    EXPECT_NE(m.source.find("static __inline__ float2 conv_float2(double2 input)"), std::string::npos);
+}
+
+// With wide indexing the members are 64-bit, matching the dispatch's 8-byte
+// entries; otherwise 32-bit. Members follow the fixed order and later
+// statements read them through the parameter.
+TEST(GeneratedKernelText, PushConstantLayout) {
+    KernelCase c;
+    c.length = 16;
+    c.pushOffsets = 1;
+    c.workGroupShifts = 1;
+    for (int wide = 0; wide < 2; wide++) {
+        c.wideIndexing = wide;
+        GeneratedKernel k = generateKernel(c);
+        ASSERT_EQ(k.status, 0);
+        const std::string member = wide ? "ulong" : "unsigned int";
+        const std::string block = "\ttypedef struct {\n\t" + member + " workGroupShiftX;\n\t" + member +
+                                  " workGroupShiftY;\n\t" + member + " workGroupShiftZ;\n\t" + member +
+                                  " inputOffset;\n\t" + member + " outputOffset;\n\t}PushConsts;\n";
+        EXPECT_NE(k.source.find(block), std::string::npos) << k.source.substr(0, 400);
+        EXPECT_EQ(k.pushConstantBytes, wide ? 40 : 20);
+        EXPECT_NE(k.source.find("consts.inputOffset"), std::string::npos);
+        EXPECT_NE(k.source.find("consts.workGroupShiftX"), std::string::npos);
+    }
+}
+
+// The device agrees: a probe kernel built from the generated prologue reports
+// sizeof(PushConsts), which must equal the bytes the dispatch writes.
+TEST(GeneratedKernelText, PushConstantSizeOnTheDevice) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (int wide = 0; wide < 2; wide++)
+        for (int shifts = 0; shifts < 2; shifts++) {
+            KernelCase c;
+            c.pushOffsets = 1;
+            c.workGroupShifts = shifts;
+            c.wideIndexing = wide;
+            GeneratedKernel k = generateKernel(c);
+            ASSERT_EQ(k.status, 0);
+            std::string probe = k.source.substr(0, k.source.find("__kernel")) +
+                                "__kernel void probe(__global uint* out) { out[0] = sizeof(PushConsts); }\n";
+            cl_int err = CL_SUCCESS;
+            const char* text = probe.c_str();
+            cl_program program = clCreateProgramWithSource(env->context, 1, &text, nullptr, &err);
+            ASSERT_EQ(clBuildProgram(program, 1, &env->device, nullptr, nullptr, nullptr), CL_SUCCESS) << probe;
+            cl_kernel kernel = clCreateKernel(program, "probe", &err);
+            cl_mem out = clCreateBuffer(env->context, CL_MEM_WRITE_ONLY, 4, nullptr, &err);
+            clSetKernelArg(kernel, 0, sizeof(cl_mem), &out);
+            size_t one = 1;
+            ASSERT_EQ(clEnqueueNDRangeKernel(env->queue, kernel, 1, nullptr, &one, &one, 0, nullptr, nullptr),
+                      CL_SUCCESS);
+            cl_uint size = 0;
+            clEnqueueReadBuffer(env->queue, out, CL_TRUE, 0, 4, &size, 0, nullptr, nullptr);
+            EXPECT_EQ((int64_t)size, k.pushConstantBytes) << "wide " << wide << " shifts " << shifts;
+            clReleaseMemObject(out);
+            clReleaseKernel(kernel);
+            clReleaseProgram(program);
+        }
+}
+
+// Stages 4, 4, 8 read their twiddles at table offsets 0, 0 and 8 with
+// sub-transform lengths 1, 4 and 16; the kernel also runs correctly.
+TEST(GeneratedKernelText, StageTableOffsets) {
+    KernelCase c;
+    c.length = 128;
+    c.stages = {4, 4, 8};
+    c.twiddleTable = 1;
+    GeneratedKernel k = generateKernel(c);
+    ASSERT_EQ(k.status, 0);
+    size_t first = k.source.find("stageInvocationID = stageInvocationID % 1;\nLUTId = stageInvocationID + 0;");
+    size_t second = k.source.find("stageInvocationID = stageInvocationID % 4;\nLUTId = stageInvocationID + 0;");
+    size_t third = k.source.find("stageInvocationID = stageInvocationID % 16;\nLUTId = stageInvocationID + 8;");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(second, std::string::npos);
+    EXPECT_NE(third, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    if (oclTestEnv() == nullptr) return;
+    std::vector<std::complex<double>> input = randomInput(k.elements, 3);
+    std::string error;
+    std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
+    ASSERT_FALSE(output.empty()) << error;
+    EXPECT_LT(relativeError(output, referenceTransform(c, input)), 1e-5);
+}
+
+TEST(GeneratedKernelText, ClangAcceptsEveryKernelOfTheGrid) {
+    if (!clangAvailable()) GTEST_SKIP() << "clang not installed";
+    std::string path = std::string(testing::TempDir()) + "spekt_kernel_syntax.cl";
+    for (const KernelCase& c : configurationGrid()) {
+        KernelCase withHalf = c;
+        // Half memory once per length of the contiguous axis.
+        int variants = c.axis == 0 && c.precision == 1 && c.perGroup == 1 ? 2 : 1;
+        for (int half = 0; half < variants; half++) {
+            if (half) withHalf.precision = 0;
+            GeneratedKernel k = generateKernel(withHalf);
+            ASSERT_EQ(k.status, 0) << describe(withHalf);
+            std::string output;
+            EXPECT_TRUE(clangAccepts(k.source, path, &output)) << describe(withHalf) << "\n" << output;
+        }
+    }
+    remove(path.c_str());
+}
