@@ -111,6 +111,17 @@ int findOption(const Arguments& args, const char* option) {
 
 bool hasOption(const Arguments& args, const char* option) { return findOption(args, option) >= 0; }
 
+// runSample, telling on standard error which sample failed and why; standard output keeps
+// only the samples' own lines.
+ResultCode runReportedSample(GpuSession* session, uint64_t number, const ResultOutput& out,
+                             const UserSystemParams* params) {
+    ResultCode res = runSample(session, number, out.fileOutput, out.file, params);
+    if (res != 0)
+        fprintf(stderr, "Sample %llu failed with result code %u: %s\n", (unsigned long long)number, res,
+                resultCodeText(res));
+    return res;
+}
+
 // Reads the value that follows option `option` when it is present. Returns false when the
 // program has to end, with the exit status in *status.
 bool readValueOption(const Arguments& args, const char* option, const char* missingMessage, uint64_t* value,
@@ -166,7 +177,7 @@ int runDefaultTestList(GpuSession* session, ResultOutput* out) {
     int status = 0;
     if (out->file == nullptr && !openResultFile(kDefaultResultFile, out, &status)) return status;
     for (uint64_t number : kDefaultTestList) {
-        ResultCode res = runSample(session, number, out->fileOutput, out->file, nullptr);
+        ResultCode res = runReportedSample(session, number, *out, nullptr);
         if (res != 0) return exitStatusOf(res);
     }
     return 0;
@@ -180,7 +191,7 @@ int runNumberedSamples(const Arguments& args, GpuSession* session, ResultOutput*
         int status = 0;
         if (!readValueOption(args, "-spekt", "No sample is selected with -spekt flag\n", &number, &status))
             return status;
-        ResultCode res = runSample(session, number, out->fileOutput, out->file, nullptr);
+        ResultCode res = runReportedSample(session, number, *out, nullptr);
         if (res != 0) return exitStatusOf(res);
     }
     bool defaultList = hasOption(args, "-test") ||
@@ -205,7 +216,7 @@ int runUserBenchmark(const Arguments& args, GpuSession* session, const ResultOut
     if (hasOption(args, "-save")) params.save = 1;
     if (hasOption(args, "-load")) params.load = 1;
     if (!hasOption(args, "-benchmark_spekt")) return kCommandLineError;
-    return exitStatusOf(runSample(session, kUserBenchmarkBase + params.P, out.fileOutput, out.file, &params));
+    return exitStatusOf(runReportedSample(session, kUserBenchmarkBase + params.P, out, &params));
 }
 
 bool asksForUserBenchmark(const Arguments& args) {
