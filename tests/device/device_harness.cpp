@@ -31,7 +31,9 @@ std::vector<Complex> randomSignal(uint64_t count, uint32_t seed) {
     uint64_t state = seed * 6364136223846793005ull + 1442695040888963407ull;
     auto next = [&state]() {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+        // 24 significant bits: exactly representable in single precision, so the device and
+        // the reference transform the same values whatever the storage.
+        return static_cast<double>(state >> 40) / 8388608.0 - 1.0;
     };
     for (Complex& c : v) c = Complex(next(), next());
     return v;
@@ -78,7 +80,7 @@ double relativeL2(const std::vector<Complex>& a, const std::vector<Complex>& b) 
 double errorBound(Storage storage, uint64_t points) {
     double eps = storage == Storage::Double ? DBL_EPSILON : FLT_EPSILON;
     double log2n = points > 1 ? std::log2(static_cast<double>(points)) : 1.0;
-    return kErrorFactor * eps * std::max(1.0, log2n);
+    return kErrorFactor * eps * std::sqrt(std::max(1.0, log2n));
 }
 
 namespace {

@@ -30,7 +30,7 @@ uint64_t systemElements(const DeviceSystem& s);
 uint64_t storedComplexBytes(Storage storage);
 std::string describe(const DeviceSystem& s);
 
-// Deterministic pseudo-random complex values in [-1, 1).
+// Deterministic pseudo-random complex values in [-1, 1), exactly representable in single precision.
 std::vector<Complex> randomSignal(uint64_t count, uint32_t seed);
 
 // Reference transform with FFTW (double precision, unnormalised) over the axes that are not
@@ -42,9 +42,10 @@ std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Comp
 double relativeL2(const std::vector<Complex>& a, const std::vector<Complex>& b);
 
 // Largest relative L2 error accepted for a transform of `points` elements along the transformed
-// axes: kErrorFactor * eps * max(1, log2(points)), eps the machine epsilon of the storage (of
-// the stored values: double compute with single storage is bounded by single rounding).
-constexpr double kErrorFactor = 2.0;
+// axes: kErrorFactor * eps * sqrt(max(1, log2(points))), eps the machine epsilon of the storage
+// (double compute with single storage is bounded by the single rounding of the stored values).
+// Seen on PoCL: at most 0.4 * eps * sqrt(log2 N) in single and double.
+constexpr double kErrorFactor = 3.0;
 double errorBound(Storage storage, uint64_t points);
 
 // The largest relative error each storage met in this process (for the run summary).

@@ -1,5 +1,5 @@
 // Device results against FFTW: a table of systems, forward and inverse, each within the bound
-// kErrorFactor * eps * max(1, log2 N) of the relative L2 error (device_harness.h).
+// kErrorFactor * eps * sqrt(log2 N) of the relative L2 error (device_harness.h).
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
