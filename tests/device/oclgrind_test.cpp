@@ -95,6 +95,11 @@ void runGrindCase(const GrindCase& g) {
 
 // Run only under oclgrind, by the test below.
 TEST(DISABLED_UnderOclgrind, Systems) {
+    const OclTestEnv* env = oclTestEnv();
+    ASSERT_NE(env, nullptr);
+    char name[256] = {0};
+    clGetDeviceInfo(env->device, CL_DEVICE_NAME, sizeof(name) - 1, name, nullptr);
+    ASSERT_NE(std::string(name).find("Oclgrind"), std::string::npos) << "not on the simulator: " << name;
     for (const GrindCase& g : kGrindCases) runGrindCase(g);
 }
 
