@@ -142,6 +142,8 @@ ResultCode buildApplication(TransformApp* app, const TransformConfig& config, co
     if ((r = createTempBuffer(app)) != kResultSuccess) return r;
     if ((r = createBluesteinAxes(app)) != kResultSuccess) return r;
     if ((r = finishImageLoading(app)) != kResultSuccess) return r;
+    // The caller may free the loaded image as soon as creation returns.
+    app->configuration.imageData = nullptr;
     if (c.saveImage && (r = writeApplicationImage(app)) != kResultSuccess) return r;
     return kResultSuccess;
 }

@@ -142,6 +142,9 @@ struct TransformConfig {
     uint64_t wideIndexing;
     uint64_t omitAxis[4];
     int32_t stridedGroupDivisor;
+    // Fills the gap after the 32-bit field, so a record initialised with {}
+    // is zero in every byte (createTransformApp checks every byte).
+    uint32_t reservedZero;
     uint64_t transformsPerGroup[4];
     uint64_t precisionDouble;
     uint64_t precisionDoubleDouble;

@@ -234,6 +234,7 @@ TEST(Lifecycle, ImageRoundTripOnTheDevice) {
     r = createTransformApp(&loader, load);
     ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
     EXPECT_EQ(loader.imageEntriesRead, kernels);
+    EXPECT_EQ(loader.configuration.imageData, nullptr);  // the caller may free its copy now
     destroyTransformApp(&loader);
 
     // A damaged binary or another configuration never reaches the driver.
