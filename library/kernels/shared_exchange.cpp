@@ -102,30 +102,48 @@ void choosePadding(KernelGenState* st, const StageShape& s, const ExchangeCall& 
     }
 }
 
-// With K groups and a last stage of radix K that combines them: rename the
-// registers so that each group holds the elements the last stage combines.
-bool transposeRegisters(KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
-    if (s.K < 2 || st->stageRadix[st->stageCount - 1] != s.K || c.subLength * s.R != s.N / s.K) return false;
+// Renames the registers without writing text: for every group k, butterfly
+// i and element j, slot k * registersPerThread + place(i, j) takes the name
+// of that element's virtual register. Returns false (and leaves the names)
+// when the mapping is not a permutation of the slots.
+template <class Place>
+bool renameRegisters(KernelGenState* st, const StageShape& s, Place place) {
     int64_t rpt = st->registersPerThread;
     int64_t slots = s.K * rpt;
+    if (st->temp == nullptr || slots > st->tempCount) return false;
     std::vector<CodeValue> before(st->temp, st->temp + slots);
     std::vector<int64_t> source(slots, -1);
     for (int64_t k = 0; k < s.K; k++)
         for (int64_t i = 0; i < s.u / s.R; i++)
             for (int64_t j = 0; j < s.R; j++) {
                 int64_t v = butterflyElement(s, k, i, j);
-                source[k * rpt + i + (j * s.u) / s.R] = rpt * (v / s.u) + v % s.u;
+                source[k * rpt + place(i, j)] = rpt * (v / s.u) + v % s.u;
             }
     std::vector<int> used(slots, 0);
     for (int64_t d = 0; d < slots; d++) {
         if (source[d] < 0) source[d] = d;
-        if (used[source[d]]++) {
-            setStatus(st, kGenUnsupported);  // not a permutation: names would be lost
-            return true;
-        }
+        if (used[source[d]]++) return false;
     }
     for (int64_t d = 0; d < slots; d++) st->temp[d] = before[source[d]];
     return true;
+}
+
+// With K groups and a last stage of radix K that combines them: rename the
+// registers so that each group holds the elements the last stage combines.
+bool transposeRegisters(KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
+    if (s.K < 2 || st->stageRadix[st->stageCount - 1] != s.K || c.subLength * s.R != s.N / s.K) return false;
+    if (!renameRegisters(st, s, [&s](int64_t i, int64_t j) { return i + (j * s.u) / s.R; }))
+        setStatus(st, kGenUnsupported);
+    return true;
+}
+
+// Before the groups pass through sdata one after another, each group's
+// butterfly outputs move (by name) into that group's own slots, element j of
+// butterfly i at i * R + j: loading a group of the next stage then
+// overwrites only registers already stored.
+void gatherGroupOutputs(KernelGenState* st, const StageShape& s) {
+    bool renamed = renameRegisters(st, s, [&s](int64_t i, int64_t j) { return i * s.R + j; });
+    if (!renamed && s.K > 1) setStatus(st, kGenUnsupported);
 }
 
 void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, int64_t k, long double n,
@@ -147,7 +165,7 @@ void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, 
         for (int64_t j = 0; j < s.R; j++) {
             if (!s.strided) choosePadding(st, s, c);
             sharedPosition(st, &st->inoutID, j * c.subLength, &st->combinedID);
-            CodeValue* reg = virtualRegister(st, s, butterflyElement(s, k, i, j));
+            CodeValue* reg = &st->temp[k * st->registersPerThread + i * s.R + j];
             if (scale) scaleRegister(st, reg, n);
             emitSharedStore(st, &st->sdataID, reg);
         }
@@ -197,6 +215,7 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
         return;
     }
     if (!scale && transposeRegisters(st, s, c)) return;
+    gatherGroupOutputs(st, s);
 
     for (int64_t k = 0; k < s.K; k++) {
         bool chunkGuard = false;

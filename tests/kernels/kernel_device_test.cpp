@@ -154,3 +154,24 @@ TEST(GeneratedKernelDevice, ZeroRegionOnTheReadSide) {
     shared.forceShared = 1;
     runCase(shared);
 }
+
+// A contiguous kernel whose work group runs the transform along y, with the
+// sequences side by side in the strided shared layout.
+TEST(GeneratedKernelDevice, ContiguousKernelWithStridedSharedLayout) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (KernelCase c : {makeCase(16, 0, 8, 4), makeCase(60, 0, 5, 2)}) {
+        c.forceStrided = 1;
+        runCase(c);
+    }
+}
+
+// Two and four register groups: shared memory holds one chunk at a time and
+// the last stage, of the groups' radix, combines them in registers.
+TEST(GeneratedKernelDevice, RegisterGroups) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (int64_t multiplier : {2, 4})
+        for (KernelCase c : {makeCase(64, 0, 2, 1), makeCase(256, 1, 3, 2)}) {
+            c.multiplier = multiplier;
+            runCase(c);
+        }
+}

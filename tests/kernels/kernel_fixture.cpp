@@ -54,7 +54,7 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     in.length = N;
     in.axis = c.axis;
     in.uploadCount = 1;
-    in.multiplier = 1;
+    in.multiplier = c.multiplier;
     in.firstRaderPrime = 17;
     in.raderMultiplyBound = 17;
     in.raderFftLowerBound = 17;
@@ -136,17 +136,19 @@ GeneratedKernel generateKernel(const KernelCase& c) {
         st.zeroPadReadEnd[c.axis] = c.zeroEnd;
     }
 
-    int64_t threads = ceilDiv(N, st.minRegisters);
-    int64_t gx = c.axis == 0 ? threads : std::min<int64_t>(c.perGroup, X);
-    int64_t gy = c.axis == 0 ? c.perGroup : threads;
+    int64_t threads = ceilDiv(N, st.minRegisters * st.registerMultiplier);
+    bool alongX = c.axis == 0 && !c.forceStrided;
+    int64_t gx = alongX ? threads : std::min<int64_t>(c.perGroup, X);
+    int64_t gy = alongX ? c.perGroup : threads;
+    st.forceStridedAccess = c.forceStrided;
     constant(&st.groupSize[0], gx);
     constant(&st.groupSize[1], gy);
     constant(&st.groupSize[2], 1);
-    st.stridedAxis = c.axis != 0;
+    st.stridedAxis = c.axis != 0 || c.forceStrided;
     out.local[0] = gx;
     out.local[1] = gy;
     out.global[0] = c.axis == 0 ? gx : gx * ceilDiv(X, gx);
-    out.global[1] = c.axis == 0 ? gy * ceilDiv(X, gy) : gy;
+    out.global[1] = c.axis == 0 ? gy * ceilDiv(X, alongX ? gy : gx) : gy;
     out.global[2] = c.batch;
 
     PrecisionChoice choice{};

@@ -28,6 +28,8 @@ struct KernelCase {
     int separateOutput = 0;  // write to a second buffer instead of in place
     int forceShared = 0;     // read and write through shared memory even where registers would do
     int64_t zeroStart = 0, zeroEnd = 0;  // zero region of the read side of the axis (none when equal)
+    int64_t multiplier = 1;  // register groups (registerMultiplier)
+    int forceStrided = 0;    // axis 0 with the strided shared layout: x takes sequences, y the transform
     int workGroupShifts = 0; // declare the three work-group shifts as push constants (run with 0)
     std::vector<int64_t> stages;  // replaces the planner's stage list when not empty
     int64_t localMemory = 32768;
