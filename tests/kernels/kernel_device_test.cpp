@@ -37,7 +37,7 @@ double runCase(const KernelCase& c) {
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
     EXPECT_FALSE(output.empty()) << describe(c) << ": " << error << "\n" << k.source;
     if (output.empty()) return -1;
-    double err = relativeError(output, referenceTransform(c, input));
+    double err = relativeError(output, expectedOutput(c, input));
     EXPECT_LT(err, tolerance(c)) << describe(c) << "\n" << (err > 1 ? k.source : std::string());
     return err;
 }
@@ -174,4 +174,33 @@ TEST(GeneratedKernelDevice, RegisterGroups) {
             c.multiplier = multiplier;
             runCase(c);
         }
+}
+
+// The write side's zero region: those positions of the output stay as they were.
+TEST(GeneratedKernelDevice, ZeroRegionOnTheWriteSide) {
+    SPEKT_REQUIRE_DEVICE(env);
+    KernelCase contiguous = makeCase(16, 0, 3, 1);
+    contiguous.writeZeroStart = 3;
+    contiguous.writeZeroEnd = 9;
+    contiguous.separateOutput = 1;
+    runCase(contiguous);
+    KernelCase strided = makeCase(20, 1, 5, 4);
+    strided.writeZeroStart = 10;
+    strided.writeZeroEnd = 20;
+    strided.forceShared = 1;
+    runCase(strided);
+}
+
+// Sequences inside dimension 1's zero region are neither read nor written.
+// With four sequences per group the region [3, 5) covers part of two groups;
+// the other sequences of those groups must still be transformed.
+TEST(GeneratedKernelDevice, ZeroRegionOfTheOtherDimension) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (int64_t perGroup : {1, 4}) {
+        KernelCase c = makeCase(12, 0, 10, perGroup);
+        c.dimensionZeroStart = 3;
+        c.dimensionZeroEnd = 5;
+        c.separateOutput = 1;
+        runCase(c);
+    }
 }

@@ -135,6 +135,17 @@ GeneratedKernel generateKernel(const KernelCase& c) {
         st.zeroPadReadStart[c.axis] = c.zeroStart;
         st.zeroPadReadEnd[c.axis] = c.zeroEnd;
     }
+    if (c.writeZeroEnd > c.writeZeroStart) {
+        st.zeroPadOutput = 1;
+        st.zeroPadAxis[c.axis] = 1;
+        st.zeroPadWriteStart[c.axis] = c.writeZeroStart;
+        st.zeroPadWriteEnd[c.axis] = c.writeZeroEnd;
+    }
+    if (c.dimensionZeroEnd > c.dimensionZeroStart) {
+        st.zeroPadAxis[1] = 1;
+        st.zeroPadStart[1] = c.dimensionZeroStart;
+        st.zeroPadEnd[1] = c.dimensionZeroEnd;
+    }
 
     int64_t threads = ceilDiv(N, st.minRegisters * st.registerMultiplier);
     bool alongX = c.axis == 0 && !c.forceStrided;
@@ -217,6 +228,22 @@ std::vector<std::complex<double>> referenceTransform(const KernelCase& c,
     }
     if (c.inverse && c.normalize)
         for (auto& v : out) v /= (double)N;
+    return out;
+}
+
+std::vector<std::complex<double>> expectedOutput(const KernelCase& c,
+                                                 const std::vector<std::complex<double>>& input) {
+    std::vector<std::complex<double>> out = referenceTransform(c, input);
+    const int64_t N = c.length, X = c.sequences;
+    for (int64_t b = 0; b < c.batch; b++)
+        for (int64_t s = 0; s < X; s++)
+            for (int64_t i = 0; i < N; i++) {
+                int64_t at = b * N * X + (c.axis == 0 ? s * N + i : i * X + s);
+                bool untouched = (i >= c.writeZeroStart && i < c.writeZeroEnd) ||
+                                 (c.axis == 0 && s >= c.dimensionZeroStart && s < c.dimensionZeroEnd);
+                if (untouched)
+                    out[at] = c.separateOutput ? std::complex<double>(kOutputSentinel, kOutputSentinel) : input[at];
+            }
     return out;
 }
 

@@ -28,6 +28,8 @@ struct KernelCase {
     int separateOutput = 0;  // write to a second buffer instead of in place
     int forceShared = 0;     // read and write through shared memory even where registers would do
     int64_t zeroStart = 0, zeroEnd = 0;  // zero region of the read side of the axis (none when equal)
+    int64_t writeZeroStart = 0, writeZeroEnd = 0;  // positions of the axis the write leaves alone
+    int64_t dimensionZeroStart = 0, dimensionZeroEnd = 0;  // axis 0: sequences (dimension 1) left alone
     int64_t multiplier = 1;  // register groups (registerMultiplier)
     int forceStrided = 0;    // axis 0 with the strided shared layout: x takes sequences, y the transform
     int workGroupShifts = 0; // declare the three work-group shifts as push constants (run with 0)
@@ -59,6 +61,15 @@ std::vector<std::complex<double>> runKernel(const KernelCase& c, const Generated
 // of the case (zero region zeroed; scaled by 1/N for a normalised inverse).
 std::vector<std::complex<double>> referenceTransform(const KernelCase& c,
                                                      const std::vector<std::complex<double>>& input);
+
+// What the output buffer holds afterwards: the reference transform, except
+// where the write leaves the buffer alone (it keeps `previous`, the input
+// in place or the sentinel of a separate output buffer).
+std::vector<std::complex<double>> expectedOutput(const KernelCase& c,
+                                                 const std::vector<std::complex<double>>& input);
+
+// Value a separate output buffer holds before the kernel runs.
+constexpr double kOutputSentinel = 5;
 
 // Relative L2 error of a against b.
 double relativeError(const std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& b);

@@ -90,7 +90,7 @@ std::vector<std::complex<double>> runKernel(const KernelCase& c, const Generated
     r.buffers[0] = clCreateBuffer(env->context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, inBytes.size(),
                                   inBytes.data(), &err);
     if (c.separateOutput) {
-        std::vector<std::complex<double>> sentinel(outCount, {5, 5});
+        std::vector<std::complex<double>> sentinel(outCount, {kOutputSentinel, kOutputSentinel});
         std::vector<unsigned char> outBytes = pack(sentinel, k.complexBytes);
         r.buffers[1] = clCreateBuffer(env->context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, outBytes.size(),
                                       outBytes.data(), &err);

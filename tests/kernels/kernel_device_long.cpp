@@ -1,0 +1,50 @@
+// The long sweep of single generated kernels: every length from 2 to 4096
+// whose factors are all direct radices, on the contiguous and the strided
+// axis, with computed and table twiddles in turn. Same bound as the default
+// tests: 8 * eps * log2(N) on the relative L2 error against FFTW in double.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "common/ocl_test_env.h"
+#include "kernel_fixture.h"
+// The long program is built from the *_long sources alone; it takes the
+// fixture's code directly.
+#include "kernel_fixture.cpp"
+#include "kernel_runner.cpp"
+
+namespace {
+
+bool smoothLength(int64_t n) {
+    for (int64_t p : {2, 3, 5, 7, 11, 13})
+        while (n % p == 0) n /= p;
+    return n == 1;
+}
+
+}  // namespace
+
+TEST(GeneratedKernelDeviceLong, EverySmoothLengthUpTo4096) {
+    SPEKT_REQUIRE_DEVICE(env);
+    int64_t index = 0;
+    for (int64_t n = 2; n <= 4096; n++) {
+        if (!smoothLength(n)) continue;
+        KernelCase c;
+        c.length = n;
+        c.axis = index % 2;
+        c.sequences = c.axis == 0 ? 2 : 3;
+        c.perGroup = c.axis == 0 ? 1 : 2;
+        c.twiddleTable = (index / 2) % 2;
+        c.inverse = (index / 4) % 2;
+        index++;
+        GeneratedKernel k = generateKernel(c);
+        ASSERT_EQ(k.status, 0) << "N=" << n;
+        std::vector<std::complex<double>> input = randomInput(k.elements, (unsigned)n);
+        std::string error;
+        std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
+        ASSERT_FALSE(output.empty()) << "N=" << n << ": " << error;
+        double bound = 8 * FLT_EPSILON * std::log2((double)n);
+        EXPECT_LT(relativeError(output, referenceTransform(c, input)), bound)
+            << "N=" << n << " axis " << c.axis << " table " << c.twiddleTable;
+    }
+}
