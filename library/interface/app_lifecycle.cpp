@@ -105,23 +105,6 @@ ResultCode buildPlan(TransformApp* app, DirectionPlan** slot, int inverse) {
     return setupAllKernels(app, plan, inverse);
 }
 
-// The library's own temporary buffer, when the planner asked for one and
-// the caller does not supply it.
-ResultCode createTempBuffer(TransformApp* app) {
-    TransformConfig& c = app->configuration;
-    if (!c.tempBufferRequired || c.tempBuffer != nullptr || c.callerTempBuffer) return kResultSuccess;
-    c.tempBuffer = static_cast<cl_mem*>(calloc(1, sizeof(cl_mem)));
-    if (c.tempBuffer == nullptr) return kResultAllocationFailed;
-    cl_int status = CL_SUCCESS;
-    *c.tempBuffer = clCreateBuffer(*c.contextRef, CL_MEM_READ_WRITE, c.tempBufferSizes[0], nullptr, &status);
-    if (status != CL_SUCCESS || *c.tempBuffer == nullptr) {
-        *c.tempBuffer = nullptr;
-        return kResultCreateBufferFailed;
-    }
-    markBuffersChanged(app);
-    return kResultSuccess;
-}
-
 ResultCode createBluesteinAxes(TransformApp* app) {
     DirectionPlan* plan = app->configuration.inverseOnly ? app->inversePlan : app->forwardPlan;
     for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
@@ -139,7 +122,7 @@ ResultCode buildApplication(TransformApp* app, const TransformConfig& config, co
     const TransformConfig& c = app->configuration;
     if (!c.forwardOnly && (r = buildPlan(app, &app->inversePlan, 1)) != kResultSuccess) return r;
     if (!c.inverseOnly && (r = buildPlan(app, &app->forwardPlan, 0)) != kResultSuccess) return r;
-    if ((r = createTempBuffer(app)) != kResultSuccess) return r;
+    if ((r = createLibraryTempBuffer(app)) != kResultSuccess) return r;
     if ((r = createBluesteinAxes(app)) != kResultSuccess) return r;
     if ((r = finishImageLoading(app)) != kResultSuccess) return r;
     // The caller may free the loaded image as soon as creation returns.
@@ -180,6 +163,23 @@ ResultCode createWith(TransformApp* app, const TransformConfig& config, const De
 }
 
 }  // namespace
+
+// The library's own temporary buffer, when the planner asked for one and
+// the caller does not supply it.
+ResultCode createLibraryTempBuffer(TransformApp* app) {
+    TransformConfig& c = app->configuration;
+    if (!c.tempBufferRequired || c.tempBuffer != nullptr || c.callerTempBuffer) return kResultSuccess;
+    c.tempBuffer = static_cast<cl_mem*>(calloc(1, sizeof(cl_mem)));
+    if (c.tempBuffer == nullptr) return kResultAllocationFailed;
+    cl_int status = CL_SUCCESS;
+    *c.tempBuffer = clCreateBuffer(*c.contextRef, CL_MEM_READ_WRITE, c.tempBufferSizes[0], nullptr, &status);
+    if (status != CL_SUCCESS || *c.tempBuffer == nullptr) {
+        *c.tempBuffer = nullptr;
+        return kResultCreateBufferFailed;
+    }
+    markBuffersChanged(app);
+    return kResultSuccess;
+}
 
 // When an axis cannot be split into at most three kernels, it is planned
 // once more with Rader's algorithm switched off, so its large primes go to

@@ -30,6 +30,12 @@ void releaseKernelResources(TransformApp* app, AxisUpload* upload);
 // restores the two Rader bounds.
 ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t axis);
 
+// Creates the temporary buffer when the planner asked for one
+// (tempBufferRequired) and the caller does not supply it (callerTempBuffer
+// off): tempBufferSizes[0] bytes in the caller's context, then every upload
+// rebinds its buffers. Results: 0, 1, 4001.
+ResultCode createLibraryTempBuffer(TransformApp* app);
+
 // Copies the first-chain uploads of a Bluestein axis into its second chain;
 // each copy gets its own Rader records. Result 0 or 1 (allocation).
 ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);

@@ -295,3 +295,47 @@ TEST(Lifecycle, AxisWithoutThreeKernelSplitIsRetriedWithBluestein) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lifecycle, TemporaryBufferOnlyWhenTheCallerDoesNotSupplyIt) {
+    SPEKT_REQUIRE_DEVICE(env);
+    DeviceSystem sys(env);
+    DeviceFacts facts;
+    ASSERT_EQ(queryDeviceFacts(env->device, &facts), kResultSuccess);
+
+    // A caller's temporary buffer that is bound only at dispatch: the
+    // library must not create (and then never release) one of its own.
+    uint64_t tempBytes[1] = {4096};
+    TransformConfig c = sys.config();
+    c.callerTempBuffer = 1;
+    c.tempBufferSizes = tempBytes;
+    ConfiguredApp caller(c, facts);
+    ASSERT_EQ(caller.result, kResultSuccess);
+    caller.app.configuration.tempBufferRequired = 1;
+    EXPECT_EQ(createLibraryTempBuffer(&caller.app), kResultSuccess);
+    EXPECT_EQ(caller.app.configuration.tempBuffer, nullptr);
+
+    ConfiguredApp own(sys.config(), facts);
+    ASSERT_EQ(own.result, kResultSuccess);
+    own.app.forwardPlan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    own.app.configuration.tempBufferRequired = 1;
+    own.app.configuration.tempBufferSizes[0] = 4096;
+    ASSERT_EQ(createLibraryTempBuffer(&own.app), kResultSuccess);
+    ASSERT_NE(own.app.configuration.tempBuffer, nullptr);
+    size_t bytes = 0;
+    ASSERT_EQ(clGetMemObjectInfo(*own.app.configuration.tempBuffer, CL_MEM_SIZE, sizeof(bytes), &bytes, nullptr),
+              CL_SUCCESS);
+    EXPECT_EQ(bytes, 4096u);
+    EXPECT_EQ(own.app.forwardPlan->uploads[0][0].bufferArgumentsChanged, 1u);
+    EXPECT_EQ(own.app.forwardPlan->extraUpload.bufferArgumentsChanged, 1u);
+    cl_mem temp = *own.app.configuration.tempBuffer;
+    clRetainMemObject(temp);
+    destroyTransformApp(&own.app);
+    cl_uint references = 0;
+    clGetMemObjectInfo(temp, CL_MEM_REFERENCE_COUNT, sizeof(references), &references, nullptr);
+    EXPECT_EQ(references, 1u);  // only the test's own reference is left
+    clReleaseMemObject(temp);
+}
+
+}  // namespace
