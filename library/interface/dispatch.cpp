@@ -26,7 +26,7 @@ struct KernelView {
 
 uint64_t constantOf(const CodeValue& v) { return v.intValue > 0 ? static_cast<uint64_t>(v.intValue) : 0; }
 
-KernelView viewOf(const TransformApp* app, const ScheduledKernel& k) {
+KernelView viewOf(const ScheduledKernel& k) {
     const KernelGenState& st = k.upload->state;
     KernelView v{};
     v.transformLength = constantOf(st.transformLength);
@@ -39,7 +39,6 @@ KernelView viewOf(const TransformApp* app, const ScheduledKernel& k) {
     v.bluesteinInverse = st.bluesteinInverse != 0;
     v.useRaderPow = st.useRaderPow != 0;
     v.multiKernelReal = st.multiKernelReal != 0;
-    (void)app;
     return v;
 }
 
@@ -370,7 +369,7 @@ void printRoles(const TransformApp* app, const AxisUpload* upload) {
 }
 
 ResultCode launchKernel(TransformApp* app, const ScheduledKernel& k) {
-    KernelView v = viewOf(app, k);
+    KernelView v = viewOf(k);
     bindBuffers(app, k, v);
     if (k.upload->kernel == nullptr) return kResultPlanMissing;
     GroupCounts g = kernelGroupCounts(app, k);
@@ -426,7 +425,7 @@ GroupCounts kernelGroupCounts(const TransformApp* app, const ScheduledKernel& k)
     const uint64_t* S = k.plan->axisSizes[k.axis];
     uint64_t c = componentFactor(app, k);
     if (k.chain == KernelChain::Extra) return extraKernelCounts(app, k, c);
-    KernelView v = viewOf(app, k);
+    KernelView v = viewOf(k);
     uint64_t L = v.transformLength > 0 ? v.transformLength : 1;
     uint64_t span = v.groupSpan > 0 ? v.groupSpan : 1;
     uint64_t batch = k.convolutionInversePart ? cfg.kernelCount : cfg.batchCount;
