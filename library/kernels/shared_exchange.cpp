@@ -202,9 +202,12 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
     long double n = normalisationLength(st, c);
     bool scale = appliesScale(st, c, n);
     if (s.strided && lastStage(s, c)) st->sharedStride = st->plainStride;
-    if (exchangeBarrier(st, s, c)) emitBarrier(st);
+    bool stay = registersStay(st, s, c);
+    // A stage that read its twiddles from sdata needs every thread past
+    // those reads before any output lands on them.
+    if (exchangeBarrier(st, s, c) || (st->sharedLUT && !stay)) emitBarrier(st);
 
-    if (registersStay(st, s, c)) {
+    if (stay) {
         if (!scale) return;
         bool guard = s.strided && s.u * s.K * groupY(st) > s.N;
         if (guard) ifLessImmediate(st, s.t, s.T);

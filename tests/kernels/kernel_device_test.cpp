@@ -53,11 +53,11 @@ KernelCase makeCase(int64_t length, int axis, int64_t sequences, int64_t perGrou
 
 }  // namespace
 
-// Each length's stages: 2, 3, 5, 7, 11, 13 alone; 4·4, 6·3, 10·2, 12·2,
+// Each length's stages: none (length 1: read and write only); 2, 3, 5, 7, 11, 13 alone; 4·4, 6·3, 10·2, 12·2,
 // 15·3, 14·15, 8·5·5·5 (mixed registers per thread), 16·16·16.
 TEST(GeneratedKernelDevice, EveryRadixOnTheContiguousAxis) {
     SPEKT_REQUIRE_DEVICE(env);
-    for (int64_t n : {2, 3, 5, 7, 11, 13, 16, 18, 20, 24, 45, 210, 1000, 4096}) runCase(makeCase(n, 0, 3, 1));
+    for (int64_t n : {1, 2, 3, 5, 7, 11, 13, 16, 18, 20, 24, 45, 210, 1000, 4096}) runCase(makeCase(n, 0, 3, 1));
 }
 
 // Strided kernels with five neighbouring sequences in groups of four, so the

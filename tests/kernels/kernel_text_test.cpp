@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -250,7 +251,7 @@ TEST(GeneratedKernelText, StageTableOffsets) {
 
 TEST(GeneratedKernelText, ClangAcceptsEveryKernelOfTheGrid) {
     if (!clangAvailable()) GTEST_SKIP() << "clang not installed";
-    std::string path = std::string(testing::TempDir()) + "spekt_kernel_syntax.cl";
+    std::string path = std::string(testing::TempDir()) + "spekt_kernel_syntax_" + std::to_string(getpid()) + ".cl";
     for (const KernelCase& c : configurationGrid()) {
         KernelCase withHalf = c;
         // Half memory once per length of the contiguous axis.
