@@ -203,9 +203,9 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
     bool scale = appliesScale(st, c, n);
     if (s.strided && lastStage(s, c)) st->sharedStride = st->plainStride;
     bool stay = registersStay(st, s, c);
-    // A stage that read its twiddles from sdata needs every thread past
-    // those reads before any output lands on them.
-    if (exchangeBarrier(st, s, c) || (st->sharedLUT && !stay)) emitBarrier(st);
+    // No barrier is needed after a last stage that staged its twiddles in
+    // sdata: each thread stores exactly the positions whose entries it read.
+    if (exchangeBarrier(st, s, c)) emitBarrier(st);
 
     if (stay) {
         if (!scale) return;

@@ -116,6 +116,12 @@ TEST(GeneratedKernelDevice, ReadAndWriteThroughSharedMemory) {
         c.forceShared = 1;
         runCase(c);
     }
+    // 64 = 8·8 with table twiddles: the last stage stages its block in sdata
+    // and then stores its outputs there.
+    KernelCase staged = makeCase(64, 0, 2, 1);
+    staged.forceShared = 1;
+    staged.twiddleTable = 1;
+    runCase(staged);
 }
 
 // Offsets compiled in or given as push constants (32- and 64-bit members),
