@@ -105,8 +105,11 @@ void stridedGroupEstimate(AxisGeometry* g) {
 ResultCode settleUploadCount(AxisGeometry* g) {
     uint64_t L = g->length;
     if (g->twoKernelThreshold != 0 && L >= g->twoKernelThreshold && g->uploadCount < 3) g->uploadCount = 2;
+    // The threshold raises the count to three; it never hides a length that
+    // needs more kernels than three (such a split would overflow the
+    // shared memory of its middle kernel).
     if (g->threeKernelThreshold != 0 && L >= g->threeKernelThreshold &&
-        g->threeKernelThreshold >= kThreeUploadMinimumThreshold)
+        g->threeKernelThreshold >= kThreeUploadMinimumThreshold && g->uploadCount < 3)
         g->uploadCount = 3;
     if (g->raderSplit && g->uploadCount == 1) g->uploadCount = 2;
     return g->uploadCount > kMaxUploads ? kResultNoDecomposition : kResultSuccess;
