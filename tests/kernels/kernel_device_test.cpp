@@ -180,6 +180,12 @@ TEST(GeneratedKernelDevice, RegisterGroups) {
             c.multiplier = multiplier;
             runCase(c);
         }
+    // The inverse's 1/N after the first stage, with the groups in turn.
+    KernelCase scaled = makeCase(64, 0, 2, 1);
+    scaled.multiplier = 2;
+    scaled.inverse = 1;
+    scaled.normalize = 1;
+    runCase(scaled);
 }
 
 // The write side's zero region: those positions of the output stay as they were.
