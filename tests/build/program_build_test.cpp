@@ -17,19 +17,6 @@ const char kScaleSource[] =
     "__kernel void Spekt_main(__global float* data) { data[get_global_id(0)] *= %d.0f; }";
 const char kBrokenSource[] = "__kernel void Spekt_main(__global float* data) { data[0] = undeclaredName; }";
 
-struct UploadDeleter {
-    void operator()(AxisUpload* u) const { free(u); }
-};
-using UploadPtr = std::unique_ptr<AxisUpload, UploadDeleter>;
-
-UploadPtr uploadWithCode(const std::string& text) {
-    UploadPtr upload(static_cast<AxisUpload*>(calloc(1, sizeof(AxisUpload))));
-    upload->state.code = static_cast<char*>(malloc(text.size() + 1));
-    memcpy(upload->state.code, text.c_str(), text.size() + 1);
-    upload->state.codeLength = static_cast<int64_t>(text.size());
-    return upload;
-}
-
 std::string scaleSource(int factor) {
     char text[256];
     snprintf(text, sizeof(text), kScaleSource, factor);
@@ -48,13 +35,22 @@ protected:
         app->configuration.contextRef = &context;
     }
     void TearDown() override {
-        for (AxisUpload* u : built) releaseKernelResources(app, u);
+        for (AxisUpload* u : uploads) {
+            releaseKernelResources(app, u);
+            free(u);
+        }
         free(app);
     }
-    ResultCode build(AxisUpload* upload) {
-        built.push_back(upload);
-        return buildKernelProgram(app, upload);
+    // A zero-filled upload holding `text` as its kernel text; released and freed by TearDown.
+    AxisUpload* uploadWithCode(const std::string& text) {
+        AxisUpload* upload = static_cast<AxisUpload*>(calloc(1, sizeof(AxisUpload)));
+        upload->state.code = static_cast<char*>(malloc(text.size() + 1));
+        memcpy(upload->state.code, text.c_str(), text.size() + 1);
+        upload->state.codeLength = static_cast<int64_t>(text.size());
+        uploads.push_back(upload);
+        return upload;
     }
+    ResultCode build(AxisUpload* upload) { return buildKernelProgram(app, upload); }
     // Runs the upload's kernel over four floats of value 1 and returns the first result.
     float runOnOnes(AxisUpload* upload) {
         float values[4] = {1, 1, 1, 1};
@@ -76,30 +72,30 @@ protected:
     TransformApp* app = nullptr;
     cl_device_id device = nullptr;
     cl_context context = nullptr;
-    std::vector<AxisUpload*> built;
+    std::vector<AxisUpload*> uploads;
 };
 
 TEST_F(ProgramBuild, SourceBuildsKernelAndKeepsBinaryOnlyWhenSaving) {
-    UploadPtr plain = uploadWithCode(scaleSource(2));
-    ASSERT_EQ(build(plain.get()), kResultSuccess);
+    AxisUpload* plain = uploadWithCode(scaleSource(2));
+    ASSERT_EQ(build(plain), kResultSuccess);
     EXPECT_NE(plain->program, nullptr);
     EXPECT_NE(plain->kernel, nullptr);
     EXPECT_EQ(plain->binary, nullptr);
     EXPECT_EQ(plain->binaryBytes, 0u);
     EXPECT_NE(plain->state.code, nullptr) << "the text stays for the caller to free or print";
-    EXPECT_FLOAT_EQ(runOnOnes(plain.get()), 2.0f);
+    EXPECT_FLOAT_EQ(runOnOnes(plain), 2.0f);
 
     app->configuration.saveImage = 1;
-    UploadPtr saved = uploadWithCode(scaleSource(3));
-    ASSERT_EQ(build(saved.get()), kResultSuccess);
+    AxisUpload* saved = uploadWithCode(scaleSource(3));
+    ASSERT_EQ(build(saved), kResultSuccess);
     EXPECT_NE(saved->binary, nullptr);
     EXPECT_GT(saved->binaryBytes, 0u);
 }
 
 TEST_F(ProgramBuild, CompileFailurePrintsLogThenSourceAndReturns4031) {
-    UploadPtr upload = uploadWithCode(kBrokenSource);
+    AxisUpload* upload = uploadWithCode(kBrokenSource);
     testing::internal::CaptureStdout();
-    ResultCode result = build(upload.get());
+    ResultCode result = build(upload);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, kResultBuildProgramFailed);
     size_t logAt = out.find("undeclaredName");
@@ -110,15 +106,15 @@ TEST_F(ProgramBuild, CompileFailurePrintsLogThenSourceAndReturns4031) {
     EXPECT_EQ(upload->state.code, nullptr) << "the text is freed on failure";
     EXPECT_EQ(upload->kernel, nullptr);
     // The program stays for the application teardown, which releases it.
-    releaseKernelResources(app, upload.get());
+    releaseKernelResources(app, upload);
     EXPECT_EQ(upload->program, nullptr);
 }
 
 TEST_F(ProgramBuild, UnknownKernelNameGives4017AndDropsTheBinary) {
     app->configuration.saveImage = 1;
-    UploadPtr upload = uploadWithCode(scaleSource(2));
+    AxisUpload* upload = uploadWithCode(scaleSource(2));
     strcpy(upload->kernelName, "Spekt_main_R2C");
-    EXPECT_EQ(build(upload.get()), kResultCreateKernelFailed);
+    EXPECT_EQ(build(upload), kResultCreateKernelFailed);
     EXPECT_EQ(upload->binary, nullptr);
     EXPECT_EQ(upload->state.code, nullptr);
 }
@@ -142,11 +138,11 @@ std::vector<uint8_t> imageOf(const std::vector<const AxisUpload*>& uploads) {
 
 TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
     app->configuration.saveImage = 1;
-    UploadPtr twice = uploadWithCode(scaleSource(2));
-    UploadPtr thrice = uploadWithCode(scaleSource(3));
-    ASSERT_EQ(build(twice.get()), kResultSuccess);
-    ASSERT_EQ(build(thrice.get()), kResultSuccess);
-    std::vector<uint8_t> image = imageOf({twice.get(), thrice.get()});
+    AxisUpload* twice = uploadWithCode(scaleSource(2));
+    AxisUpload* thrice = uploadWithCode(scaleSource(3));
+    ASSERT_EQ(build(twice), kResultSuccess);
+    ASSERT_EQ(build(thrice), kResultSuccess);
+    std::vector<uint8_t> image = imageOf({twice, thrice});
 
     app->configuration.saveImage = 0;
     app->configuration.loadImage = 1;
@@ -155,27 +151,27 @@ TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
     app->imageBytes = image.size();
     app->imageReadPosition = 40;
     // The generator's text does not matter when loading: the entries decide.
-    UploadPtr first = uploadWithCode(kBrokenSource);
-    UploadPtr second = uploadWithCode(kBrokenSource);
-    ASSERT_EQ(build(first.get()), kResultSuccess);
+    AxisUpload* first = uploadWithCode(kBrokenSource);
+    AxisUpload* second = uploadWithCode(kBrokenSource);
+    ASSERT_EQ(build(first), kResultSuccess);
     EXPECT_EQ(app->imageReadPosition, 40 + 8 + twice->binaryBytes);
-    ASSERT_EQ(build(second.get()), kResultSuccess);
+    ASSERT_EQ(build(second), kResultSuccess);
     EXPECT_EQ(app->imageReadPosition, image.size());
-    EXPECT_FLOAT_EQ(runOnOnes(first.get()), 2.0f);
-    EXPECT_FLOAT_EQ(runOnOnes(second.get()), 3.0f);
+    EXPECT_FLOAT_EQ(runOnOnes(first), 2.0f);
+    EXPECT_FLOAT_EQ(runOnOnes(second), 3.0f);
 
     // A third kernel finds no entry: the image does not match, and nothing reaches the driver.
-    UploadPtr third = uploadWithCode(scaleSource(4));
-    EXPECT_EQ(build(third.get()), kResultImageInvalid);
+    AxisUpload* third = uploadWithCode(scaleSource(4));
+    EXPECT_EQ(build(third), kResultImageInvalid);
     EXPECT_EQ(third->program, nullptr);
     EXPECT_EQ(third->state.code, nullptr);
 }
 
 TEST_F(ProgramBuild, EntryRunningPastTheImageIsRefusedBeforeTheDriver) {
     app->configuration.saveImage = 1;
-    UploadPtr source = uploadWithCode(scaleSource(2));
-    ASSERT_EQ(build(source.get()), kResultSuccess);
-    std::vector<uint8_t> image = imageOf({source.get()});
+    AxisUpload* source = uploadWithCode(scaleSource(2));
+    ASSERT_EQ(build(source), kResultSuccess);
+    std::vector<uint8_t> image = imageOf({source});
     uint64_t tooLong = source->binaryBytes + 1;
     memcpy(image.data() + 40, &tooLong, 8);
 
@@ -185,8 +181,8 @@ TEST_F(ProgramBuild, EntryRunningPastTheImageIsRefusedBeforeTheDriver) {
     app->configuration.imageSize = image.size();
     app->imageBytes = image.size();
     app->imageReadPosition = 40;
-    UploadPtr loaded = uploadWithCode(scaleSource(2));
-    EXPECT_EQ(build(loaded.get()), kResultImageInvalid);
+    AxisUpload* loaded = uploadWithCode(scaleSource(2));
+    EXPECT_EQ(build(loaded), kResultImageInvalid);
     EXPECT_EQ(loaded->program, nullptr);
     EXPECT_EQ(app->imageReadPosition, 40u);
 }
@@ -202,9 +198,9 @@ TEST_F(ProgramBuild, ForeignBinaryFailsAtCreationOrBuild) {
     app->configuration.imageSize = image.size();
     app->imageBytes = image.size();
     app->imageReadPosition = 40;
-    UploadPtr loaded = uploadWithCode(scaleSource(2));
+    AxisUpload* loaded = uploadWithCode(scaleSource(2));
     testing::internal::CaptureStdout();
-    ResultCode result = build(loaded.get());
+    ResultCode result = build(loaded);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(result == kResultCreateProgramFailed || result == kResultBuildProgramFailed) << result;
     EXPECT_EQ(loaded->kernel, nullptr);
