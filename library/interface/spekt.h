@@ -278,10 +278,10 @@ struct TransformApp {
 // ---------------------------------------------------------------------------
 struct DispatchArgs {
     cl_command_queue* queue;  // required
-    cl_mem* buffer;
-    cl_mem* tempBuffer;
-    cl_mem* inputBuffer;
-    cl_mem* outputBuffer;
+    cl_mem* buffer;           // replaces the application's buffer, also for later dispatches
+    cl_mem* tempBuffer;       // bound for this dispatch only; the library never releases it
+    cl_mem* inputBuffer;      // with separateInputBuffer; otherwise input is the buffer
+    cl_mem* outputBuffer;     // with separateOutputBuffer; otherwise output is the buffer
     cl_mem* kernelBuffer;
     uint64_t bufferOffset;
     uint64_t tempBufferOffset;
