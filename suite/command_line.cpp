@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gpu_session.h"
 
 namespace {
 
@@ -94,6 +93,7 @@ const UserValueOption kUserValueOptions[] = {
 struct Arguments {
     int count;
     const char* const* values;
+    SampleRunner runSample;
 };
 
 struct ResultOutput {
@@ -113,9 +113,9 @@ bool hasOption(const Arguments& args, const char* option) { return findOption(ar
 
 // runSample, telling on standard error which sample failed and why; standard output keeps
 // only the samples' own lines.
-ResultCode runReportedSample(GpuSession* session, uint64_t number, const ResultOutput& out,
-                             const UserSystemParams* params) {
-    ResultCode res = runSample(session, number, out.fileOutput, out.file, params);
+ResultCode runReportedSample(const Arguments& args, GpuSession* session, uint64_t number,
+                             const ResultOutput& out, const UserSystemParams* params) {
+    ResultCode res = args.runSample(session, number, out.fileOutput, out.file, params);
     if (res != 0)
         fprintf(stderr, "Sample %llu failed with result code %u: %s\n", (unsigned long long)number, res,
                 resultCodeText(res));
@@ -173,11 +173,11 @@ bool openRequestedResultFile(const Arguments& args, ResultOutput* out, int* stat
     return openResultFile(args.values[at + 1], out, status);
 }
 
-int runDefaultTestList(GpuSession* session, ResultOutput* out) {
+int runDefaultTestList(const Arguments& args, GpuSession* session, ResultOutput* out) {
     int status = 0;
     if (out->file == nullptr && !openResultFile(kDefaultResultFile, out, &status)) return status;
     for (uint64_t number : kDefaultTestList) {
-        ResultCode res = runReportedSample(session, number, *out, nullptr);
+        ResultCode res = runReportedSample(args, session, number, *out, nullptr);
         if (res != 0) return exitStatusOf(res);
     }
     return 0;
@@ -191,12 +191,12 @@ int runNumberedSamples(const Arguments& args, GpuSession* session, ResultOutput*
         int status = 0;
         if (!readValueOption(args, "-spekt", "No sample is selected with -spekt flag\n", &number, &status))
             return status;
-        ResultCode res = runReportedSample(session, number, *out, nullptr);
+        ResultCode res = runReportedSample(args, session, number, *out, nullptr);
         if (res != 0) return exitStatusOf(res);
     }
     bool defaultList = hasOption(args, "-test") ||
                        !(hasOption(args, "-cufft") || hasOption(args, "-rocfft") || chosen);
-    if (defaultList) return runDefaultTestList(session, out);
+    if (defaultList) return runDefaultTestList(args, session, out);
     return 0;
 }
 
@@ -216,7 +216,7 @@ int runUserBenchmark(const Arguments& args, GpuSession* session, const ResultOut
     if (hasOption(args, "-save")) params.save = 1;
     if (hasOption(args, "-load")) params.load = 1;
     if (!hasOption(args, "-benchmark_spekt")) return kCommandLineError;
-    return exitStatusOf(runReportedSample(session, kUserBenchmarkBase + params.P, out, &params));
+    return exitStatusOf(runReportedSample(args, session, kUserBenchmarkBase + params.P, out, &params));
 }
 
 bool asksForUserBenchmark(const Arguments& args) {
@@ -245,8 +245,10 @@ int exitStatusOf(uint32_t result) {
     return static_cast<int>(result);
 }
 
-int runCommandLine(int argc, const char* const* argv) {
-    Arguments args = {argc, argv};
+int runCommandLine(int argc, const char* const* argv) { return runCommandLineWith(argc, argv, runSample); }
+
+int runCommandLineWith(int argc, const char* const* argv, SampleRunner runner) {
+    Arguments args = {argc, argv, runner};
     if (hasOption(args, "-h")) {
         printHelp();
         return 0;

@@ -25,7 +25,8 @@ struct CommandCase {
     int status;
 };
 
-// Samples that are not in the table yet run nothing, so these outputs are the command line's own.
+// None of these runs a real sample (9 and 203 have none), so the outputs are the command line's
+// own. Which samples run, and with which output, is checked in-process with a stand-in runner.
 const CommandCase kCommandCases[] = {
     {"device flag without value", {"-d"}, "No device is selected with -d flag\n", 1},
     {"device value not a number", {"-d", "first"}, "sscanf failed\n", 1},
@@ -100,30 +101,6 @@ TEST(CommandLine, HelpWinsOverEveryOtherOption) {
     }
 }
 
-TEST(CommandLine, OptionsMatchWholeArgumentsOnly) {
-    // "-hx" and "-dd" are not options, so this is a bare run: the default test list, which
-    // appends to result.txt in the working folder.
-    ScratchFolder folder;
-    ProgramRun run = runProgram({"-hx", "-dd", "-devicesx"}, folder.path());
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(fileExists(folder.file("result.txt")));
-}
-
-TEST(CommandLine, DefaultTestListOpensResultFileOnlyWhenRun) {
-    ScratchFolder bare;
-    EXPECT_EQ(runProgram({}, bare.path()).status, 0);
-    EXPECT_TRUE(fileExists(bare.file("result.txt")));
-
-    ScratchFolder oneSample;
-    EXPECT_EQ(runProgram({"-spekt", "9"}, oneSample.path()).status, 0);
-    EXPECT_FALSE(fileExists(oneSample.file("result.txt")));
-
-    ScratchFolder withTest;
-    EXPECT_EQ(runProgram({"-spekt", "9", "-test"}, withTest.path()).status, 0);
-    EXPECT_TRUE(fileExists(withTest.file("result.txt")));
-}
-
 TEST(CommandLine, DefaultResultFileThatCannotBeOpenedIsAnError) {
     // A folder named result.txt cannot be opened for appending, even by root.
     ScratchFolder folder;
@@ -146,18 +123,6 @@ TEST(CommandLine, OutputFileThatCannotBeOpenedNamesThePath) {
         EXPECT_EQ(run.out, "Cannot open output file " + path + ": No such file or directory\n");
         EXPECT_EQ(run.status, 1);
     }
-    EXPECT_FALSE(fileExists(folder.file("result.txt")));
-}
-
-TEST(CommandLine, OutputFileIsAppendedToNotReplaced) {
-    ScratchFolder folder;
-    const std::string path = folder.file("mine.txt");
-    writeFile(path, "earlier run\n");
-    ProgramRun run = runProgram({"-spekt", "9", "-o", path}, folder.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(path), "earlier run\n");
-    // With "-o" the default test list uses that file instead of result.txt.
-    EXPECT_EQ(runProgram({"-test", "-o", path}, folder.path()).status, 0);
     EXPECT_FALSE(fileExists(folder.file("result.txt")));
 }
 
