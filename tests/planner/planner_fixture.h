@@ -11,7 +11,10 @@
 #include "interface/app_lifecycle.h"
 #include "interface/device_facts.h"
 #include "interface/spekt.h"
+#include "codegen/gen_core.h"
 #include "planner/axis_planner.h"
+#include "planner/kernel_setup.h"
+#include "planner/rader_prime.h"
 #include "planner/upload_decomposition.h"
 
 namespace plannertest {
@@ -101,7 +104,13 @@ struct PlannedApp {
         for (DirectionPlan* p : plans) {
             if (p == nullptr) continue;
             for (int a = 0; a < 4; a++)
-                for (int u = 0; u < 4; u++) planner::releaseRaderRecords(&p->uploads[a][u].state);
+                for (int u = 0; u < 4; u++) {
+                    planner::releaseRaderRecords(&p->uploads[a][u].state);
+                    planner::releaseRaderRecords(&p->secondUploads[a][u].state);
+                    releaseCoreValues(&p->uploads[a][u].state);
+                    releaseCoreValues(&p->secondUploads[a][u].state);
+                }
+            releaseCoreValues(&p->extraUpload.state);
             free(p);
         }
         destroyTransformApp(&app);
@@ -136,6 +145,49 @@ struct PlannedApp {
         }
         return 0;
     }
+
+    // Copies the first chain of every Bluestein axis with several uploads
+    // into the second chain, as the initialisation does after planning.
+    void copySecondChains(int which) {
+        DirectionPlan* p = plans[which];
+        for (uint64_t a = 0; a < app.configuration.dimensionCount; a++) {
+            if (!app.usesBluestein[a] || p->uploadCount[a] < 2) continue;
+            for (uint64_t u = 0; u < p->uploadCount[a]; u++) {
+                p->secondUploads[a][u] = p->uploads[a][u];
+                KernelGenState& st = p->secondUploads[a][u].state;
+                if (st.raderCount == 0) continue;
+                RaderPrime* copy = (RaderPrime*)calloc((size_t)st.raderCount, sizeof(RaderPrime));
+                memcpy(copy, st.raderRecords, (size_t)st.raderCount * sizeof(RaderPrime));
+                st.raderRecords = copy;
+            }
+        }
+    }
+
+    // Plans slot `which` and runs the parameter steps of every kernel, in
+    // the initialisation's order; returns the first planning failure.
+    ResultCode planAndSetUp(int which) {
+        ResultCode r = planAll(which);
+        if (r != 0) return r;
+        copySecondChains(which);
+        DirectionPlan* p = plans[which];
+        int inverse = which == 0;
+        int type = 0;
+        for (uint64_t a = 0; a < app.configuration.dimensionCount; a++) {
+            for (uint64_t u = 0; u < p->uploadCount[a]; u++) {
+                setupKernelParameters(&app, p, a, u, inverse, 0, &type);
+                types[which][a][u] = type;
+            }
+            if (app.usesBluestein[a] && p->uploadCount[a] > 1)
+                for (uint64_t u = 1; u < p->uploadCount[a]; u++) {
+                    setupKernelParameters(&app, p, a, u, inverse, 1, &type);
+                    secondTypes[which][a][u] = type;
+                }
+            if (a == 0 && p->extraRealKernel) setupExtraRealKernelParameters(&app, p, inverse);
+        }
+        return 0;
+    }
+    int types[2][4][4] = {};
+    int secondTypes[2][4][4] = {};
 
     DirectionPlan& inverse() { return *plans[0]; }
     DirectionPlan& forward() { return *plans[1]; }

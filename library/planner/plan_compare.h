@@ -1,0 +1,18 @@
+// Whether two direction plans decompose an axis the same way. The planner's
+// side effects on the application (a Bluestein axis forcing the register
+// multiplier limit to 1, the lowered Rader bound, noEvenLengthSplit) happen
+// while the first plan is built, so the second plan can split an earlier
+// axis differently; tables may be shared between the plans only where the
+// decompositions agree.
+#pragma once
+
+#include <cstdint>
+
+#include "planner/planner_records.h"
+
+// Same upload count, and upload `upload` of `axis` has the same length,
+// stage radices, Rader generators, register counts and multiplier.
+bool uploadsDecomposeAlike(const DirectionPlan* a, const DirectionPlan* b, uint64_t axis, uint64_t upload);
+
+// The same for every upload of the axis (and the same transformed length).
+bool axesDecomposeAlike(const DirectionPlan* a, const DirectionPlan* b, uint64_t axis);

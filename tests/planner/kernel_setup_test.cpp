@@ -1,0 +1,257 @@
+// Per-kernel setup without a device: type codes, memory types, strides,
+// work-group sizes, slots, flags and folding of a planned configuration.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "planner/planner_fixture.h"
+
+namespace {
+
+using namespace plannertest;
+
+// Plans and sets up both plans (inverse first, as the initialisation does).
+struct SetUpApp : PlannedApp {
+    ResultCode inverseResult, forwardResult;
+    SetUpApp(const TransformConfig& c, const DeviceRow& device) : PlannedApp(c, device) {
+        inverseResult = planAndSetUp(0);
+        forwardResult = configResult == 0 ? planAndSetUp(1) : configResult;
+    }
+    int type(int inverseFlag, uint64_t axis, uint64_t upload) { return types[inverseFlag ? 0 : 1][axis][upload]; }
+    const KernelGenState& st(int inverseFlag, uint64_t axis, uint64_t upload) {
+        return plans[inverseFlag ? 0 : 1]->uploads[axis][upload].state;
+    }
+    const AxisUpload& up(int inverseFlag, uint64_t axis, uint64_t upload) {
+        return plans[inverseFlag ? 0 : 1]->uploads[axis][upload];
+    }
+};
+
+std::vector<int64_t> strides(const CodeValue* s) {
+    std::vector<int64_t> v;
+    for (int i = 0; i < 6; i++) v.push_back(s[i].intValue);
+    return v;
+}
+
+struct TypeCase {
+    const char* what;
+    TransformConfig config;
+    uint64_t axis, upload;
+    int forwardType, inverseType;
+};
+
+TransformConfig withCosine(TransformConfig c, uint64_t type) {
+    c.cosineTransformType = type;
+    return c;
+}
+TransformConfig withReal(TransformConfig c, bool noSplit = false) {
+    c.realToComplex = 1;
+    c.noEvenLengthSplit = noSplit;
+    return c;
+}
+
+TEST(KernelSetup, TypeCodes) {
+    const std::vector<TypeCase> cases = {
+        {"complex axis 0", config2d(64, 64), 0, 0, 0, 0},
+        {"complex axis 1", config2d(64, 64), 1, 0, 1, 1},
+        {"complex second upload of axis 0", config1d(8192), 0, 1, 2, 2},
+        {"real in the kernel", withReal(config1d(64)), 0, 0, 500, 600},
+        {"real, multi-kernel style", withReal(config1d(64), true), 0, 0, 700, 800},
+        {"real, two kernels", withReal(config1d(16384), true), 0, 1, 702, 802},
+        {"cosine I", withCosine(config1d(33), 1), 0, 0, 1100, 1100},
+        {"cosine II", withCosine(config1d(64), 2), 0, 0, 1200, 1300},
+        {"cosine III", withCosine(config1d(64), 3), 0, 0, 1300, 1200},
+        {"cosine II on two kernels", withCosine(config1d(8192), 2), 0, 0, 1210, 1310},
+        {"cosine II, second kernel", withCosine(config1d(8192), 2), 0, 1, 1212, 1312},
+        {"cosine IV even", withCosine(config1d(128), 4), 0, 0, 1400, 1400},
+        {"cosine IV odd", withCosine(config1d(63), 4), 0, 0, 1420, 1420},
+        {"cosine IV odd, axis 1", withCosine(config2d(63, 63), 4), 1, 0, 1421, 1421},
+    };
+    for (const TypeCase& c : cases) {
+        SetUpApp s(c.config, row("other"));
+        ASSERT_EQ(s.inverseResult, 0u) << c.what;
+        ASSERT_EQ(s.forwardResult, 0u) << c.what;
+        EXPECT_EQ(s.type(0, c.axis, c.upload), c.forwardType) << c.what;
+        EXPECT_EQ(s.type(1, c.axis, c.upload), c.inverseType) << c.what;
+    }
+}
+
+TEST(KernelSetup, RealDataOnlyAtTheEndsOfARealAxis) {
+    // forward: the first kernel dispatched (the last upload) reads reals;
+    // inverse: the last kernel dispatched (upload 0) writes reals.
+    SetUpApp s(withReal(config1d(16384), true), row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    EXPECT_EQ(s.st(0, 0, 1).inputElementBytes, 4);
+    EXPECT_EQ(s.st(0, 0, 0).inputElementBytes, 8);
+    EXPECT_EQ(s.st(0, 0, 0).outputElementBytes, 8);
+    EXPECT_EQ(s.st(1, 0, 0).outputElementBytes, 4);
+    EXPECT_EQ(s.st(1, 0, 1).outputElementBytes, 8);
+    EXPECT_EQ(s.st(1, 0, 1).inputElementBytes, 8);
+}
+
+TEST(KernelSetup, HalfPrecisionElementSizes) {
+    TransformConfig c = withReal(config1d(64));
+    c.precisionHalf = 1;
+    SetUpApp s(c, row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    EXPECT_EQ(s.type(0, 0, 0), 500);
+    EXPECT_EQ(s.st(0, 0, 0).inputElementBytes, 2);
+    EXPECT_EQ(s.st(0, 0, 0).outputElementBytes, 4);
+    EXPECT_EQ(s.st(1, 0, 0).inputElementBytes, 4);
+    EXPECT_EQ(s.st(1, 0, 0).outputElementBytes, 2);
+}
+
+TEST(KernelSetup, PushConstantsOfDispatchOffsets) {
+    TransformConfig c = config1d(64);
+    c.offsetsAtDispatch = 1;
+    SetUpApp narrow(c, row("other"));
+    ASSERT_EQ(narrow.forwardResult, 0u);
+    EXPECT_EQ(narrow.st(0, 0, 0).useInputOffset, 1);
+    EXPECT_EQ(narrow.st(0, 0, 0).useOutputOffset, 1);
+    EXPECT_EQ(narrow.st(0, 0, 0).pushConstantCount, 8);
+    c.wideIndexing = 1;
+    SetUpApp wide(c, row("other"));
+    EXPECT_EQ(wide.st(0, 0, 0).pushConstantCount, 16);
+    SetUpApp none(config1d(64), row("other"));
+    EXPECT_EQ(none.st(0, 0, 0).pushConstantCount, 0);
+}
+
+TEST(KernelSetup, SingleUploadBluesteinDoesEverythingInOneKernel) {
+    SetUpApp s(config1d(47), row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    for (int inverse = 0; inverse < 2; inverse++) {
+        const KernelGenState& st = s.st(inverse, 0, 0);
+        EXPECT_EQ(st.useBluestein, 1);
+        EXPECT_EQ(st.bluesteinPreMultiplyHere, 1);
+        EXPECT_EQ(st.bluesteinConvolutionHere, 1);
+        EXPECT_EQ(st.bluesteinPostMultiplyHere, 1);
+        EXPECT_EQ(st.bluesteinInverse, inverse);
+        EXPECT_EQ(st.inverseStages, 0);
+        EXPECT_EQ(st.zeroPadLimitInput, 1);
+        EXPECT_EQ(st.zeroPadLimitOutput, 1);
+        EXPECT_EQ(st.zeroPadReadLimit[0], 47);
+        EXPECT_EQ(s.up(inverse, 0, 0).slotCount, 4u);  // input, output, kernel, chirp
+    }
+}
+
+TEST(KernelSetup, TwoUploadBluesteinChains) {
+    SetUpApp s(config1d(4099), row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    const DirectionPlan& f = s.forward();
+    const KernelGenState& first0 = f.uploads[0][0].state;
+    const KernelGenState& first1 = f.uploads[0][1].state;
+    const KernelGenState& second1 = f.secondUploads[0][1].state;
+    EXPECT_EQ(first0.bluesteinConvolutionHere, 1);
+    EXPECT_EQ(first0.bluesteinPreMultiplyHere, 0);
+    EXPECT_EQ(first1.bluesteinPreMultiplyHere, 1);
+    EXPECT_EQ(first1.bluesteinPostMultiplyHere, 0);
+    EXPECT_EQ(second1.bluesteinPostMultiplyHere, 1);
+    EXPECT_EQ(first1.inverseStages, 0);
+    EXPECT_EQ(second1.inverseStages, 1);
+    EXPECT_EQ(second1.normalizeHere, 1);
+    EXPECT_EQ(first1.zeroPadLimitInput, 1);
+    EXPECT_EQ(second1.zeroPadLimitOutput, 1);
+    EXPECT_EQ(s.secondTypes[1][0][1], 2);
+    // the first kernel dispatched reads the caller's layout, the
+    // intermediate results use the packed one
+    EXPECT_EQ(strides(first1.inputStride), std::vector<int64_t>({1, 4099, 4099, 0, 0, 0}));
+    EXPECT_EQ(strides(first1.outputStride), std::vector<int64_t>({1, 8232, 8232, 0, 0, 0}));
+    EXPECT_EQ(strides(second1.outputStride), std::vector<int64_t>({1, 4099, 4099, 0, 0, 0}));
+    EXPECT_EQ(s.cfg().tempBufferRequired, 1u);
+}
+
+TEST(KernelSetup, BatchedOneDimensionalTransformIsFolded) {
+    TransformConfig c = config1d(64);
+    c.batchCount = 64;
+    SetUpApp s(c, row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    EXPECT_EQ(s.cfg().batchCount, 1u);
+    EXPECT_EQ(s.app.foldedBatch, 64u);
+    EXPECT_EQ(s.inverse().axisSizes[0][1], 64u);
+    EXPECT_EQ(s.forward().axisSizes[0][1], 64u);
+    EXPECT_EQ(s.st(0, 0, 0).batchCount.intValue, 1);
+    EXPECT_EQ(s.st(1, 0, 0).batchCount.intValue, 1);
+    // a second dimension keeps its batch
+    TransformConfig two = config2d(64, 2);
+    two.batchCount = 64;
+    SetUpApp t(two, row("other"));
+    EXPECT_EQ(t.cfg().batchCount, 64u);
+    EXPECT_EQ(t.app.foldedBatch, 0u);
+}
+
+TEST(KernelSetup, StridesOfEachAxis) {
+    SetUpApp s(config2d(64, 64), row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    EXPECT_EQ(strides(s.st(0, 0, 0).inputStride), std::vector<int64_t>({1, 64, 4096, 4096, 0, 0}));
+    EXPECT_EQ(strides(s.st(0, 1, 0).inputStride), std::vector<int64_t>({1, 64, 4096, 4096, 0, 0}));
+    // a padded caller layout between the kernels of a two-kernel axis
+    TransformConfig padded = config1d(8192);
+    padded.bufferStride[0] = 9000;
+    SetUpApp p(padded, row("other"));
+    ASSERT_EQ(p.forwardResult, 0u);
+    EXPECT_EQ(strides(p.st(0, 0, 1).inputStride), std::vector<int64_t>({1, 9000, 9000, 0, 0, 0}));
+    EXPECT_EQ(strides(p.st(0, 0, 1).outputStride), std::vector<int64_t>({1, 8192, 8192, 0, 0, 0}));
+    EXPECT_EQ(strides(p.st(0, 0, 0).inputStride), std::vector<int64_t>({1, 8192, 8192, 0, 0, 0}));
+    EXPECT_EQ(strides(p.st(0, 0, 0).outputStride), std::vector<int64_t>({1, 9000, 9000, 0, 0, 0}));
+    // real data read through the complex layout counts reals
+    SetUpApp r(withReal(config1d(64)), row("other"));
+    ASSERT_EQ(r.forwardResult, 0u);
+    EXPECT_EQ(strides(r.st(0, 0, 0).inputStride), std::vector<int64_t>({1, 66, 66, 0, 0, 0}));
+    EXPECT_EQ(strides(r.st(0, 0, 0).outputStride), std::vector<int64_t>({1, 33, 33, 0, 0, 0}));
+    EXPECT_EQ(strides(r.st(1, 0, 0).outputStride), std::vector<int64_t>({1, 66, 66, 0, 0, 0}));
+}
+
+TEST(KernelSetup, WorkGroupSizes) {
+    SetUpApp s(config2d(64, 64), row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    // axis 1: 64 neighbouring transforms of 8 threads exceed 256, halved
+    EXPECT_EQ(s.st(0, 1, 0).groupSize[0].intValue, 32);
+    EXPECT_EQ(s.st(0, 1, 0).groupSize[1].intValue, 8);
+    EXPECT_EQ(s.up(0, 1, 0).groupTransforms, 32u);
+    // axis 0: 8 threads by 16 transforms, run with the strided layout
+    EXPECT_EQ(s.st(0, 0, 0).groupSize[0].intValue, 16);
+    EXPECT_EQ(s.st(0, 0, 0).groupSize[1].intValue, 8);
+    EXPECT_EQ(s.st(0, 0, 0).forceStridedAccess, 1);
+    EXPECT_EQ(s.st(0, 0, 0).stridedAxis, 1);
+    // one 1024-point transform on NVIDIA: 128 threads, one transform
+    SetUpApp n(config1d(1024), row("nvidia"));
+    ASSERT_EQ(n.forwardResult, 0u);
+    EXPECT_EQ(n.st(0, 0, 0).groupSize[0].intValue, 128);
+    EXPECT_EQ(n.st(0, 0, 0).groupSize[1].intValue, 1);
+    EXPECT_EQ(n.st(0, 0, 0).forceStridedAccess, 0);
+    EXPECT_EQ(n.up(0, 0, 0).launchSpan, 1024u);
+}
+
+TEST(KernelSetup, RegisterDirectDecisions) {
+    SetUpApp n(config1d(1024), row("nvidia"));
+    ASSERT_EQ(n.forwardResult, 0u);
+    KernelGenState& st = n.plans[1]->uploads[0][0].state;
+    EXPECT_EQ(decideDirectInput(&st, 0), 1);
+    EXPECT_EQ(decideDirectOutput(&st, 0), 1);
+    EXPECT_EQ(st.directInput, 1);
+    // several transforms per group go through shared memory
+    SetUpApp s(config2d(64, 64), row("other"));
+    KernelGenState& grouped = s.plans[1]->uploads[0][0].state;
+    EXPECT_EQ(decideDirectInput(&grouped, 0), 0);
+    EXPECT_EQ(decideDirectOutput(&grouped, 0), 0);
+    // the complex-to-real kernel never reads registers directly on axis 0
+    SetUpApp r(withReal(config1d(1024)), row("nvidia"));
+    KernelGenState& c2r = r.plans[0]->uploads[0][0].state;
+    EXPECT_EQ(decideDirectInput(&c2r, 600), 0);
+}
+
+TEST(KernelSetup, TwiddleTableSlotAndFlags) {
+    SetUpApp intel(config1d(64), row("intel"));  // tables by default on Intel
+    ASSERT_EQ(intel.forwardResult, 0u);
+    EXPECT_EQ(intel.st(0, 0, 0).useTwiddleLUT, 1);
+    EXPECT_EQ(intel.up(0, 0, 0).slotCount, 3u);
+    SetUpApp other(config1d(64), row("other"));
+    EXPECT_EQ(other.st(0, 0, 0).useTwiddleLUT, 0);
+    EXPECT_EQ(other.up(0, 0, 0).slotCount, 2u);
+    // a Rader stage switches the tables on
+    SetUpApp rader(config1d(17), row("other"));
+    EXPECT_EQ(rader.cfg().twiddleTableMode, 1);
+    EXPECT_EQ(rader.st(0, 0, 0).useRaderPow, 1);
+    EXPECT_EQ(rader.st(0, 0, 0).raderPowMode, 2);
+}
+
+}  // namespace
