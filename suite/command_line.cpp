@@ -253,6 +253,10 @@ int runCommandLineWith(int argc, const char* const* argv, SampleRunner runner) {
         printHelp();
         return 0;
     }
-    if (hasOption(args, "-devices")) return exitStatusOf(listDevices());
+    if (hasOption(args, "-devices")) {
+        ResultCode res = listDevices();
+        if (res != 0) fprintf(stderr, "Listing devices failed with result code %u: %s\n", res, resultCodeText(res));
+        return exitStatusOf(res);
+    }
     return runWithSession(args);
 }
