@@ -1,0 +1,117 @@
+// Memory safety of single generated kernels, one case per code path of the
+// read, write, stages and exchanges (partial groups, several sequences per
+// group, shared-memory paths, staged twiddles, register groups, zero
+// regions), run on oclgrind's simulated device with data-race detection.
+// oclgrind exits 0 even when it reports errors, so its log is read.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/ocl_test_env.h"
+#include "kernel_fixture.h"
+
+namespace {
+
+std::vector<KernelCase> grindCases() {
+    std::vector<KernelCase> cases;
+    auto add = [&cases](int64_t n, int axis, int64_t sequences, int64_t perGroup) -> KernelCase& {
+        KernelCase c;
+        c.length = n;
+        c.axis = axis;
+        c.sequences = sequences;
+        c.perGroup = perGroup;
+        c.separateOutput = 1;
+        cases.push_back(c);
+        return cases.back();
+    };
+    add(60, 0, 3, 1);                         // radix mix, registers direct
+    add(12, 1, 5, 4);                         // strided, last group partly past the data
+    add(16, 0, 10, 4).twiddleTable = 1;       // several sequences per group, table twiddles
+    add(64, 0, 2, 1).multiplier = 2;          // register groups
+    add(256, 0, 1, 1).twiddleTable = 1;       // twiddles staged in shared memory
+    add(60, 0, 5, 2).forceStrided = 1;        // contiguous kernel, strided shared layout
+    KernelCase& shared = add(20, 1, 3, 2);    // shared-memory read and write, zero region
+    shared.forceShared = 1;
+    shared.zeroStart = 3;
+    shared.zeroEnd = 9;
+    KernelCase& offsets = add(24, 0, 10, 4);  // push-constant offsets, other dimension's zero region
+    offsets.pushOffsets = 1;
+    offsets.inputOffsetElements = 3;
+    offsets.outputOffsetElements = 5;
+    offsets.dimensionZeroStart = 3;
+    offsets.dimensionZeroEnd = 5;
+    add(36, 0, 2, 1).precision = 2;           // double
+    return cases;
+}
+
+std::string selfPath() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return "";
+    path[n] = '\0';
+    return path;
+}
+
+std::string problemsIn(const std::string& log) {
+    static const char* const kMarkers[] = {"nvalid", "race", "ivergen", "rror", "ninitiali"};
+    std::istringstream lines(log);
+    std::string line, problems;
+    while (std::getline(lines, line))
+        for (const char* marker : kMarkers)
+            if (line.find(marker) != std::string::npos) {
+                problems += line + "\n";
+                break;
+            }
+    return problems;
+}
+
+}  // namespace
+
+// Run only under oclgrind, by the test below.
+TEST(DISABLED_KernelsUnderOclgrind, Cases) {
+    const OclTestEnv* env = oclTestEnv();
+    ASSERT_NE(env, nullptr);
+    char name[256] = {0};
+    clGetDeviceInfo(env->device, CL_DEVICE_NAME, sizeof(name) - 1, name, nullptr);
+    ASSERT_NE(std::string(name).find("Oclgrind"), std::string::npos) << "not on the simulator: " << name;
+    for (KernelCase c : grindCases()) {
+        c.localMemory = 32768;  // the simulator's local memory
+        GeneratedKernel k = generateKernel(c);
+        ASSERT_EQ(k.status, 0);
+        std::vector<std::complex<double>> input = randomInput(k.elements, 7);
+        std::string error;
+        std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
+        ASSERT_FALSE(output.empty()) << error;
+        double eps = c.precision == 2 ? DBL_EPSILON : FLT_EPSILON;
+        EXPECT_LT(relativeError(output, expectedOutput(c, input)), 8 * eps * std::log2((double)c.length))
+            << "N=" << c.length << " axis " << c.axis;
+    }
+}
+
+TEST(GeneratedKernelOclgrind, NoInvalidAccessRaceOrDivergentBarrier) {
+    if (system("command -v oclgrind > /dev/null 2>&1") != 0) GTEST_SKIP() << "oclgrind is not installed";
+    std::string self = selfPath();
+    ASSERT_FALSE(self.empty());
+    std::string log = ::testing::TempDir() + "spekt_kernel_oclgrind_" + std::to_string(getpid()) + ".log";
+    std::string command = "oclgrind --data-races --log " + log + " " + self +
+                          " --gtest_filter=DISABLED_KernelsUnderOclgrind.* --gtest_also_run_disabled_tests > " +
+                          log + ".out 2>&1";
+    int status = system(command.c_str());
+    std::ifstream logFile(log), outFile(log + ".out");
+    std::stringstream logText, outText;
+    logText << logFile.rdbuf();
+    outText << outFile.rdbuf();
+    EXPECT_EQ(status, 0) << outText.str();
+    EXPECT_NE(outText.str().find("[  PASSED  ] 1 test"), std::string::npos) << outText.str();
+    EXPECT_EQ(problemsIn(logText.str()), "") << logText.str();
+    remove(log.c_str());
+    remove((log + ".out").c_str());
+}
