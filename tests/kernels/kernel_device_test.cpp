@@ -13,7 +13,7 @@
 namespace {
 
 double tolerance(const KernelCase& c) {
-    double eps = c.precision == 2 ? DBL_EPSILON : FLT_EPSILON;
+    double eps = (c.precision == 2 || c.precision == 23) ? DBL_EPSILON : FLT_EPSILON;
     return 8 * eps * std::log2((double)std::max<int64_t>(c.length, 2));
 }
 
@@ -213,6 +213,18 @@ TEST(GeneratedKernelDevice, ZeroRegionOfTheOtherDimension) {
         c.dimensionZeroStart = 3;
         c.dimensionZeroEnd = 5;
         c.separateOutput = 1;
+        runCase(c);
+    }
+}
+
+// Double-double compute with double memory: shared memory split into real
+// and imaginary planes, table twiddles. The result is bounded by the double
+// storage (and FFTW's double reference).
+TEST(GeneratedKernelDevice, DoubleDoubleCompute) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (KernelCase c : {makeCase(24, 0, 2, 1), makeCase(20, 1, 3, 2), makeCase(64, 0, 3, 2)}) {
+        c.precision = 23;
+        c.twiddleTable = 1;
         runCase(c);
     }
 }

@@ -17,11 +17,14 @@ void constant(CodeValue* v, int64_t value) { setIntConstant(v, value); }
 
 int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
-int precisionLevelOf(int precision) { return (precision == 2 || precision == 12) ? 1 : 0; }
+int precisionLevelOf(int precision) {
+    if (precision == 23) return 3;
+    return (precision == 2 || precision == 12) ? 1 : 0;
+}
 
 int64_t memoryComplexBytes(int precision) {
     if (precision == 0) return 4;
-    return precision == 2 ? 16 : 8;
+    return (precision == 2 || precision == 23) ? 16 : 8;
 }
 
 // The register-direct rule of the per-kernel setup for complex kernels.
@@ -59,7 +62,9 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     in.raderMultiplyBound = 17;
     in.raderFftLowerBound = 17;
     in.raderUpperBound = 17;
-    in.elementBytes = precisionLevelOf(c.precision) ? 16 : 8;
+    in.elementBytes = precisionLevelOf(c.precision) == 3 ? 32 : precisionLevelOf(c.precision) ? 16 : 8;
+    in.doubleDouble = c.precision == 23;
+    if (in.doubleDouble) in.firstRaderPrime = in.raderMultiplyBound = in.raderFftLowerBound = in.raderUpperBound = 11;
     in.coalescingBytes = 32;
     in.maxWorkGroupSize = 256;
     bool needsTables = false;
@@ -97,7 +102,8 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     const int64_t memBytes = memoryComplexBytes(c.precision);
     out.complexBytes = memBytes;
     st.precisionLevel = precisionLevelOf(c.precision);
-    st.complexSize = st.precisionLevel ? 16 : 8;
+    st.complexSize = st.precisionLevel == 3 ? 32 : st.precisionLevel ? 16 : 8;
+    st.splitSharedComplex = st.precisionLevel == 3;
     st.sharedMemoryBytes = c.localMemory;
     st.sharedBanks = 32;
     st.waveSize = 32;
@@ -166,6 +172,7 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     choice.precisionDouble = c.precision == 2;
     choice.precisionDoubleCompute = c.precision == 12;
     choice.precisionHalf = c.precision == 0;
+    choice.precisionDoubleDoubleCompute = c.precision == 23;
     choice.precisionHalfMemoryOnly = 0;
     setupPrecision(&st, choice);
     st.inputBufferType = st.inputMemComplexType;

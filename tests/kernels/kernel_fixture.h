@@ -17,7 +17,8 @@ struct KernelCase {
     int64_t sequences = 1;   // axis 0: sequences (dimension 1); axis 1: length of dimension 0
     int64_t batch = 1;       // batches (third index, through get_global_id(2))
     int64_t perGroup = 1;    // axis 0: sequences per work group; axis 1: neighbours per group
-    int precision = 1;       // 1 float, 2 double, 12 double compute with float memory, 0 half memory
+    int precision = 1;       // 1 float, 2 double, 12 double compute with float memory, 0 half memory,
+                             // 23 double-double compute with double memory (table twiddles)
     int inverse = 0;
     int normalize = 0;
     int twiddleTable = 0;    // read twiddles from the table instead of computing them

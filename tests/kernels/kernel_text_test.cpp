@@ -36,21 +36,24 @@ std::string signatureOf(const std::string& text) {
     return text.substr(start, end + 4 - start);
 }
 
-// A grid over the generator's branches: axis, length (stage mixes), precision,
+// A grid over the generator's branches: axis, length (stage mixes), precision
+// (double-double compute included),
 // twiddle source, sequences per group, shared paths, push constants, zero region.
 std::vector<KernelCase> configurationGrid() {
     std::vector<KernelCase> grid;
     const int64_t lengths[] = {1, 2, 7, 16, 60, 96, 143, 256, 1000, 2310, 4095, 4096};
     for (int axis = 0; axis < 2; axis++)
         for (int64_t n : lengths)
-            for (int variant = 0; variant < 4; variant++) {
+            for (int variant = 0; variant < 5; variant++) {
+                // In double-double 11 and 13 are Rader primes (not generated yet).
+                if (variant == 4 && (n % 11 == 0 || n % 13 == 0)) continue;
                 KernelCase c;
                 c.length = n;
                 c.axis = axis;
                 c.sequences = 6;
                 c.perGroup = variant == 1 ? 3 : 1;
-                c.precision = variant == 2 ? 2 : variant == 3 ? 12 : 1;
-                c.twiddleTable = variant % 2;
+                c.precision = variant == 2 ? 2 : variant == 3 ? 12 : variant == 4 ? 23 : 1;
+                c.twiddleTable = variant % 2 || variant == 4;
                 c.forceShared = variant == 3;
                 c.inverse = variant >= 2;
                 c.normalize = variant == 2;
