@@ -44,7 +44,8 @@ double relativeL2(const std::vector<Complex>& a, const std::vector<Complex>& b);
 // Largest relative L2 error accepted for a transform of `points` elements along the transformed
 // axes: kErrorFactor * eps * sqrt(max(1, log2(points))), eps the machine epsilon of the storage
 // (double compute with single storage is bounded by the single rounding of the stored values).
-// Seen on PoCL: at most 0.4 * eps * sqrt(log2 N) in single and double.
+// Seen on PoCL: at most 0.4 * eps * sqrt(log2 N) with twiddle tables, 0.85 with twiddles computed
+// in single precision.
 constexpr double kErrorFactor = 3.0;
 double errorBound(Storage storage, uint64_t points);
 
