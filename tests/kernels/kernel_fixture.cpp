@@ -34,8 +34,8 @@ bool fits(const KernelGenState& st, int64_t radix, int64_t threads) {
 }
 
 void decideDirect(KernelGenState* st, int type) {
-    int64_t first = st->stageRadix[0];
-    int64_t last = st->stageRadix[st->stageCount - 1];
+    int64_t first = st->stageCount > 0 ? st->stageRadix[0] : 2;
+    int64_t last = st->stageCount > 0 ? st->stageRadix[st->stageCount - 1] : 2;
     int64_t along = type == 0 ? st->groupSize[0].intValue : st->groupSize[1].intValue;
     bool crowded = type == 0 && st->groupSize[1].intValue > 1;
     bool single = st->transformLength.intValue < 2;
