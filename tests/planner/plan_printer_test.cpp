@@ -1,0 +1,57 @@
+// The debugging entry point: what it prints for a configuration.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "planner/plan_printer.h"
+#include "planner/planner_fixture.h"
+
+namespace {
+
+using namespace plannertest;
+
+std::string explained(const TransformConfig& c, const DeviceRow& device, ResultCode* result) {
+    DeviceFacts f = factsFor(device);
+    FILE* out = tmpfile();
+    *result = explainPlan(c, &f, out);
+    std::string text;
+    rewind(out);
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), out) != nullptr) text += buffer;
+    fclose(out);
+    return text;
+}
+
+TEST(PlanPrinter, ExplainsBothPlansWithoutADevice) {
+    ResultCode r = 1;
+    std::string text = explained(config1d(47), row("other"), &r);
+    EXPECT_EQ(r, 0u);
+    EXPECT_NE(text.find("inverse plan\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("forward plan\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("axis 0: length 47 transformed 125 sizes 125x1x1x1 bluestein uploads 1: 125\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("stages 5 5 5 | registers 5..5 multiplier 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("type 0 group"), std::string::npos) << text;
+}
+
+TEST(PlanPrinter, RaderRecordsAndFailures) {
+    ResultCode r = 1;
+    std::string rader = explained(config1d(23), row("other"), &r);
+    EXPECT_EQ(r, 0u);
+    EXPECT_NE(rader.find("stages 23(rader g=5)"), std::string::npos) << rader;
+    EXPECT_NE(rader.find("rader 23 via-fft g=5 inner 22 x1 stages 11 2 registers 11..12"), std::string::npos) << rader;
+    TransformConfig tooShort = config1d(47);
+    tooShort.forcedPaddedLength = 64;
+    std::string failed = explained(tooShort, row("other"), &r);
+    EXPECT_EQ(r, kResultPaddedLengthTooShort);
+    EXPECT_NE(failed.find("planning stopped: 2017"), std::string::npos) << failed;
+    TransformConfig forwardOnly = config1d(64);
+    forwardOnly.forwardOnly = 1;
+    std::string one = explained(forwardOnly, row("other"), &r);
+    EXPECT_EQ(one.find("inverse plan"), std::string::npos);
+    EXPECT_NE(one.find("forward plan"), std::string::npos);
+}
+
+}  // namespace
