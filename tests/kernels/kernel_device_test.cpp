@@ -228,3 +228,21 @@ TEST(GeneratedKernelDevice, DoubleDoubleCompute) {
         runCase(c);
     }
 }
+
+// Work-group shifts as push constants: the launch leaves out the first
+// groups along the sequences and the shift supplies their offset, so exactly
+// the other sequences are transformed.
+TEST(GeneratedKernelDevice, WorkGroupShifts) {
+    SPEKT_REQUIRE_DEVICE(env);
+    KernelCase contiguous = makeCase(16, 0, 12, 4);
+    KernelCase strided = makeCase(12, 1, 8, 4);
+    KernelCase batched = makeCase(10, 0, 3, 1);
+    batched.batch = 2;
+    batched.wideIndexing = 1;
+    for (KernelCase c : {contiguous, strided, batched}) {
+        c.workGroupShifts = 1;
+        c.skippedGroups = 1;
+        c.separateOutput = 1;
+        runCase(c);
+    }
+}

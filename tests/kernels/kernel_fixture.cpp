@@ -167,6 +167,7 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     out.global[0] = c.axis == 0 ? gx : gx * ceilDiv(X, gx);
     out.global[1] = c.axis == 0 ? gy * ceilDiv(X, alongX ? gy : gx) : gy;
     out.global[2] = c.batch;
+    if (c.workGroupShifts && c.skippedGroups > 0) out.global[c.axis == 0 ? 1 : 0] -= c.skippedGroups * out.local[c.axis == 0 ? 1 : 0];
 
     PrecisionChoice choice{};
     choice.precisionDouble = c.precision == 2;
@@ -246,7 +247,9 @@ std::vector<std::complex<double>> expectedOutput(const KernelCase& c,
         for (int64_t s = 0; s < X; s++)
             for (int64_t i = 0; i < N; i++) {
                 int64_t at = b * N * X + (c.axis == 0 ? s * N + i : i * X + s);
-                bool untouched = (i >= c.writeZeroStart && i < c.writeZeroEnd) ||
+                int64_t perGroup = c.axis == 0 && !c.forceStrided ? c.perGroup : std::min<int64_t>(c.perGroup, X);
+                bool skipped = c.workGroupShifts && s < c.skippedGroups * perGroup;
+                bool untouched = skipped || (i >= c.writeZeroStart && i < c.writeZeroEnd) ||
                                  (c.axis == 0 && s >= c.dimensionZeroStart && s < c.dimensionZeroEnd);
                 if (untouched)
                     out[at] = c.separateOutput ? std::complex<double>(kOutputSentinel, kOutputSentinel) : input[at];

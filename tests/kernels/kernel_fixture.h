@@ -33,7 +33,10 @@ struct KernelCase {
     int64_t dimensionZeroStart = 0, dimensionZeroEnd = 0;  // axis 0: sequences (dimension 1) left alone
     int64_t multiplier = 1;  // register groups (registerMultiplier)
     int forceStrided = 0;    // axis 0 with the strided shared layout: x takes sequences, y the transform
-    int workGroupShifts = 0; // declare the three work-group shifts as push constants (run with 0)
+    int workGroupShifts = 0; // declare the three work-group shifts as push constants
+    // With workGroupShifts: launch without the first skippedGroups groups along the sequences
+    // (y on axis 0, x on axis 1) and let the shift supply their offset; those sequences stay as they were.
+    int64_t skippedGroups = 0;
     std::vector<int64_t> stages;  // replaces the planner's stage list when not empty
     int64_t localMemory = 32768;
 };

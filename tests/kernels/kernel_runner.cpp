@@ -105,9 +105,13 @@ std::vector<std::complex<double>> runKernel(const KernelCase& c, const Generated
         clSetKernelArg(r.kernel, arg++, sizeof(cl_mem), &r.buffers[2]);
     }
     if (k.pushConstantBytes > 0) {
-        // Entries in the kernel's order: the shifts (all 0 here), then the offsets in elements.
+        // Entries in the kernel's order: the shifts in groups, then the offsets in elements.
         std::vector<uint64_t> entries;
-        if (c.workGroupShifts) entries.insert(entries.end(), 3, 0);
+        if (c.workGroupShifts) {
+            entries.push_back(c.axis == 0 ? 0 : (uint64_t)c.skippedGroups);
+            entries.push_back(c.axis == 0 ? (uint64_t)c.skippedGroups : 0);
+            entries.push_back(0);
+        }
         if (c.pushOffsets) {
             entries.push_back((uint64_t)inOffset);
             entries.push_back((uint64_t)outOffset);
