@@ -10,6 +10,7 @@
 #include "codegen/kernel_gen_state.h"
 #include "kernels/memory_access.h"
 #include "kernels/radix_stage.h"
+#include "kernels/upload_twiddle.h"
 #include "planner/kernel_setup.h"
 #include "tables/twiddle_layout.h"
 
@@ -51,12 +52,12 @@ void preProcess(KernelGenState* st, int type) {
     if (type == 600) stepNotBuilt(st);  // complex-to-real packing
     if (st->uploadCount == 1 && inRange(type, 1100, 1439)) stepNotBuilt(st);  // cosine steps
     if (st->useBluestein && st->bluesteinPreMultiplyHere) stepNotBuilt(st);
-    if (st->uploadStride.intValue > 1) stepNotBuilt(st);  // twiddles between the kernels of an axis
+    emitUploadTwiddle(st, (int)st->kernelVariant, 0);
 }
 
 // Post-processing between the last stage and the write.
 void postProcess(KernelGenState* st, int type) {
-    if (st->uploadStride.intValue > 1) stepNotBuilt(st);
+    emitUploadTwiddle(st, (int)st->kernelVariant, 1);
     if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
     if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) stepNotBuilt(st);
     if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);

@@ -85,7 +85,8 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     st.dimensionCount = 2;
     constant(&st.transformLength, N);
     constant(&st.axisLength, N);
-    constant(&st.uploadStride, 1);
+    constant(&st.uploadStride, c.uploadStride);
+    st.reorderActive = c.reorder;
     st.axisLengthConfig = N;
     st.lastUploadStride = 1;
     st.interleavedCount = c.axis == 0 ? 1 : X;
@@ -193,6 +194,10 @@ GeneratedKernel generateKernel(const KernelCase& c) {
         packTwiddleEntries(values.data(), offsets.entryCount, st.precisionLevel, out.table.data());
     }
 
+    if (c.fourStepTable) {
+        st.useLUT4Step = 1;
+        st.lut4StepOffset = 1000;
+    }
     int32_t status = assembleKernel(&st, type);
     out.status = status;
     if (st.code != nullptr) out.source = st.code;

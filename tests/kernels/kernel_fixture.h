@@ -38,6 +38,11 @@ struct KernelCase {
     // (y on axis 0, x on axis 1) and let the shift supply their offset; those sequences stay as they were.
     int64_t skippedGroups = 0;
     std::vector<int64_t> stages;  // replaces the planner's stage list when not empty
+    // Text-only knobs of a later kernel of a split axis: its uploadStride, the
+    // inter-kernel table region and the reordering flag.
+    int64_t uploadStride = 1;
+    int fourStepTable = 0;
+    int reorder = 0;
     int64_t localMemory = 32768;
 };
 

@@ -269,3 +269,45 @@ TEST(GeneratedKernelText, ClangAcceptsEveryKernelOfTheGrid) {
     }
     remove(path.c_str());
 }
+
+// The twiddle step of a later kernel of a split axis: only strided kernels
+// with uploadStride > 1 carry it; a forward pass multiplies after the stages
+// with conjugated factors, an inverse pass without reordering before them,
+// an inverse pass with reordering after them; the inter-kernel table index
+// is ((local id Y + i * groupSize[1]) * uploadStride + inoutID) + offset.
+TEST(GeneratedKernelText, TwiddleStepBetweenKernelsOfAnAxis) {
+    auto text = [](int axis, int64_t uploadStride, int inverse, int reorder, int table) {
+        KernelCase c;
+        c.length = 16;
+        c.axis = axis;
+        c.sequences = 4;
+        c.perGroup = 2;
+        c.uploadStride = uploadStride;
+        c.inverse = inverse;
+        c.reorder = reorder;
+        c.twiddleTable = table;
+        c.fourStepTable = table;
+        GeneratedKernel k = generateKernel(c);
+        EXPECT_EQ(k.status, 0);
+        return k.source;
+    };
+    EXPECT_EQ(text(0, 3, 0, 0, 0).find("mult.x = native_cos"), std::string::npos);
+    EXPECT_EQ(text(1, 1, 0, 0, 0).find("mult"), std::string::npos);
+    auto before = [](const std::string& code, const char* first, const char* second) {
+        size_t a = code.find(first), b = code.find(second);
+        return a != std::string::npos && b != std::string::npos && a < b;
+    };
+    std::string forward = text(1, 3, 0, 0, 0);
+    EXPECT_TRUE(before(forward, "stageInvocationID = get_local_id(1)", "mult.y = native_sin(angle);"));
+    EXPECT_NE(forward.find("mult.y = native_sin(angle);\nmult.y = -mult.y;\n"), std::string::npos);
+    EXPECT_NE(forward.find("inoutID = shiftX / 4;\ninoutID = inoutID % 3;\n"), std::string::npos);
+    std::string inverse = text(1, 3, 1, 0, 0);
+    EXPECT_TRUE(before(inverse, "mult.y = native_sin(angle);", "stageInvocationID = get_local_id(1)"));
+    EXPECT_EQ(inverse.find("mult.y = -mult.y;"), std::string::npos);
+    std::string reordered = text(1, 3, 1, 1, 0);
+    EXPECT_TRUE(before(reordered, "stageInvocationID = get_local_id(1)", "mult.y = native_sin(angle);"));
+    std::string table = text(1, 3, 0, 0, 1);
+    EXPECT_NE(table.find("tempInt = get_local_id(1) + 4;\ntempInt = tempInt * 3;\ntempInt = tempInt + inoutID;\n"
+                         "tempInt = tempInt + 1000;\nmult = twiddleLUT[tempInt];\nmult.y = -mult.y;\n"),
+              std::string::npos);
+}
