@@ -35,6 +35,29 @@ uint64_t extraBatch(const TransformApp* app) {
     return folded ? app->foldedBatch : c.batchCount;
 }
 
+RoleQuery extraRoleQuery(const TransformApp* app, const DirectionPlan* plan, int inverse) {
+    const TransformConfig& c = app->configuration;
+    RoleQuery q = {};
+    q.inverse = inverse;
+    q.axis = 0;
+    q.upload = 0;
+    q.uploadCount = plan->uploadCount[0];
+    q.kernelInverse = inverse;
+    q.reorderActive = plan->uploadCount[0] >= 2 && !app->usesBluestein[0] && c.reorderUploads;
+    q.usesBluestein = app->usesBluestein[0] != 0;
+    q.multiKernelReal = plan->uploadCount[0] > 1;
+    q.planHasExtraRealKernel = 1;
+    q.firstAxis = app->firstAxis;
+    q.lastAxis = app->lastAxis;
+    q.dimensionCount = c.dimensionCount;
+    q.kernelCount = c.kernelCount;
+    q.separateInput = c.separateInputBuffer != 0;
+    q.separateOutput = c.separateOutputBuffer != 0;
+    q.inverseToInput = c.inverseToInputBuffer != 0;
+    q.convolution = c.convolution != 0;
+    return q;
+}
+
 void extraIdentity(TransformApp* app, DirectionPlan* plan, KernelGenState* st, int inverse) {
     const TransformConfig& c = app->configuration;
     uint64_t U = plan->uploadCount[0];
@@ -121,9 +144,9 @@ void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int 
     }
     up->slotCount = 2;
     up->kernelSlot = 0;
-    setIntConstant(&st->inputOffset, i64(c.bufferOffset));
-    setIntConstant(&st->outputOffset, i64(c.bufferOffset));
-    setIntConstant(&st->kernelOffset, i64(c.kernelBufferOffset));
+    BufferRole input = BufferRole::Buffer, output = BufferRole::Buffer;
+    chooseExtraKernelRoles(extraRoleQuery(app, plan, inverse), &input, &output);
+    setBlocksAndOffsets(st, c, input, output);
     up->bufferArgumentsChanged = 1;
     up->offsetArgumentsChanged = 1;
     extraGroups(app, up);

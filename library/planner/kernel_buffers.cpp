@@ -91,12 +91,7 @@ void setSlots(KernelContext* k) {
 
 }  // namespace
 
-void setBuffersAndSlots(KernelContext* k) {
-    KernelGenState* st = k->st;
-    const TransformConfig& c = *k->cfg;
-    RoleQuery q = roleQuery(k);
-    BufferRole input = chooseInputRole(q);
-    BufferRole output = chooseOutputRole(q);
+void setBlocksAndOffsets(KernelGenState* st, const TransformConfig& c, BufferRole input, BufferRole output) {
     BufferBlocks in = blocksOfRole(c, input), out = blocksOfRole(c, output);
     st->inputBlockBytes = in.bytes;
     st->inputBlockCount = in.count;
@@ -105,7 +100,6 @@ void setBuffersAndSlots(KernelContext* k) {
     BufferBlocks kernel = c.convolution ? blocksOf(c.kernelBufferSizes, c.kernelBufferCount) : BufferBlocks{0, 1};
     st->kernelBlockBytes = kernel.bytes;
     st->kernelBlockCount = kernel.count;
-    setSlots(k);
     st->useInputOffset = st->useOutputOffset = st->useKernelOffset = 0;
     if (c.offsetsAtDispatch) {
         st->useInputOffset = st->useOutputOffset = 1;
@@ -116,6 +110,12 @@ void setBuffersAndSlots(KernelContext* k) {
     setIntConstant(&st->inputOffset, (int64_t)offsetOf(c, input));
     setIntConstant(&st->outputOffset, (int64_t)offsetOf(c, output));
     setIntConstant(&st->kernelOffset, (int64_t)c.kernelBufferOffset);
+}
+
+void setBuffersAndSlots(KernelContext* k) {
+    RoleQuery q = roleQuery(k);
+    setBlocksAndOffsets(k->st, *k->cfg, chooseInputRole(q), chooseOutputRole(q));
+    setSlots(k);
     k->upload->bufferArgumentsChanged = 1;
     k->upload->offsetArgumentsChanged = 1;
 }

@@ -59,7 +59,11 @@ int stagesDirection(const TransformConfig& c, int inverse);
 
 }  // namespace planner
 
+enum class BufferRole : uint8_t;
+
 namespace planner {
+// Block sizes and offsets of the buffers a kernel reads and writes.
+void setBlocksAndOffsets(KernelGenState* st, const TransformConfig& c, BufferRole input, BufferRole output);
 // Generation and compilation of the extra real-to-complex kernel.
 ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload);
 }  // namespace planner

@@ -254,4 +254,28 @@ TEST(KernelSetup, TwiddleTableSlotAndFlags) {
     EXPECT_EQ(rader.st(0, 0, 0).raderPowMode, 2);
 }
 
+TEST(KernelSetup, ExtraRealKernel) {
+    SetUpApp s(withReal(config1d(8192)), row("other"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    for (int inverse = 0; inverse < 2; inverse++) {
+        DirectionPlan& d = *s.plans[inverse ? 0 : 1];
+        ASSERT_EQ(d.extraRealKernel, 1u);
+        const AxisUpload& extra = d.extraUpload;
+        EXPECT_STREQ(extra.kernelName, "Spekt_main_R2C");
+        EXPECT_EQ(extra.state.groupSize[0].intValue, 128);
+        EXPECT_EQ(extra.state.groupSize[1].intValue, 1);
+        EXPECT_EQ(extra.state.registersPerThread, 4);
+        EXPECT_EQ(extra.state.inverseStages, inverse);
+        EXPECT_EQ(extra.state.axisLength.intValue, 8192);
+        EXPECT_EQ(extra.slotCount, 2u);
+        EXPECT_EQ(extra.state.inputElementBytes, 8);
+        // it reads and writes with the strides of its neighbour on axis 0
+        const KernelGenState& neighbour = d.uploads[0][0].state;
+        std::vector<int64_t> expected = strides(inverse ? neighbour.inputStride : neighbour.outputStride);
+        EXPECT_EQ(strides(extra.state.inputStride), expected);
+        EXPECT_EQ(strides(extra.state.outputStride), expected);
+    }
+    EXPECT_EQ(s.type(0, 0, 0), 0);  // the half-length axis is a complex transform
+}
+
 }  // namespace
