@@ -35,6 +35,8 @@ const GrindCase kGrindCases[] = {
     {"zero padding", {1, {16}, 2, Storage::Single}, 0, false, true},
     {"double", {1, {36}, 1, Storage::Double}, 0, true, false},
     {"in place 3-D", {3, {4, 3, 5}, 1, Storage::Single}, 0, false, false},
+    {"several threads and exchanges", {1, {1024}, 2, Storage::Single}, 0, true, false},
+    {"long strided axis", {2, {16, 128}, 1, Storage::Single}, 0, true, false},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {
