@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <cctype>
 
 #include "codegen/emitters.h"
@@ -30,20 +31,18 @@ void alias(KernelGenState* st, CodeValue* v, int32_t type, const char* name) {
     setValueName(st, v, name);
 }
 
-// Twiddle table of one stage of radix R after sub-transforms of length S.
-std::vector<unsigned char> stageTable(int64_t radix, int precision) {
+// Twiddle entries (as cos, sin pairs) of one stage of radix R after
+// sub-transforms of length S: the region the kernel's table holds for it.
+std::vector<double> stageRegion(int64_t radix, int64_t subLength) {
     KernelGenState tableState{};
     tableState.stageCount = 2;
-    tableState.stageRadix[0] = kHarnessSubLength;
+    tableState.stageRadix[0] = subLength;
     tableState.stageRadix[1] = radix;
     TwiddleOffsets offsets;
     computeTwiddleTable(&tableState, &offsets, nullptr);
     std::vector<double> values(2 * offsets.entryCount);
     computeTwiddleTable(&tableState, &offsets, values.data());
-    const int level = precisionLevel(precision);
-    std::vector<unsigned char> bytes(offsets.entryCount * twiddleEntryBytes(level));
-    packTwiddleEntries(values.data(), offsets.entryCount, level, bytes.data());
-    return bytes;
+    return values;
 }
 
 std::string codeSince(const KernelGenState& st, int64_t start) {
@@ -71,9 +70,23 @@ ButterflyKernel generateButterflyKernel(int64_t radix, int precision,
     const int32_t index = st.uintType + 100;
     const char* realName = lookupTypeName(&st, realCode(precision))->name;
     const char* cplxName = lookupTypeName(&st, complexCode(precision))->name;
-    out.table = stageTable(radix, precision);
-    const int64_t entryBytes = twiddleEntryBytes(precisionLevel(precision));
-    const int64_t entries = static_cast<int64_t>(out.table.size()) / entryBytes;
+    // Table regions of the blocks that read twiddles from the table.
+    std::vector<double> values;
+    std::vector<int64_t> regionEntries;
+    int64_t sharedEntries = 1;
+    for (const ButterflyBlock& b : blocks) {
+        out.lutOffset.push_back(static_cast<int64_t>(values.size() / 2));
+        std::vector<double> region;
+        if (b.source != TwiddleSource::Computed && b.subLength > 1) region = stageRegion(radix, b.subLength);
+        values.insert(values.end(), region.begin(), region.end());
+        regionEntries.push_back(static_cast<int64_t>(region.size() / 2));
+        if (b.source == TwiddleSource::SharedTable)
+            sharedEntries = std::max<int64_t>(sharedEntries, regionEntries.back());
+    }
+    const int level = precisionLevel(precision);
+    out.table.resize(values.size() / 2 * twiddleEntryBytes(level));
+    packTwiddleEntries(values.data(), static_cast<int64_t>(values.size() / 2), level, out.table.data());
+    const int64_t entries = sharedEntries;
 
     if (precision >= 2) appendFormatted(&st, "#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n");
     if (precision == 3) appendFormatted(&st, "typedef struct pf_quad2 {\ndouble2 x;\ndouble2 y;\n};\n");
@@ -111,31 +124,30 @@ ButterflyKernel generateButterflyKernel(int64_t radix, int precision,
     declare(&st, &st.sdataID, index, "sdataID");
     declare(&st, &st.inoutID, index, "inoutID");
 
-    bool staged = false;
-    for (const ButterflyBlock& b : blocks) staged |= b.source == TwiddleSource::SharedTable;
-    if (staged) {
-        for (int64_t e = 0; e < entries; e++)
-            appendFormatted(&st, "sdata[%lld] = twiddleLUT[%lld];\n", static_cast<long long>(e),
-                            static_cast<long long>(e));
-        appendFormatted(&st, "barrier(CLK_LOCAL_MEM_FENCE);\n");
-    }
-
     for (size_t m = 0; m < blocks.size(); m++) {
         const ButterflyBlock& b = blocks[m];
         const double baseAngle = (b.inverse ? 1.0 : -1.0) * static_cast<double>(kPi) / b.subLength;
-        const double angle = kHarnessInvocation * baseAngle;
+        const double angle = b.invocation * baseAngle;
         // The kernel holds the angle in its own precision; so does the reference.
         out.angles.push_back(precision == 1 ? static_cast<double>(static_cast<float>(angle)) : angle);
+        if (b.source == TwiddleSource::SharedTable) {
+            // The stage copies its blocks to sdata from index 0.
+            appendFormatted(&st, "barrier(CLK_LOCAL_MEM_FENCE);\n");
+            for (int64_t e = 0; e < regionEntries[m]; e++)
+                appendFormatted(&st, "sdata[%lld] = twiddleLUT[%lld];\n", static_cast<long long>(e),
+                                static_cast<long long>(out.lutOffset[m] + e));
+            appendFormatted(&st, "barrier(CLK_LOCAL_MEM_FENCE);\n");
+        }
         appendFormatted(&st, "stageInvocationID = %lld;\nLUTId = %lld;\nangle = angles[%zu];\n",
-                        static_cast<long long>(kHarnessInvocation),
-                        static_cast<long long>(kHarnessInvocation), m);
+                        static_cast<long long>(b.invocation),
+                        static_cast<long long>(b.invocation + out.lutOffset[m]), m);
         for (int64_t j = 0; j < radix; j++)
             appendFormatted(&st, "%s = inputs[%lld];\n", st.temp[j].name,
                             static_cast<long long>(m * radix + j));
         st.useTwiddleLUT = b.source != TwiddleSource::Computed;
         st.sharedLUT = b.source == TwiddleSource::SharedTable;
         const int64_t start = st.codeLength;
-        emitRadixButterfly(&st, radix, b.subLength, 0, baseAngle, st.temp);
+        emitRadixButterfly(&st, radix, b.subLength, out.lutOffset[m], baseAngle, st.temp);
         out.butterflies.push_back(codeSince(st, start));
         for (int64_t k = 0; k < radix; k++)
             appendFormatted(&st, "outputs[%lld] = %s;\n", static_cast<long long>(m * radix + k),
@@ -286,7 +298,7 @@ std::vector<std::complex<long double>> referenceButterfly(const std::vector<std:
 long double blockAngle(const ButterflyKernel& kernel, const ButterflyBlock& block, size_t index) {
     if (block.subLength == 1) return 0.0L;
     if (block.source == TwiddleSource::Computed) return kernel.angles[index];
-    return (block.inverse ? 1.0L : -1.0L) * kPi * kHarnessInvocation / block.subLength;
+    return (block.inverse ? 1.0L : -1.0L) * kPi * block.invocation / block.subLength;
 }
 
 bool containsLoop(const std::string& text) {

@@ -14,23 +14,27 @@
 
 enum class TwiddleSource { Computed, Table, SharedTable };
 
+// Default position of the butterfly inside its sub-transform; its twiddle
+// angle is stageInvocationID * (+-pi / subLength).
+constexpr int64_t kHarnessInvocation = 3;
+constexpr int64_t kHarnessSubLength = 5;
+
 struct ButterflyBlock {
     int inverse;        // 1 inverse, 0 forward
     int64_t subLength;  // 1: first stage, no twiddles
     TwiddleSource source;
+    int64_t invocation = kHarnessInvocation;  // stageInvocationID, below subLength
 };
-
-// Position of the butterfly inside its sub-transform; its twiddle angle is
-// stageInvocationID * (+-pi / subLength).
-constexpr int64_t kHarnessInvocation = 3;
-constexpr int64_t kHarnessSubLength = 5;
 
 struct ButterflyKernel {
     std::string source;                   // whole kernel text
     std::vector<std::string> butterflies;  // the text each butterfly wrote
     int32_t status = 0;                   // generator status after the last block
     std::vector<double> angles;           // value of `angle` per block (computed twiddles)
-    std::vector<unsigned char> table;     // twiddle table of the blocks with subLength > 1
+    // Twiddle table: one stage region per table block, at lutOffset[m]
+    // entries (the stage folds it into LUTId, as the kernels do).
+    std::vector<unsigned char> table;
+    std::vector<int64_t> lutOffset;
 };
 
 // precision: 1 float, 2 double, 3 double-double (table twiddles only: the

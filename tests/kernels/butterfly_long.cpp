@@ -1,0 +1,90 @@
+// Long sweep of the radix butterflies: every radix in float and double over
+// several sub-transform lengths and positions within the sub-transform, each
+// twiddle source and direction, against a long-double DFT on the device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "butterfly_harness.h"
+#include "common/ocl_test_env.h"
+
+// The long program is linked from the *_long.cpp files and tests/common
+// only, so it compiles the harness itself.
+#include "butterfly_harness.cpp"
+
+namespace {
+
+const int64_t kRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32};
+const int64_t kSubLengths[] = {2, 3, 8, 13, 64};
+
+std::vector<std::complex<long double>> sweepInputs(size_t count, uint64_t seed) {
+    std::vector<std::complex<long double>> v(count);
+    uint64_t x = 0xD1B54A32D192ED03ull ^ seed;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<long double>(x >> 11) / 9007199254740992.0L * 2.0L - 1.0L;
+    };
+    for (auto& c : v) c = {next(), next()};
+    return v;
+}
+
+long double relativeL2(const std::vector<std::complex<long double>>& got,
+                       const std::vector<std::complex<long double>>& want) {
+    long double err = 0, norm = 0;
+    for (size_t i = 0; i < want.size(); i++) {
+        err += std::norm(got[i] - want[i]);
+        norm += std::norm(want[i]);
+    }
+    return std::sqrt(err / norm);
+}
+
+// Same bound as the default butterfly test: a few roundings per radix-2 level.
+long double bound(int precision, int64_t radix) {
+    const long double eps = precision == 1 ? 1.1920929e-7L : 2.220446049250313e-16L;
+    return 8.0L * eps * (1.0L + std::log2(static_cast<long double>(radix)));
+}
+
+class ButterflySweep : public ::testing::TestWithParam<std::tuple<int64_t, int>> {};
+
+TEST_P(ButterflySweep, EveryPositionAndSource) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const int64_t radix = std::get<0>(GetParam());
+    const int precision = std::get<1>(GetParam());
+    for (int64_t S : kSubLengths) {
+        std::vector<ButterflyBlock> blocks;
+        for (int64_t s : {int64_t{0}, int64_t{1}, S - 1})
+            for (int inverse : {0, 1})
+                for (TwiddleSource source : {TwiddleSource::Computed, TwiddleSource::Table, TwiddleSource::SharedTable})
+                    blocks.push_back({inverse, S, source, s});
+        ButterflyKernel kernel = generateButterflyKernel(radix, precision, blocks);
+        ASSERT_EQ(kernel.status, 0);
+        for (const std::string& text : kernel.butterflies) EXPECT_FALSE(containsLoop(text));
+        std::vector<std::complex<long double>> inputs = sweepInputs(blocks.size() * radix, radix * 100 + S);
+        std::string error;
+        std::vector<std::complex<long double>> outputs = runButterflyKernel(
+            env->context, env->device, env->queue, kernel, radix, precision, blocks.size(), inputs, &error);
+        ASSERT_FALSE(outputs.empty()) << error;
+        for (size_t m = 0; m < blocks.size(); m++) {
+            std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
+            std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
+                                                     outputs.begin() + (m + 1) * radix);
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
+                      bound(precision, radix))
+                << "radix " << radix << " subLength " << S << " position " << blocks[m].invocation
+                << (blocks[m].inverse ? " inverse" : " forward") << " source " << static_cast<int>(blocks[m].source);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRadices, ButterflySweep,
+                         ::testing::Combine(::testing::ValuesIn(kRadices), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info) {
+                             return "radix" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == 1 ? "_float" : "_double");
+                         });
+
+}  // namespace
