@@ -99,6 +99,10 @@ AxisUpload* uploadOf(DirectionPlan* plan, uint64_t axis, uint64_t upload, int ch
 bool sameMainTable(const TransformApp* app, const AxisUpload* lender, const HostTable* own) {
     if (lender == nullptr || lender->twiddleBuffer == nullptr) return false;
     TwiddleOffsets offsets;
+    // Counting the entries is cheap; values are compared only for equal sizes.
+    if (computeTwiddleTable(&lender->state, &offsets, nullptr) != 0) return false;
+    const int64_t entries = offsets.entryCount > 0 ? offsets.entryCount : 1;
+    if (entries * twiddleEntryBytes(precisionLevelOf(app)) != own->size) return false;
     HostTable theirs;
     if (mainTable(app, &lender->state, &offsets, &theirs) != 0) {
         releaseHost(&theirs);
