@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "fake_device.h"
@@ -625,12 +624,19 @@ TEST(ResultCodes, EveryNamedCodeHasItsText) {
     std::ifstream header(std::string(SPEKT_TEST_DIR) + "/../library/interface/spekt.h");
     ASSERT_TRUE(header.good());
     std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
-    std::regex named("constexpr ResultCode (kResult[A-Za-z0-9]+) = ([0-9]+);");
+    // A plain scan instead of std::regex, whose headers warn in the sanitizer build.
+    const std::string prefix = "constexpr ResultCode ";
     std::string unknown = resultCodeText(123456);
     int found = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
-        ResultCode code = static_cast<ResultCode>(std::stoul((*it)[2].str()));
-        EXPECT_NE(unknown, resultCodeText(code)) << (*it)[1].str() << " = " << code;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        size_t nameStart = at + prefix.size();
+        size_t equals = text.find(" = ", nameStart);
+        size_t semicolon = text.find(';', nameStart);
+        if (equals == std::string::npos || semicolon == std::string::npos || equals > semicolon) continue;
+        std::string name = text.substr(nameStart, equals - nameStart);
+        if (name.rfind("kResult", 0) != 0) continue;
+        ResultCode code = static_cast<ResultCode>(std::stoul(text.substr(equals + 3, semicolon - equals - 3)));
+        EXPECT_NE(unknown, resultCodeText(code)) << name << " = " << code;
         found++;
     }
     EXPECT_GT(found, 50);
