@@ -17,20 +17,68 @@ int64_t sequencesPerGroup(const KernelGenState* st) {
     return st->stridedAxis ? groupX(st) : groupY(st);
 }
 
+bool multiKernel(const KernelGenState* st) { return lengthOf(st) != st->axisLength.intValue; }
+
 void readShifts(KernelGenState* st, int64_t sequences) {
     emitAssign(st, &st->shiftX, &st->groupId[0]);
     if (st->useWorkGroupShift[0]) emitAdd(st, &st->shiftX, &st->shiftX, &st->workGroupShift[0]);
     CodeValue zero = immediate(0);
+    emitAssign(st, &st->shiftZ, &zero);
     if (st->axisSizes[1].intValue >= 2) {
         emitAssign(st, &st->shiftY, &st->groupId[1]);
         if (st->useWorkGroupShift[1]) emitAdd(st, &st->shiftY, &st->shiftY, &st->workGroupShift[1]);
-        mulImmediate(st, &st->shiftY, &st->shiftY, sequences);
-        // A group of several sequences can straddle the edge of dimension
-        // 1's zero region; those groups are sorted out element by element.
-        if (sequences == 1) emitOtherDimensionCheck(st, &st->shiftY, 1);
+        if (multiKernel(st)) {
+            emitOtherDimensionCheck(st, &st->shiftY, 1);
+            emitMul(st, &st->shiftZ, &st->shiftY, &st->inputStride[1], nullptr);
+        } else {
+            mulImmediate(st, &st->shiftY, &st->shiftY, sequences);
+            // A group of several sequences can straddle the edge of dimension
+            // 1's zero region; those groups are sorted out element by element.
+            if (sequences == 1) emitOtherDimensionCheck(st, &st->shiftY, 1);
+        }
     }
-    emitAssign(st, &st->shiftZ, &zero);
     emitHigherDimensionOffsets(st, kMemoryRead, true);
+}
+
+// A multi-kernel axis: where the group's block lies inside the axis
+// (tempInt2) and how many of its tile elements exist (blockInvocationID; the
+// last groups may cover fewer sequences).
+void placeBlockInAxis(KernelGenState* st, int64_t L, int64_t sequences) {
+    int64_t N = lengthOf(st);
+    int64_t last = st->lastUploadStride;
+    int64_t q = N > 0 ? last / N : 1;
+    if (q < 1) q = 1;
+    modImmediate(st, &st->tempInt, &st->shiftX, q);
+    mulImmediate(st, &st->tempInt2, &st->tempInt, N);
+    divImmediate(st, &st->tempInt, &st->shiftX, q);
+    mulImmediate(st, &st->tempInt, &st->tempInt, sequences * last);
+    emitAdd(st, &st->tempInt2, &st->tempInt2, &st->tempInt);
+    // The shifted group index, so that a launch split by work-group shifts
+    // finds the same last group.
+    divImmediate(st, &st->tempInt, &st->shiftX, q);
+    int64_t f = st->axisLength.intValue / (N * sequences);
+    CodeValue lastGroup = immediate(f / q);
+    emitIfEqual(st, &st->tempInt, &lastGroup);
+    CodeValue partial = immediate((st->axisLength.intValue - N * (f - f % q) * sequences) / q);
+    emitAssign(st, &st->blockInvocationID, &partial);
+    emitElse(st);
+    CodeValue full = immediate(L * sequences);
+    emitAssign(st, &st->blockInvocationID, &full);
+    emitEnd(st);
+}
+
+// A reordering multi-kernel write: the group's first sequence, bounded by
+// the sequences the axis holds.
+void openReorderedSequence(KernelGenState* st, int64_t sequences) {
+    int64_t q = lengthOf(st) > 0 ? st->lastUploadStride / lengthOf(st) : 1;
+    if (q < 1) q = 1;
+    mulImmediate(st, &st->tempInt2, &st->localId[1], groupX(st));
+    emitAdd(st, &st->tempInt2, &st->tempInt2, &st->localId[0]);
+    modImmediate(st, &st->tempInt2, &st->tempInt2, sequences);
+    divImmediate(st, &st->tempInt, &st->shiftX, q);
+    mulImmediate(st, &st->tempInt, &st->tempInt, sequences);
+    emitAdd(st, &st->tempInt2, &st->tempInt2, &st->tempInt);
+    ifLessImmediate(st, &st->tempInt2, st->axisLength.intValue / st->lastUploadStride);
 }
 
 // Opens "if (inoutID_y is outside dimension 1's zero region) {".
@@ -50,7 +98,20 @@ bool openOutsideDimensionOneRegion(KernelGenState* st) {
 
 // sdataID of tile element combinedID: position along the transform and
 // sequence within the group, in the current shared layout.
-void sharedIndexOfTileElement(KernelGenState* st, int64_t L) {
+void sharedIndexOfTileElement(KernelGenState* st, int64_t L, bool reordered) {
+    if (reordered) {
+        // Consecutive elements are consecutive sequences at one position.
+        int64_t across = st->stridedAxis ? groupX(st) : groupY(st);
+        modImmediate(st, &st->sdataID, &st->combinedID, across);
+        divImmediate(st, &st->tempInt, &st->combinedID, across);
+        if (st->stridedAxis) {
+            emitMul(st, &st->tempInt, &st->tempInt, &st->sharedStride, nullptr);
+        } else {
+            emitMul(st, &st->sdataID, &st->sdataID, &st->sharedStride, nullptr);
+        }
+        emitAdd(st, &st->sdataID, &st->sdataID, &st->tempInt);
+        return;
+    }
     modImmediate(st, &st->sdataID, &st->combinedID, L);
     divImmediate(st, &st->tempInt, &st->combinedID, L);
     if (st->stridedAxis) {
@@ -66,10 +127,39 @@ struct TileWalk {
     int direction;
     bool direct;
     bool special;
-    bool packed;  // sequences back to back: the index advances by a constant
+    bool packed;     // sequences back to back: the index advances by a constant
+    bool multi;      // the axis is split over several kernels
+    bool reordered;  // multi-kernel write in reordered layout
     int64_t L;
     int64_t sequences;
 };
+
+// Position of tile element combinedID along the axis of a multi-kernel axis.
+void multiKernelPosition(KernelGenState* st, const TileWalk& walk) {
+    int64_t N = lengthOf(st);
+    int64_t last = st->lastUploadStride;
+    if (!walk.reordered) {
+        modImmediate(st, &st->inoutID_x, &st->combinedID, N);
+        divImmediate(st, &st->tempInt, &st->combinedID, N);
+        mulImmediate(st, &st->tempInt, &st->tempInt, last);
+        emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt);
+        emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt2);
+        return;
+    }
+    int64_t q = N > 0 ? last / N : 1;
+    if (q < 1) q = 1;
+    int64_t s = walk.sequences;
+    modImmediate(st, &st->inoutID_x, &st->combinedID, s);
+    divImmediate(st, &st->tempInt, &st->shiftX, q);
+    mulImmediate(st, &st->tempInt, &st->tempInt, s);
+    emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt);
+    divImmediate(st, &st->tempInt2, &st->combinedID, s);
+    mulImmediate(st, &st->tempInt2, &st->tempInt2, st->axisLength.intValue / N);
+    modImmediate(st, &st->tempInt, &st->shiftX, q);
+    mulImmediate(st, &st->tempInt, &st->tempInt, st->axisLength.intValue / last);
+    emitAdd(st, &st->tempInt2, &st->tempInt2, &st->tempInt);
+    emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt2);
+}
 
 void accessElement(KernelGenState* st, const TileWalk& walk, CodeValue* reg) {
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, &st->inoutID_x);
@@ -93,31 +183,42 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
         emitAdd(st, &st->combinedID, &st->combinedID, &st->localId[0]);
         addImmediate(st, &st->combinedID, &st->combinedID, j * gx * gy);
     }
-    modImmediate(st, &st->inoutID_x, &st->combinedID, walk.L);
-    divImmediate(st, &st->inoutID_y, &st->combinedID, walk.L);
-    emitAdd(st, &st->inoutID_y, &st->inoutID_y, &st->shiftY);
-
     int blocks = 0;
-    if (openOutsideDimensionOneRegion(st)) blocks++;
-    int64_t sequenceCount = st->axisSizes[1].intValue;
-    if (sequenceCount % walk.sequences != 0) {
-        emitIfLess(st, &st->inoutID_y, &st->axisSizes[1]);
-        blocks++;
-    }
     int64_t tile = walk.L * walk.sequences;
-    if ((j + 1) * gx * gy > tile) {
-        ifLessImmediate(st, &st->combinedID, tile);
-        blocks++;
-    }
-    if (walk.packed) {
-        if (j > 0) addImmediate(st, &st->inoutID, &st->inoutID, gx * gy);
+    if (walk.multi) {
+        multiKernelPosition(st, walk);
+        if (!walk.reordered) {
+            emitIfLess(st, &st->combinedID, &st->blockInvocationID);
+            blocks++;
+        } else if ((j + 1) * gx * gy > tile) {
+            ifLessImmediate(st, &st->combinedID, tile);
+            blocks++;
+        }
+        emitAdd(st, &st->inoutID, &st->inoutID_x, &st->shiftZ);
     } else {
-        emitAssign(st, &st->inoutID, &st->inoutID_x);
-        emitMul(st, &st->tempInt, &st->inoutID_y, &S[1], nullptr);
-        emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
-        emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
+        modImmediate(st, &st->inoutID_x, &st->combinedID, walk.L);
+        divImmediate(st, &st->inoutID_y, &st->combinedID, walk.L);
+        emitAdd(st, &st->inoutID_y, &st->inoutID_y, &st->shiftY);
+        if (openOutsideDimensionOneRegion(st)) blocks++;
+        int64_t sequenceCount = st->axisSizes[1].intValue;
+        if (sequenceCount % walk.sequences != 0) {
+            emitIfLess(st, &st->inoutID_y, &st->axisSizes[1]);
+            blocks++;
+        }
+        if ((j + 1) * gx * gy > tile) {
+            ifLessImmediate(st, &st->combinedID, tile);
+            blocks++;
+        }
+        if (walk.packed) {
+            if (j > 0) addImmediate(st, &st->inoutID, &st->inoutID, gx * gy);
+        } else {
+            emitAssign(st, &st->inoutID, &st->inoutID_x);
+            emitMul(st, &st->tempInt, &st->inoutID_y, &S[1], nullptr);
+            emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+            emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
+        }
     }
-    if (!walk.direct) sharedIndexOfTileElement(st, walk.L);
+    if (!walk.direct) sharedIndexOfTileElement(st, walk.L, walk.reordered);
     accessElement(st, walk, reg);
     for (int b = 0; b < blocks; b++) emitEnd(st);
 }
@@ -126,12 +227,6 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
 
 void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     if (st->status != 0) return;
-    // Axes split over several kernels place their blocks differently; those
-    // plans are refused before generation.
-    if (lengthOf(st) != st->axisLength.intValue) {
-        setStatus(st, kGenUnsupported);
-        return;
-    }
     bool reading = direction == kMemoryRead;
     TileWalk walk{};
     walk.direction = direction;
@@ -139,6 +234,8 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     walk.special = sideIsSpecial(st, direction, type);
     walk.L = sideLength(st, direction);
     walk.sequences = sequencesPerGroup(st);
+    walk.multi = multiKernel(st);
+    walk.reordered = walk.multi && !reading && st->reorderActive;
 
     if (!reading && !walk.direct) emitBarrier(st);
     if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
@@ -150,7 +247,15 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     } else if (outputLayoutDiffers(st)) {
         CodeValue zero = immediate(0);
         emitAssign(st, &st->shiftZ, &zero);
+        if (walk.multi && st->axisSizes[1].intValue >= 2)
+            emitMul(st, &st->shiftZ, &st->shiftY, &st->outputStride[1], nullptr);
         emitHigherDimensionOffsets(st, kMemoryWrite, false);
+    }
+    bool reorderBound = false;
+    if (walk.multi && !walk.reordered) placeBlockInAxis(st, walk.L, walk.sequences);
+    if (walk.reordered) {
+        openReorderedSequence(st, walk.sequences);
+        reorderBound = true;
     }
 
     int64_t along = st->stridedAxis ? groupY(st) : groupX(st);
@@ -159,7 +264,7 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
 
     bool enabled = openEnabledThreads(st);
     const CodeValue* S = stridesOf(st, direction);
-    walk.packed = walk.L == S[1].intValue && !walk.special && !dimensionHasZeroRegion(st, 1);
+    walk.packed = !walk.multi && walk.L == S[1].intValue && !walk.special && !dimensionHasZeroRegion(st, 1);
     if (walk.packed) {
         emitMul(st, &st->inoutID, &S[1], &st->shiftY, nullptr);
         emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
@@ -173,4 +278,5 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
         for (int64_t k = 0; k < E; k++)
             walkElement(st, walk, m * E + k, &st->temp[m * st->registersPerThread + k]);
     if (enabled) emitEnd(st);
+    if (reorderBound) emitEnd(st);
 }

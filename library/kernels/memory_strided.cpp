@@ -68,8 +68,28 @@ struct StridedWalk {
     int direction;
     bool direct;
     bool special;
+    bool recomputed;  // reordering write of a split axis's first kernel
     int64_t L;
 };
+
+// The reordering write of the first kernel of a split axis (uploadStride 1)
+// puts the sequences back in natural order: tempInt2 = where the sequence
+// starts, tempInt = the sequence's position bound by axisLength.
+void reorderedSequenceBase(KernelGenState* st, int64_t L) {
+    int64_t interleaved = st->interleavedCount;
+    int64_t stride = st->uploadStride.intValue;
+    int64_t r = L > 0 ? st->lastUploadStride / L : 1;
+    if (r < 1) r = 1;
+    divImmediate(st, &st->inoutID, &st->shiftX, interleaved);
+    modImmediate(st, &st->tempInt2, &st->inoutID, r);
+    mulImmediate(st, &st->tempInt2, &st->tempInt2, st->axisLength.intValue / st->lastUploadStride);
+    divImmediate(st, &st->tempInt, &st->shiftX, r * interleaved);
+    emitAdd(st, &st->tempInt2, &st->tempInt2, &st->tempInt);
+    modImmediate(st, &st->tempInt, &st->inoutID, stride);
+    divImmediate(st, &st->inoutID, &st->shiftX, interleaved * stride);
+    mulImmediate(st, &st->inoutID, &st->inoutID, L * stride);
+    emitAdd(st, &st->tempInt, &st->tempInt, &st->inoutID);
+}
 
 void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeValue* reg) {
     const CodeValue* S = stridesOf(st, walk.direction);
@@ -81,10 +101,12 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
     if (!walk.special) {
         if (j > 0) {
             int64_t step = onFirstAxis(st) ? stride : S[1].intValue * stride;
+            if (walk.recomputed) step = (st->axisLength.intValue / walk.L) * S[1].intValue;
             addImmediate(st, &st->inoutID, &st->inoutID, step * gy);
         }
     } else {
-        if (j > 0) addImmediate(st, position, position, stride * gy);
+        int64_t along = walk.recomputed ? st->axisLength.intValue / walk.L : stride;
+        if (j > 0) addImmediate(st, position, position, along * gy);
         elementIndex(st, S);
     }
     if (!walk.direct) {
@@ -108,18 +130,14 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
 
 void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     if (st->status != 0) return;
-    // Axes split over several kernels (and their reordered writes) are
-    // refused before generation.
-    if (lengthOf(st) != st->axisLength.intValue) {
-        setStatus(st, kGenUnsupported);
-        return;
-    }
     bool reading = direction == kMemoryRead;
+    bool multi = lengthOf(st) != st->axisLength.intValue;
     StridedWalk walk{};
     walk.direction = direction;
     walk.direct = reading ? st->directInput != 0 : st->directOutput != 0;
     walk.special = sideIsSpecial(st, direction, type);
     walk.L = sideLength(st, direction);
+    walk.recomputed = !reading && st->reorderActive && st->uploadStride.intValue == 1 && multi;
 
     if (!reading && !walk.direct) emitBarrier(st);
     if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
@@ -139,9 +157,10 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
         }
         emitHigherDimensionOffsets(st, direction, false);
     }
+    if (walk.recomputed) reorderedSequenceBase(st, walk.L);
 
-    int64_t bound = onFirstAxis(st) ? st->axisLength.intValue : st->axisLengthConfig;
-    ifLessImmediate(st, &st->tempInt2, bound);
+    int64_t bound = (onFirstAxis(st) || multi) ? st->axisLength.intValue : st->axisLengthConfig;
+    ifLessImmediate(st, walk.recomputed ? &st->tempInt : &st->tempInt2, bound);
     bool enabled = openEnabledThreads(st);
 
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
@@ -155,7 +174,8 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
         emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt);
         emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt2);
     } else {
-        mulImmediate(st, &st->inoutID_y, &st->localId[1], stride);
+        int64_t F = walk.recomputed ? st->axisLength.intValue / walk.L : stride;
+        mulImmediate(st, &st->inoutID_y, &st->localId[1], F);
         emitAdd(st, &st->inoutID_y, &st->inoutID_y, &st->tempInt2);
     }
     if (!walk.special) elementIndex(st, stridesOf(st, direction));
