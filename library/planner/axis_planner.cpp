@@ -75,7 +75,8 @@ void fillSizeMatrix(AxisWork* w) {
         if (evenRealSplitAllowed(w) && w->C < w->N) splitEvenRealLength(w);
     }
     uint64_t cosine = c.cosineTransformType, sine = c.sineTransformType;
-    if (cosine == 1) row[a] = 2 * w->N - 2;
+    // A single element (an unused dimension) stays a length of 1.
+    if (cosine == 1) row[a] = w->N > 1 ? 2 * w->N - 2 : 1;
     else if (sine == 1) row[a] = 2 * w->N + 2;
     else if ((cosine == 4 || sine == 4) && w->N % 2 == 0) row[a] = w->N / 2;
     if (a != 0 && c.realToComplex) row[0] = row[0] / 2 + 1;
@@ -270,6 +271,7 @@ ResultCode planAxis(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     bool pow2Budget = isPowerOfTwo(w.N) && !isCosineOrSine(c);
     setBudget(&w, pow2Budget ? c.localMemoryPow2 : c.localMemorySize);
     fillSizeMatrix(&w);
+    if (plan->axisSizes[axis][axis] == 0) return kResultNoDecomposition;  // nothing to divide
     bool bluestein = app->usesBluestein[axis] != 0 || screenPrimes(&w);
     if (bluestein) {
         ResultCode rc = padForBluestein(&w);

@@ -306,4 +306,14 @@ TEST(AxisPlanner, ReplanningAnAxisLeavesNothingBehind) {
     EXPECT_EQ(p.inverse().uploads[0][0].state.raderCount, 1);
 }
 
+TEST(AxisPlanner, CosineTypeOneKeepsAnUnusedDimensionAtOne) {
+    // 2N - 2 would be 0 for the single element of an unused dimension.
+    TransformConfig c = config2d(64, 1);
+    c.cosineTransformType = 1;
+    PlannedApp p(c, row("other"));
+    ASSERT_EQ(p.planAll(0), 0u);
+    EXPECT_EQ(p.inverse().axisSizes[0][0], 126u);
+    EXPECT_EQ(lengthsOf(p.inverse(), 1), std::vector<uint64_t>({1}));
+}
+
 }  // namespace
