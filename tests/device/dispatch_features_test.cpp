@@ -271,6 +271,23 @@ TEST_F(DispatchFeatures, BufferRolesPrintedPerKernel) {
     EXPECT_EQ(out, "read: buffer\nwrite: buffer\n");
 }
 
+TEST_F(DispatchFeatures, KernelSourcePrintedPerDispatchedKernel) {
+    const DeviceSystem s{2, {16, 8}, 1, Storage::Single};
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, systemElements(s) * 8, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.printKernelSource = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    testing::internal::CaptureStdout();
+    ResultCode r = forward();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, kResultSuccess);
+    size_t first = out.find("void Spekt_main ");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(out.find("void Spekt_main ", first + 1), std::string::npos) << "one text per axis";
+    EXPECT_EQ(out.compare(out.size() - 3, 3, "}\n\n"), 0) << "each text is followed by a newline";
+}
+
 TEST_F(DispatchFeatures, DispatchWithoutQueueOrBuffer) {
     DeviceBuffer buffer;
     ASSERT_TRUE(buffer.create(context, systemElements(k1d) * 8, k1d.storage));
