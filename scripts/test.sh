@@ -16,7 +16,9 @@ ctest --test-dir build --output-on-failure -j"$jobs" || failed=1
 
 # The OpenCL driver's own allocations that live until exit are not Spekt's leaks.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0"
-cmake -S . -B build-asan -DSPEKT_SANITIZE=ON
+# Unoptimised: the sanitizer build then compiles about three times faster (what keeps the whole
+# run within the CI time on two cores) and its reports point at exact lines.
+cmake -S . -B build-asan -DSPEKT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed=1
 
