@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/ocl_test_env.h"
 #include "kernel_fixture.h"
@@ -22,29 +24,43 @@ bool smoothLength(int64_t n) {
     return n == 1;
 }
 
+std::vector<int64_t> smoothLengths() {
+    std::vector<int64_t> lengths;
+    for (int64_t n = 2; n <= 4096; n++)
+        if (smoothLength(n)) lengths.push_back(n);
+    return lengths;
+}
+
+class EverySmoothLength : public ::testing::TestWithParam<int64_t> {};
+
 }  // namespace
 
-TEST(GeneratedKernelDeviceLong, EverySmoothLengthUpTo4096) {
+// One case per length (so a parallel run spreads them): the axis, the
+// twiddle source and the direction alternate with the length's index.
+TEST_P(EverySmoothLength, MatchesFftw) {
     SPEKT_REQUIRE_DEVICE(env);
-    int64_t index = 0;
-    for (int64_t n = 2; n <= 4096; n++) {
-        if (!smoothLength(n)) continue;
-        KernelCase c;
-        c.length = n;
-        c.axis = index % 2;
-        c.sequences = c.axis == 0 ? 2 : 3;
-        c.perGroup = c.axis == 0 ? 1 : 2;
-        c.twiddleTable = (index / 2) % 2;
-        c.inverse = (index / 4) % 2;
-        index++;
-        GeneratedKernel k = generateKernel(c);
-        ASSERT_EQ(k.status, 0) << "N=" << n;
-        std::vector<std::complex<double>> input = randomInput(k.elements, (unsigned)n);
-        std::string error;
-        std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
-        ASSERT_FALSE(output.empty()) << "N=" << n << ": " << error;
-        double bound = 8 * FLT_EPSILON * std::log2((double)n);
-        EXPECT_LT(relativeError(output, referenceTransform(c, input)), bound)
-            << "N=" << n << " axis " << c.axis << " table " << c.twiddleTable;
-    }
+    const int64_t n = GetParam();
+    std::vector<int64_t> all = smoothLengths();
+    const int64_t index = std::find(all.begin(), all.end(), n) - all.begin();
+    KernelCase c;
+    c.length = n;
+    c.axis = index % 2;
+    c.sequences = c.axis == 0 ? 2 : 3;
+    c.perGroup = c.axis == 0 ? 1 : 2;
+    c.twiddleTable = (index / 2) % 2;
+    c.inverse = (index / 4) % 2;
+    GeneratedKernel k = generateKernel(c);
+    ASSERT_EQ(k.status, 0);
+    std::vector<std::complex<double>> input = randomInput(k.elements, (unsigned)n);
+    std::string error;
+    std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
+    ASSERT_FALSE(output.empty()) << error;
+    double bound = 8 * FLT_EPSILON * std::log2((double)n);
+    EXPECT_LT(relativeError(output, referenceTransform(c, input)), bound)
+        << "axis " << c.axis << " table " << c.twiddleTable << " inverse " << c.inverse;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, EverySmoothLength, ::testing::ValuesIn(smoothLengths()),
+                         [](const ::testing::TestParamInfo<int64_t>& info) {
+                             return "N" + std::to_string(info.param);
+                         });
