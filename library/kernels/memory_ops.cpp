@@ -159,10 +159,11 @@ void emitSharedZero(KernelGenState* st, const CodeValue* index) {
     if (st->status != 0 || !validIndex(st, index)) return;
     bool doubleDouble = typePrecision(st->complexType) == kPrecisionDoubleDouble;
     if (st->splitSharedComplex) {
-        const char* leaf = doubleDouble ? "sdata[%s].x = 0;\nsdata[%s].y = 0;\n" : nullptr;
+        // The real plane at the index, the imaginary one sharedImagOffset behind;
+        // double-double planes hold (high, low) pairs.
         for (int64_t plane = 0; plane < 2; plane++) {
             std::string at = indexText(index, plane * st->sharedImagOffset);
-            if (leaf) appendFormatted(st, "sdata[%s].x = 0;\nsdata[%s].y = 0;\n", at.c_str(), at.c_str());
+            if (doubleDouble) appendFormatted(st, "sdata[%s].x = 0;\nsdata[%s].y = 0;\n", at.c_str(), at.c_str());
             else appendFormatted(st, "sdata[%s] = 0;\n", at.c_str());
         }
         return;

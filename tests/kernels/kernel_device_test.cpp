@@ -227,6 +227,14 @@ TEST(GeneratedKernelDevice, DoubleDoubleCompute) {
         c.twiddleTable = 1;
         runCase(c);
     }
+    // Shared memory cleared plane by plane before a read with a zero region.
+    KernelCase zeroed = makeCase(16, 0, 2, 1);
+    zeroed.precision = 23;
+    zeroed.twiddleTable = 1;
+    zeroed.forceShared = 1;
+    zeroed.zeroStart = 5;
+    zeroed.zeroEnd = 11;
+    runCase(zeroed);
 }
 
 // Work-group shifts as push constants: the launch leaves out the first
