@@ -100,7 +100,7 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
     st->kernelVariant = variant;
 
     emitExtensionPragmas(st);
-    if (st->raderPresent) stepNotBuilt(st);  // Rader constant tables
+    emitRaderConstantTables(st);
     emitDoubleDoubleTypeWhenUsed(st);
     emitConversionFunctions(st);
     emitPushConstantStruct(st);

@@ -21,6 +21,10 @@ ResultCode assembleKernel(KernelGenState* st, int type);
 // Extension pragmas: fp64 for double and double-double compute (and wide
 // indexing), fp16 when any type of the kernel is half.
 void emitExtensionPragmas(KernelGenState* st);
+// With Rader stages: per prime the "g_pow_%d" table of generator powers
+// (raderPowMode 1) and, with raderKernelsInConstants, the real and imaginary
+// Rader kernel tables, as __constant arrays.
+void emitRaderConstantTables(KernelGenState* st);
 // "struct pf_quad2" when any type of the kernel is double-double.
 void emitDoubleDoubleTypeWhenUsed(KernelGenState* st);
 // The conversion functions between compute and memory precision, named as

@@ -3,6 +3,7 @@
 // prologue pieces each precision needs, and a clean OpenCL C syntax check.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "codegen/gen_core.h"
+#include "codegen/kernel_assembly.h"
+#include "codegen/kernel_gen_state.h"
 #include "common/ocl_test_env.h"
 #include "kernel_fixture.h"
+#include "planner/rader_prime.h"
 
 namespace {
 
@@ -310,4 +315,57 @@ TEST(GeneratedKernelText, TwiddleStepBetweenKernelsOfAnAxis) {
     EXPECT_NE(table.find("tempInt = get_local_id(1) + 4;\ntempInt = tempInt * 3;\ntempInt = tempInt + inoutID;\n"
                          "tempInt = tempInt + 1000;\nmult = twiddleLUT[tempInt];\nmult.y = -mult.y;\n"),
               std::string::npos);
+}
+
+// The constant tables of a Rader prime: generator powers 1, g, g^2, ... mod p,
+// and for direct multiplication the kernel cos / -sin of 2 pi g^(p-1-k) / p.
+TEST(GeneratedKernelText, RaderConstantTables) {
+    for (int precision : {1, 2}) {
+        KernelGenState st{};
+        st.codeCapacity = 1 << 16;
+        st.tempCapacity = 5000;
+        for (int i = 0; i < 3; i++) setIntConstant(&st.groupSize[i], 1);
+        PrecisionChoice choice{};
+        choice.precisionDouble = precision == 2;
+        setupPrecision(&st, choice);
+        RaderPrime record{};
+        record.prime = 5;
+        record.generator = 2;
+        record.method = 1;
+        st.raderRecords = &record;
+        st.raderCount = st.raderPresent = 1;
+        st.raderPowMode = 1;
+        st.raderKernelsInConstants = 1;
+        nameBuiltins(&st);
+        allocateCodeBuffer(&st);
+        emitRaderConstantTables(&st);
+        ASSERT_EQ(st.status, 0);
+        std::string text = st.code;
+        EXPECT_NE(text.find("__constant unsigned int g_pow_5[5]= {1, 2, 4, 3, 1};\n"), std::string::npos) << text;
+        // k = 0..3 take g^4, g^3, g^2, g^1 = 1, 3, 4, 2 (mod 5).
+        const int powers[4] = {1, 3, 4, 2};
+        std::string real = precision == 2 ? "__constant double r_rader_kernel_5[4]= {" : "__constant float r_rader_kernel_5[4]= {";
+        std::string imag = precision == 2 ? "__constant double i_rader_kernel_5[4]= {" : "__constant float i_rader_kernel_5[4]= {";
+        char number[64];
+        for (int k = 0; k < 4; k++) {
+            long double angle = 2 * 3.14159265358979323846264338327950288L * powers[k] / 5;
+            double c = (double)cosl(angle), s = (double)-sinl(angle);
+            if (precision == 2) {
+                snprintf(number, sizeof number, "%.17e ", c);
+                real += (k ? ", " : "") + std::string(number);
+                snprintf(number, sizeof number, "%.17e ", s);
+                imag += (k ? ", " : "") + std::string(number);
+            } else {
+                snprintf(number, sizeof number, "%.8ef ", (double)(float)c);
+                real += (k ? ", " : "") + std::string(number);
+                snprintf(number, sizeof number, "%.8ef ", (double)(float)s);
+                imag += (k ? ", " : "") + std::string(number);
+            }
+        }
+        EXPECT_NE(text.find(real + "};\n"), std::string::npos) << text << "\nexpected " << real;
+        EXPECT_NE(text.find(imag + "};\n"), std::string::npos) << text << "\nexpected " << imag;
+        st.raderRecords = nullptr;
+        releaseCoreValues(&st);
+        releaseCodeBuffer(&st);
+    }
 }
