@@ -14,8 +14,11 @@ cmake -S . -B build
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" || failed=1
 
-# The OpenCL driver's own allocations that live until exit are not Spekt's leaks.
+# The OpenCL driver's own allocations that live until exit are not Spekt's leaks. Tests that
+# rerun themselves under oclgrind get its library preloaded ahead of the ASan runtime, which
+# ASan would otherwise refuse.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0"
+export ASAN_OPTIONS="verify_asan_link_order=0"
 # Unoptimised: the sanitizer build then compiles about three times faster (what keeps the whole
 # run within the CI time on two cores) and its reports point at exact lines.
 cmake -S . -B build-asan -DSPEKT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
