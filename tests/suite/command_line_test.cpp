@@ -54,6 +54,8 @@ const CommandCase kCommandCases[] = {
     {"cuFFT benchmark parses, then fails silently", {"-benchmark_cufft", "-X", "64"}, "", 1},
     {"rocFFT benchmark still needs -X", {"-benchmark_rocfft"}, "No -X flag is selected\n", 1},
     {"sample ignored on the benchmark path", {"-benchmark_spekt", "-spekt"}, "No -X flag is selected\n", 1},
+    {"user benchmark numbers need the user's system", {"-spekt", "201"},
+     "Sample 201 needs a system: use -benchmark_spekt with -X\n", 1},
     {"device past the last one: queue release fails", {"-d", "4000", "-spekt", "9"}, "", kQueueReleaseFailedStatus},
 };
 
