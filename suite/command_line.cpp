@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sample_table.h"
+
 
 namespace {
 
@@ -191,6 +193,10 @@ int runNumberedSamples(const Arguments& args, GpuSession* session, ResultOutput*
         int status = 0;
         if (!readValueOption(args, "-spekt", "No sample is selected with -spekt flag\n", &number, &status))
             return status;
+        if (sampleNeedsUserSystem(number)) {
+            printf("Sample %llu needs a system: use -benchmark_spekt with -X\n", (unsigned long long)number);
+            return kCommandLineError;
+        }
         ResultCode res = runReportedSample(args, session, number, *out, nullptr);
         if (res != 0) return exitStatusOf(res);
     }

@@ -78,6 +78,11 @@ const SampleRow* findSampleRow(uint64_t number) {
     return nullptr;
 }
 
+bool sampleNeedsUserSystem(uint64_t number) {
+    const SampleRow* row = findSampleRow(number);
+    return row != nullptr && row->user != nullptr;
+}
+
 ResultCode runTableSample(uint64_t number, GpuSession* session, uint8_t fileOutput, FILE* resultFile,
                           const UserSystemParams* userParams) {
     const SampleRow* row = findSampleRow(number);
@@ -85,10 +90,8 @@ ResultCode runTableSample(uint64_t number, GpuSession* session, uint8_t fileOutp
     if (row->plain != nullptr) return row->plain(session, fileOutput, resultFile);
     if (row->cosine != nullptr) return row->cosine(session, fileOutput, resultFile, row->cosineType);
     if (row->user == nullptr) return 0;
-    // "-spekt 200" reaches the user-defined benchmark without a system to run.
-    if (userParams == nullptr) {
-        printf("Sample %llu needs a system: use -benchmark_spekt with -X\n", (unsigned long long)number);
-        return kMissingUserSystem;
-    }
+    // The command line refuses "-spekt 200" itself; a caller that still comes without a system
+    // gets an error instead of a benchmark of nothing.
+    if (userParams == nullptr) return kMissingUserSystem;
     return row->user(session, fileOutput, resultFile, userParams);
 }

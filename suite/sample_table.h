@@ -28,6 +28,9 @@ struct SampleRow {
 // The row of `number`, or null when no row has it.
 const SampleRow* findSampleRow(uint64_t number);
 
+// Whether `number` is served by the user-defined benchmark, which cannot run without a system.
+bool sampleNeedsUserSystem(uint64_t number);
+
 // All rows, for listing and tests.
 const SampleRow* sampleRows(size_t* count);
 
