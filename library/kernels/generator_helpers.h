@@ -63,3 +63,13 @@ inline bool openEnabledThreads(KernelGenState* st) {
     emitIfGreater(st, &st->disableThreads, &zero);
     return true;
 }
+
+// The read and write keep E elements in each of K register groups; they must
+// fit the kernel's register array (status 6 otherwise).
+inline bool elementsFitRegisters(KernelGenState* st, int64_t groups, int64_t elements) {
+    int64_t perGroup = st->registersPerThread;
+    bool fits = st->temp != nullptr && (groups == 1 || elements <= perGroup) &&
+                (groups - 1) * perGroup + elements <= st->tempCount;
+    if (!fits) setStatus(st, kGenUnsupported);
+    return fits;
+}

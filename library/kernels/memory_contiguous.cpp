@@ -261,6 +261,7 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     int64_t along = st->stridedAxis ? groupY(st) : groupX(st);
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
     int64_t E = ceilDiv(ceilDiv(walk.L, along), K);
+    if (!elementsFitRegisters(st, K, E)) return;
 
     bool enabled = openEnabledThreads(st);
     const CodeValue* S = stridesOf(st, direction);

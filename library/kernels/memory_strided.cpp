@@ -166,6 +166,7 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
     int64_t E = ceilDiv(walk.L, groupY(st));
     if (K > 1) E /= K;
+    if (!elementsFitRegisters(st, K, E)) return;
 
     int64_t stride = st->uploadStride.intValue;
     if (onFirstAxis(st)) {

@@ -115,6 +115,7 @@ void emitRadixStage(KernelGenState* st, int64_t subLength, int64_t lutOffset, do
         return;
     }
     StageShape s = stageShape(st, radix);
+    if (!stageFitsRegisters(st, s)) return;
     StageCall c{subLength, lutOffset, baseAngle};
     bool shared = stageNeedsSharedData(st, s, c);
     if (shared) emitBarrier(st);

@@ -177,6 +177,10 @@ void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, 
 void loadNextGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, int64_t k) {
     int64_t uNext = st->registersPerRadix[c.nextRadix];
     if (uNext < 1) uNext = c.nextRadix;
+    if (uNext > st->registersPerThread) {
+        setStatus(st, kGenUnsupported);
+        return;
+    }
     int64_t T2 = ceilDiv(s.N, uNext * s.K);
     // Threads beyond T2 would read past the group's chunk.
     bool guard = T2 != s.width;
@@ -197,6 +201,7 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
     (void)lutOffset;
     if (st->status != 0) return;
     StageShape s = stageShape(st, radix);
+    if (!stageFitsRegisters(st, s)) return;
     ExchangeCall c{subLength, baseAngle, nextRadix};
     long double n = normalisationLength(st, c);
     bool scale = appliesScale(st, c, n);

@@ -31,6 +31,15 @@ inline StageShape stageShape(KernelGenState* st, int64_t radix) {
     return s;
 }
 
+// The stage's registers fit the kernel's register array (a planner slip
+// would otherwise index past it); status 6 when they do not.
+inline bool stageFitsRegisters(KernelGenState* st, const StageShape& s) {
+    if (st->temp != nullptr && s.u <= st->registersPerThread && s.K * st->registersPerThread <= st->tempCount)
+        return true;
+    setStatus(st, kGenUnsupported);
+    return false;
+}
+
 // The temp slot of virtual register v.
 inline CodeValue* virtualRegister(KernelGenState* st, const StageShape& s, int64_t v) {
     return &st->temp[st->registersPerThread * (v / s.u) + v % s.u];
