@@ -84,11 +84,15 @@ GeneratedKernel generateKernel(const KernelCase& c) {
     st.wideIndexing = c.wideIndexing;
     st.dimensionCount = 2;
     constant(&st.transformLength, N);
-    constant(&st.axisLength, N);
+    const int64_t axisLength = c.splitAxisLength > 0 ? c.splitAxisLength : N;
+    constant(&st.axisLength, axisLength);
     constant(&st.uploadStride, c.uploadStride);
     st.reorderActive = c.reorder;
     st.axisLengthConfig = N;
-    st.lastUploadStride = 1;
+    // The other kernel of a split axis handles axisLength / N; with this one
+    // as the first kernel, the last one's length is axisLength / N.
+    st.lastUploadStride = c.splitAxisLength > 0 ? N : 1;
+    st.uploadCount = c.splitAxisLength > 0 ? 2 : 1;
     st.interleavedCount = c.axis == 0 ? 1 : X;
     st.otherAxesProduct = 1;
     constant(&st.axisSizes[0], c.axis == 0 ? N : X);

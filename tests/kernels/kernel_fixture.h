@@ -43,6 +43,7 @@ struct KernelCase {
     int64_t uploadStride = 1;
     int fourStepTable = 0;
     int reorder = 0;
+    int64_t splitAxisLength = 0;  // text only: the whole axis when this kernel is one of several
     int64_t localMemory = 32768;
 };
 

@@ -369,3 +369,37 @@ TEST(GeneratedKernelText, RaderConstantTables) {
         releaseCodeBuffer(&st);
     }
 }
+
+// Kernels of an axis split over two kernels (text only: the twiddle step
+// and the launch of the other kernel are not part of these tests): the
+// block placement, the partial last group, the reordered writes.
+TEST(GeneratedKernelText, KernelsOfASplitAxis) {
+    bool clang = clangAvailable();
+    std::string path = std::string(testing::TempDir()) + "spekt_split_axis_" + std::to_string(getpid()) + ".cl";
+    struct Row {
+        int axis;
+        int64_t uploadStride;
+        int reorder;
+    };
+    for (const Row& row : {Row{0, 1, 0}, Row{0, 1, 1}, Row{1, 1, 1}, Row{1, 32, 0}, Row{1, 32, 1}}) {
+        KernelCase c;
+        c.length = 64;
+        c.axis = row.axis;
+        c.sequences = 4;
+        c.perGroup = 2;
+        c.splitAxisLength = 64 * 32;
+        c.uploadStride = row.uploadStride;
+        c.reorder = row.reorder;
+        GeneratedKernel k = generateKernel(c);
+        ASSERT_EQ(k.status, 0) << "axis " << row.axis << " stride " << row.uploadStride;
+        EXPECT_FALSE(hasLoop(k.source));
+        if (row.axis == 0) {
+            EXPECT_NE(k.source.find("blockInvocationID = "), std::string::npos);
+        }
+        std::string output;
+        if (clang) {
+            EXPECT_TRUE(clangAccepts(k.source, path, &output)) << output;
+        }
+    }
+    remove(path.c_str());
+}
