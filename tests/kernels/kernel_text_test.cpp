@@ -174,6 +174,18 @@ TEST(GeneratedKernelText, PrologueFollowsThePrecisions) {
     EXPECT_EQ(m.source.find("#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n\n"), 0u);
     EXPECT_NE(m.source.find("static __inline__ double2 conv_double2(float2 input)"), std::string::npos);
     EXPECT_NE(m.source.find("static __inline__ float2 conv_float2(double2 input)"), std::string::npos);
+
+    KernelCase quad;
+    quad.precision = 23;  // double-double compute, double memory
+    quad.twiddleTable = 1;
+    GeneratedKernel q = generateKernel(quad);
+    ASSERT_EQ(q.status, 0);
+    EXPECT_EQ(q.source.find("#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n\n"), 0u);
+    EXPECT_NE(q.source.find("struct pf_quad2 {\ndouble2 x;\ndouble2 y;\n};\n"), std::string::npos);
+    for (const char* f : {"double2 conv_double_to_pf_quad(double input)", "double conv_pf_quad_to_double(double2 input)",
+                          "struct pf_quad2 conv_double2_to_pf_quad2(double2 input)",
+                          "double2 conv_pf_quad2_to_double2(struct pf_quad2 input)"})
+        EXPECT_NE(q.source.find(std::string("static __inline__ ") + f), std::string::npos) << f;
 }
 
 // With wide indexing the members are 64-bit, matching the dispatch's 8-byte
