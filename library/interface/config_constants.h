@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "interface/vendor_ids.h"
+
 namespace config {
 
 constexpr uint64_t kMaxDimensions = 4;
@@ -60,11 +62,11 @@ struct VendorRow {
 };
 
 constexpr VendorRow kVendorRows[] = {
-    {0x1002, 32, 64, -1, 1, 2, 4, 64, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
+    {kVendorIdAmd, 32, 64, -1, 1, 2, 4, 64, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
      kRaderMultiplyBoundAmdNvidia},
-    {0x10DE, 32, 64, -1, 1, 4, 4, 32, kThreeKernelThresholdNvidia, kThreeKernelThresholdNvidia,
+    {kVendorIdNvidia, 32, 64, -1, 1, 4, 4, 32, kThreeKernelThresholdNvidia, kThreeKernelThresholdNvidia,
      kNvidiaLocalMemoryReserve, kRaderMultiplyBoundAmdNvidia},
-    {0x8086, 64, 128, 1, 1, 1, 2, 32, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
+    {kVendorIdIntel, 64, 128, 1, 1, 1, 2, 32, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
      kRaderMultiplyBound},
     {0, 64, 128, -1, 1, 1, 1, 32, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
      kRaderMultiplyBound},

@@ -7,12 +7,9 @@
 #define SPEKT_INTERFACE_DEVICE_FACTS_H
 
 #include "interface/spekt.h"
+#include "interface/vendor_ids.h"
 
 #include <cstdint>
-
-constexpr uint64_t kVendorIdAmd = 0x1002;
-constexpr uint64_t kVendorIdNvidia = 0x10DE;
-constexpr uint64_t kVendorIdIntel = 0x8086;
 
 constexpr int kDeviceTextBytes = 256;
 

@@ -49,7 +49,7 @@ void setBudget(AxisWork* w, uint64_t bytes) {
 // half-length complex transform plus one post-processing kernel, except on
 // Apple devices, which keep the in-kernel method.
 void splitEvenRealLength(AxisWork* w) {
-    if (w->app->configuration.vendorId == kVendorApple) {
+    if (w->app->configuration.vendorId == kVendorIdApple) {
         w->cfg->noEvenLengthSplit = 1;
         return;
     }

@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-namespace planner {
+#include "interface/vendor_ids.h"
 
-// Device vendors whose ids change planning decisions.
-constexpr uint64_t kVendorNvidia = 0x10DE;
-constexpr uint64_t kVendorAmd = 0x1002;
-constexpr uint64_t kVendorApple = 0x1027F00;
+namespace planner {
 
 // Bytes of one complex element in shared memory, by compute precision.
 constexpr uint64_t kComplexBytesSingle = 8;

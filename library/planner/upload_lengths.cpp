@@ -12,7 +12,7 @@ bool stridedOrReordered(const AxisGeometry* g) { return !g->contiguous || g->reo
 
 // Powers of two at or below NVIDIA's limit are split by their exponents.
 bool splitAsPowerOfTwo(const AxisGeometry* g) {
-    return isPowerOfTwo(g->length) && !(g->vendorId == kVendorNvidia && g->length > kNvidiaPow2SplitLimit);
+    return isPowerOfTwo(g->length) && !(g->vendorId == kVendorIdNvidia && g->length > kNvidiaPow2SplitLimit);
 }
 
 // Keeps the last length at 64 or more, moving the missing factor out of

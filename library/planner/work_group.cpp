@@ -40,7 +40,7 @@ GroupInputs groupInputs(const KernelContext* k) {
     uint64_t mult = (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
     in.G = std::max<uint64_t>(1, ceilQuotient(in.d, minRegs) / mult);
     in.maxWG = std::max<uint64_t>(1, c.maxWorkGroupSize);
-    in.nvidia = c.vendorId == kVendorNvidia;
+    in.nvidia = c.vendorId == kVendorIdNvidia;
     return in;
 }
 
