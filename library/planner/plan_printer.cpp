@@ -116,48 +116,12 @@ void printPlan(const TransformApp* app, FILE* out) {
 
 namespace {
 
-// As the initialisation: after 3002 the axis is planned once more with
-// Rader's algorithm switched off.
-ResultCode planWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
-    ResultCode r = planAxis(app, plan, axis);
-    if (r != kResultNoDecomposition) return r;
-    for (int u = 0; u < 4; u++) planner::releaseRaderRecords(&plan->uploads[axis][u].state);
-    TransformConfig& c = app->configuration;
-    uint64_t upper = c.raderUpperBound, multiply = c.raderMultiplyBound;
-    c.raderUpperBound = c.raderFftLowerBound;
-    c.raderMultiplyBound = c.firstRaderPrime;
-    r = planAxis(app, plan, axis);
-    c.raderUpperBound = upper;
-    c.raderMultiplyBound = multiply;
-    return r;
-}
-
-// The second chain of a Bluestein axis starts as a copy of the first, each
-// upload with its own Rader records (as the initialisation does it).
-ResultCode duplicateFirstChain(DirectionPlan* plan, uint64_t axis) {
-    for (uint64_t u = 0; u < plan->uploadCount[axis] && u < 4; u++) {
-        AxisUpload& copy = plan->secondUploads[axis][u];
-        copy = plan->uploads[axis][u];
-        KernelGenState& st = copy.state;
-        if (st.raderCount <= 0) continue;
-        RaderPrime* records = (RaderPrime*)calloc((size_t)st.raderCount, sizeof(RaderPrime));
-        if (records == nullptr) {
-            st.raderCount = 0;
-            st.raderRecords = nullptr;
-            return kResultAllocationFailed;
-        }
-        memcpy(records, st.raderRecords, (size_t)st.raderCount * sizeof(RaderPrime));
-        st.raderRecords = records;
-    }
-    return kResultSuccess;
-}
-
 ResultCode planDirection(TransformApp* app, DirectionPlan* plan, int inverse) {
     const TransformConfig& c = app->configuration;
     for (uint64_t a = 0; a < c.dimensionCount; a++) {
-        ResultCode r = planWithRetry(app, plan, a);
+        ResultCode r = planAxisWithRetry(app, plan, a);
         if (r != kResultSuccess) return r;
-        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = duplicateFirstChain(plan, a)) != kResultSuccess)
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = copySecondChain(plan, a)) != kResultSuccess)
             return r;
     }
     int type = 0;
