@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "build/buffer_roles.h"
+#include "build/role_query_app.h"
 
 namespace {
 
@@ -191,7 +192,6 @@ void markChanged(TransformApp* app, TakenArgs taken) {
 }
 
 RoleQuery roleQueryOf(const TransformApp* app, const ScheduledKernel& k, const KernelView& v) {
-    const TransformConfig& c = app->configuration;
     RoleQuery q{};
     q.inverse = k.inverse;
     q.axis = k.axis;
@@ -203,14 +203,7 @@ RoleQuery roleQueryOf(const TransformApp* app, const ScheduledKernel& k, const K
     q.usesBluestein = app->usesBluestein[k.axis] != 0;
     q.multiKernelReal = v.multiKernelReal;
     q.planHasExtraRealKernel = k.plan->extraRealKernel != 0;
-    q.firstAxis = app->firstAxis;
-    q.lastAxis = app->lastAxis;
-    q.dimensionCount = c.dimensionCount;
-    q.kernelCount = c.kernelCount;
-    q.separateInput = c.separateInputBuffer != 0;
-    q.separateOutput = c.separateOutputBuffer != 0;
-    q.inverseToInput = c.inverseToInputBuffer != 0;
-    q.convolution = c.convolution != 0;
+    setApplicationRoleFields(app, &q);
     return q;
 }
 

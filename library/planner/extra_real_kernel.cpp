@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "build/buffer_roles.h"
+#include "build/role_query_app.h"
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
@@ -47,14 +48,7 @@ RoleQuery extraRoleQuery(const TransformApp* app, const DirectionPlan* plan, int
     q.usesBluestein = app->usesBluestein[0] != 0;
     q.multiKernelReal = plan->uploadCount[0] > 1;
     q.planHasExtraRealKernel = 1;
-    q.firstAxis = app->firstAxis;
-    q.lastAxis = app->lastAxis;
-    q.dimensionCount = c.dimensionCount;
-    q.kernelCount = c.kernelCount;
-    q.separateInput = c.separateInputBuffer != 0;
-    q.separateOutput = c.separateOutputBuffer != 0;
-    q.inverseToInput = c.inverseToInputBuffer != 0;
-    q.convolution = c.convolution != 0;
+    setApplicationRoleFields(app, &q);
     return q;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "build/buffer_roles.h"
+#include "build/role_query_app.h"
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
 
@@ -51,7 +52,6 @@ uint64_t offsetOf(const TransformConfig& c, BufferRole role) {
 }
 
 RoleQuery roleQuery(const KernelContext* k) {
-    const TransformConfig& c = *k->cfg;
     RoleQuery q = {};
     q.inverse = k->inverse;
     q.axis = k->axis;
@@ -63,14 +63,7 @@ RoleQuery roleQuery(const KernelContext* k) {
     q.usesBluestein = k->bluestein;
     q.multiKernelReal = k->st->multiKernelReal != 0;
     q.planHasExtraRealKernel = k->plan->extraRealKernel != 0;
-    q.firstAxis = k->app->firstAxis;
-    q.lastAxis = k->app->lastAxis;
-    q.dimensionCount = c.dimensionCount;
-    q.kernelCount = c.kernelCount;
-    q.separateInput = c.separateInputBuffer != 0;
-    q.separateOutput = c.separateOutputBuffer != 0;
-    q.inverseToInput = c.inverseToInputBuffer != 0;
-    q.convolution = c.convolution != 0;
+    setApplicationRoleFields(k->app, &q);
     return q;
 }
 
