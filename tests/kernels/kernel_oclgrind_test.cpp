@@ -5,17 +5,12 @@
 // oclgrind exits 0 even when it reports errors, so its log is read.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/ocl_test_env.h"
+#include "common/oclgrind_runner.h"
 #include "kernel_fixture.h"
 
 namespace {
@@ -52,36 +47,14 @@ std::vector<KernelCase> grindCases() {
     return cases;
 }
 
-std::string selfPath() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return "";
-    path[n] = '\0';
-    return path;
-}
-
-std::string problemsIn(const std::string& log) {
-    static const char* const kMarkers[] = {"nvalid", "race", "ivergen", "rror", "ninitiali"};
-    std::istringstream lines(log);
-    std::string line, problems;
-    while (std::getline(lines, line))
-        for (const char* marker : kMarkers)
-            if (line.find(marker) != std::string::npos) {
-                problems += line + "\n";
-                break;
-            }
-    return problems;
-}
-
 }  // namespace
 
 // Run only under oclgrind, by the test below.
 TEST(DISABLED_KernelsUnderOclgrind, Cases) {
     const OclTestEnv* env = oclTestEnv();
     ASSERT_NE(env, nullptr);
-    char name[256] = {0};
-    clGetDeviceInfo(env->device, CL_DEVICE_NAME, sizeof(name) - 1, name, nullptr);
-    ASSERT_NE(std::string(name).find("Oclgrind"), std::string::npos) << "not on the simulator: " << name;
+    std::string name;
+    ASSERT_TRUE(onOclgrindDevice(env->device, &name)) << "not on the simulator: " << name;
     for (KernelCase c : grindCases()) {
         c.localMemory = 32768;  // the simulator's local memory
         GeneratedKernel k = generateKernel(c);
@@ -97,21 +70,6 @@ TEST(DISABLED_KernelsUnderOclgrind, Cases) {
 }
 
 TEST(GeneratedKernelOclgrind, NoInvalidAccessRaceOrDivergentBarrier) {
-    if (system("command -v oclgrind > /dev/null 2>&1") != 0) GTEST_SKIP() << "oclgrind is not installed";
-    std::string self = selfPath();
-    ASSERT_FALSE(self.empty());
-    std::string log = ::testing::TempDir() + "spekt_kernel_oclgrind_" + std::to_string(getpid()) + ".log";
-    std::string command = "oclgrind --data-races --log " + log + " " + self +
-                          " --gtest_filter=DISABLED_KernelsUnderOclgrind.* --gtest_also_run_disabled_tests > " +
-                          log + ".out 2>&1";
-    int status = system(command.c_str());
-    std::ifstream logFile(log), outFile(log + ".out");
-    std::stringstream logText, outText;
-    logText << logFile.rdbuf();
-    outText << outFile.rdbuf();
-    EXPECT_EQ(status, 0) << outText.str();
-    EXPECT_NE(outText.str().find("[  PASSED  ] 1 test"), std::string::npos) << outText.str();
-    EXPECT_EQ(problemsIn(logText.str()), "") << logText.str();
-    remove(log.c_str());
-    remove((log + ".out").c_str());
+    if (!oclgrindInstalled()) GTEST_SKIP() << "oclgrind is not installed";
+    expectCleanOclgrindRun("DISABLED_KernelsUnderOclgrind.*", "spekt_kernel_oclgrind_");
 }
