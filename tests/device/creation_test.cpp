@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "device_app_fixture.h"
 #include "device_harness.h"
 #include "interface/app_records.h"
 #include "interface/device_facts.h"
@@ -14,16 +15,8 @@
 
 namespace {
 
-class Creation : public ::testing::Test {
+class Creation : public DeviceAppTest {
 protected:
-    void SetUp() override {
-        env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
-        device = env->device;
-        context = env->context;
-        queue = env->queue;
-    }
-    void TearDown() override { destroyTransformApp(&app); }
     TransformConfig configOf(uint64_t length) {
         TransformConfig c{};
         c.dimensionCount = 1;
@@ -38,12 +31,6 @@ protected:
             if (bytes[i] != 0) return false;
         return true;
     }
-
-    const OclTestEnv* env = nullptr;
-    cl_device_id device = nullptr;
-    cl_context context = nullptr;
-    cl_command_queue queue = nullptr;
-    TransformApp app{};
 };
 
 bool deviceHas(cl_device_id device, const char* extension) {

@@ -6,22 +6,18 @@
 #include <string>
 
 #include "common/ocl_test_env.h"
+#include "device_app_fixture.h"
 #include "device_harness.h"
 #include "interface/app_records.h"
 
 namespace {
 
-class DispatchFeatures : public ::testing::Test {
+class DispatchFeatures : public DeviceAppTest {
 protected:
     void SetUp() override {
-        env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
-        device = env->device;
-        context = env->context;
-        queue = env->queue;
+        DeviceAppTest::SetUp();
         args.queue = &queue;
     }
-    void TearDown() override { destroyTransformApp(&app); }
 
     ResultCode forward() { return finish(dispatchTransform(&app, kForward, &args)); }
     ResultCode inverse() { return finish(dispatchTransform(&app, kInverse, &args)); }
@@ -30,12 +26,7 @@ protected:
         return r;
     }
 
-    const OclTestEnv* env = nullptr;
-    cl_device_id device = nullptr;
-    cl_context context = nullptr;
-    cl_command_queue queue = nullptr;
     DispatchArgs args{};
-    TransformApp app{};
 };
 
 const DeviceSystem k1d{1, {240}, 2, Storage::Single};
