@@ -315,3 +315,31 @@ bool containsLoop(const std::string& text) {
     }
     return false;
 }
+
+std::vector<std::complex<long double>> butterflyInputs(size_t count, uint64_t state) {
+    std::vector<std::complex<long double>> v(count);
+    uint64_t x = state;
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<long double>(x >> 11) / 9007199254740992.0L * 2.0L - 1.0L;
+    };
+    for (auto& c : v) c = {next(), next()};
+    return v;
+}
+
+long double butterflyRelativeL2(const std::vector<std::complex<long double>>& got,
+                                const std::vector<std::complex<long double>>& want) {
+    long double err = 0, norm = 0;
+    for (size_t i = 0; i < want.size(); i++) {
+        err += std::norm(got[i] - want[i]);
+        norm += std::norm(want[i]);
+    }
+    return std::sqrt(err / norm);
+}
+
+long double butterflyBound(int precision, int64_t radix) {
+    const long double eps = precision == 1 ? 1.1920929e-7L : 2.220446049250313e-16L;
+    return 8.0L * eps * (1.0L + std::log2(static_cast<long double>(radix)));
+}

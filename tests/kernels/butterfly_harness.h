@@ -60,3 +60,18 @@ long double blockAngle(const ButterflyKernel& kernel, const ButterflyBlock& bloc
 
 // True when the text holds a loop keyword.
 bool containsLoop(const std::string& text);
+
+// Every radix that has a butterfly.
+constexpr int64_t kButterflyRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32};
+
+// Fixed inputs in [-1, 1) from a xorshift64 generator started at `state`
+// (non-zero): the same on every run.
+std::vector<std::complex<long double>> butterflyInputs(size_t count, uint64_t state);
+
+// Relative L2 distance of `got` from `want`.
+long double butterflyRelativeL2(const std::vector<std::complex<long double>>& got,
+                                const std::vector<std::complex<long double>>& want);
+
+// Relative L2 bound: a few rounding errors per radix-2 level, plus the twiddle
+// (computed in the kernel or rounded into the table). precision 1 float, else double.
+long double butterflyBound(int precision, int64_t radix);

@@ -16,36 +16,10 @@
 
 namespace {
 
-const int64_t kRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32};
 const int64_t kSubLengths[] = {2, 3, 8, 13, 64};
 
 std::vector<std::complex<long double>> sweepInputs(size_t count, uint64_t seed) {
-    std::vector<std::complex<long double>> v(count);
-    uint64_t x = 0xD1B54A32D192ED03ull ^ seed;
-    auto next = [&x]() {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<long double>(x >> 11) / 9007199254740992.0L * 2.0L - 1.0L;
-    };
-    for (auto& c : v) c = {next(), next()};
-    return v;
-}
-
-long double relativeL2(const std::vector<std::complex<long double>>& got,
-                       const std::vector<std::complex<long double>>& want) {
-    long double err = 0, norm = 0;
-    for (size_t i = 0; i < want.size(); i++) {
-        err += std::norm(got[i] - want[i]);
-        norm += std::norm(want[i]);
-    }
-    return std::sqrt(err / norm);
-}
-
-// Same bound as the default butterfly test: a few roundings per radix-2 level.
-long double bound(int precision, int64_t radix) {
-    const long double eps = precision == 1 ? 1.1920929e-7L : 2.220446049250313e-16L;
-    return 8.0L * eps * (1.0L + std::log2(static_cast<long double>(radix)));
+    return butterflyInputs(count, 0xD1B54A32D192ED03ull ^ seed);
 }
 
 class ButterflySweep : public ::testing::TestWithParam<std::tuple<int64_t, int>> {};
@@ -72,8 +46,8 @@ TEST_P(ButterflySweep, EveryPositionAndSource) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
-                      bound(precision, radix))
+            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
+                      butterflyBound(precision, radix))
                 << "radix " << radix << " subLength " << S << " position " << blocks[m].invocation
                 << (blocks[m].inverse ? " inverse" : " forward") << " source " << static_cast<int>(blocks[m].source);
         }
@@ -81,7 +55,7 @@ TEST_P(ButterflySweep, EveryPositionAndSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRadices, ButterflySweep,
-                         ::testing::Combine(::testing::ValuesIn(kRadices), ::testing::Values(1, 2)),
+                         ::testing::Combine(::testing::ValuesIn(kButterflyRadices), ::testing::Values(1, 2)),
                          [](const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info) {
                              return "radix" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) == 1 ? "_float" : "_double");

@@ -16,8 +16,6 @@
 
 namespace {
 
-const int64_t kRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32};
-
 // Every direction and twiddle source a stage can hand a butterfly.
 const std::vector<ButterflyBlock> kAllBlocks = {
     {0, 1, TwiddleSource::Computed},
@@ -36,33 +34,7 @@ const char* sourceName(TwiddleSource s) {
 
 // Fixed inputs in [-1, 1): the same on every run.
 std::vector<std::complex<long double>> testInputs(size_t count, unsigned seed) {
-    std::vector<std::complex<long double>> v(count);
-    uint64_t x = 0x9E3779B97F4A7C15ull ^ seed;
-    auto next = [&x]() {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<long double>(x >> 11) / 9007199254740992.0L * 2.0L - 1.0L;
-    };
-    for (auto& c : v) c = {next(), next()};
-    return v;
-}
-
-long double relativeL2(const std::vector<std::complex<long double>>& got,
-                       const std::vector<std::complex<long double>>& want) {
-    long double err = 0, norm = 0;
-    for (size_t i = 0; i < want.size(); i++) {
-        err += std::norm(got[i] - want[i]);
-        norm += std::norm(want[i]);
-    }
-    return std::sqrt(err / norm);
-}
-
-// Relative L2 bound: a few rounding errors per radix-2 level, plus the twiddle
-// (computed in the kernel or rounded into the table).
-long double bound(int precision, int64_t radix) {
-    const long double eps = precision == 1 ? 1.1920929e-7L : 2.220446049250313e-16L;
-    return 8.0L * eps * (1.0L + std::log2(static_cast<long double>(radix)));
+    return butterflyInputs(count, 0x9E3779B97F4A7C15ull ^ seed);
 }
 
 class ButterflyOnDevice : public ::testing::TestWithParam<std::tuple<int64_t, int>> {};
@@ -83,15 +55,15 @@ TEST_P(ButterflyOnDevice, MatchesDirectDft) {
         const ButterflyBlock& b = kAllBlocks[m];
         std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
         std::vector<std::complex<long double>> y(outputs.begin() + m * radix, outputs.begin() + (m + 1) * radix);
-        const long double e = relativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
-        EXPECT_LE(e, bound(precision, radix))
+        const long double e = butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
+        EXPECT_LE(e, butterflyBound(precision, radix))
             << "radix " << radix << (b.inverse ? " inverse" : " forward") << " subLength " << b.subLength
             << " " << sourceName(b.source) << (precision == 1 ? " float" : " double");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRadices, ButterflyOnDevice,
-                         ::testing::Combine(::testing::ValuesIn(kRadices), ::testing::Values(1, 2)),
+                         ::testing::Combine(::testing::ValuesIn(kButterflyRadices), ::testing::Values(1, 2)),
                          [](const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info) {
                              return "radix" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) == 1 ? "_float" : "_double");
@@ -116,8 +88,8 @@ TEST(ButterflySequence, RaderFormsTwiceInOneKernel) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, twice[m], m), twice[m].inverse)),
-                      bound(2, radix))
+            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, twice[m], m), twice[m].inverse)),
+                      butterflyBound(2, radix))
                 << "radix " << radix << " block " << m;
         }
     }
@@ -136,7 +108,7 @@ TEST(ButterflyRules, UnlistedRadixWritesNothing) {
         EXPECT_EQ(st.status, 0) << radix;
         releaseCodeBuffer(&st);
     }
-    for (int64_t radix : kRadices) EXPECT_TRUE(isDirectRadix(radix));
+    for (int64_t radix : kButterflyRadices) EXPECT_TRUE(isDirectRadix(radix));
 }
 
 // Double-double has no in-kernel sine and cosine: computed twiddles stop with
@@ -166,8 +138,8 @@ TEST(ButterflyOnDeviceDoubleDouble, MatchesDirectDft) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
-                      bound(2, radix))
+            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
+                      butterflyBound(2, radix))
                 << "radix " << radix << " block " << m;
         }
     }
