@@ -5,57 +5,67 @@
 
 namespace {
 
-ResultCode queryText(cl_device_id device, cl_device_info what, char* out) {
+// Reads a text-valued info query: its size first, then the text into a
+// zero-terminated allocation the caller frees. `get(bytes, value, &size)` is
+// clGetDeviceInfo or clGetPlatformInfo bound to one object and one query.
+template <typename Get>
+ResultCode readInfoText(Get get, char** text) {
+    *text = nullptr;
     size_t bytes = 0;
-    if (clGetDeviceInfo(device, what, 0, nullptr, &bytes) != CL_SUCCESS) return kResultConfigDeviceInfoFailed;
-    char* text = static_cast<char*>(calloc(bytes + 1, 1));
-    if (text == nullptr) return kResultAllocationFailed;
-    ResultCode result = kResultSuccess;
-    if (clGetDeviceInfo(device, what, bytes, text, nullptr) != CL_SUCCESS) {
-        result = kResultConfigDeviceInfoFailed;
-    } else {
-        strncpy(out, text, kDeviceTextBytes - 1);
-        out[kDeviceTextBytes - 1] = '\0';
+    if (get(0, nullptr, &bytes) != CL_SUCCESS) return kResultConfigDeviceInfoFailed;
+    char* value = static_cast<char*>(calloc(bytes + 1, 1));
+    if (value == nullptr) return kResultAllocationFailed;
+    if (get(bytes, value, nullptr) != CL_SUCCESS) {
+        free(value);
+        return kResultConfigDeviceInfoFailed;
     }
+    *text = value;
+    return kResultSuccess;
+}
+
+// As readInfoText, cut to kDeviceTextBytes - 1 characters into out.
+template <typename Get>
+ResultCode copyInfoText(Get get, char* out) {
+    char* text = nullptr;
+    ResultCode result = readInfoText(get, &text);
+    if (result != kResultSuccess) return result;
+    strncpy(out, text, kDeviceTextBytes - 1);
+    out[kDeviceTextBytes - 1] = '\0';
     free(text);
-    return result;
+    return kResultSuccess;
+}
+
+ResultCode queryText(cl_device_id device, cl_device_info what, char* out) {
+    return copyInfoText(
+        [device, what](size_t bytes, void* value, size_t* size) {
+            return clGetDeviceInfo(device, what, bytes, value, size);
+        },
+        out);
 }
 
 ResultCode queryPlatformName(cl_device_id device, char* out) {
     cl_platform_id platform = nullptr;
     if (clGetDeviceInfo(device, CL_DEVICE_PLATFORM, sizeof(platform), &platform, nullptr) != CL_SUCCESS)
         return kResultConfigDeviceInfoFailed;
-    size_t bytes = 0;
-    if (clGetPlatformInfo(platform, CL_PLATFORM_NAME, 0, nullptr, &bytes) != CL_SUCCESS)
-        return kResultConfigDeviceInfoFailed;
-    char* text = static_cast<char*>(calloc(bytes + 1, 1));
-    if (text == nullptr) return kResultAllocationFailed;
-    ResultCode result = kResultSuccess;
-    if (clGetPlatformInfo(platform, CL_PLATFORM_NAME, bytes, text, nullptr) != CL_SUCCESS) {
-        result = kResultConfigDeviceInfoFailed;
-    } else {
-        strncpy(out, text, kDeviceTextBytes - 1);
-        out[kDeviceTextBytes - 1] = '\0';
-    }
-    free(text);
-    return result;
+    return copyInfoText(
+        [platform](size_t bytes, void* value, size_t* size) {
+            return clGetPlatformInfo(platform, CL_PLATFORM_NAME, bytes, value, size);
+        },
+        out);
 }
 
 ResultCode queryExtensions(cl_device_id device, DeviceFacts* facts) {
-    size_t bytes = 0;
-    if (clGetDeviceInfo(device, CL_DEVICE_EXTENSIONS, 0, nullptr, &bytes) != CL_SUCCESS)
-        return kResultConfigDeviceInfoFailed;
-    char* text = static_cast<char*>(calloc(bytes + 1, 1));
-    if (text == nullptr) return kResultAllocationFailed;
-    ResultCode result = kResultSuccess;
-    if (clGetDeviceInfo(device, CL_DEVICE_EXTENSIONS, bytes, text, nullptr) != CL_SUCCESS) {
-        result = kResultConfigDeviceInfoFailed;
-    } else {
-        facts->hasFp16 = extensionListHas(text, "cl_khr_fp16");
-        facts->hasFp64 = extensionListHas(text, "cl_khr_fp64");
-    }
+    char* text = nullptr;
+    ResultCode result = readInfoText(
+        [device](size_t bytes, void* value, size_t* size) {
+            return clGetDeviceInfo(device, CL_DEVICE_EXTENSIONS, bytes, value, size);
+        },
+        &text);
+    if (result != kResultSuccess) return result;
+    facts->hasFp16 = extensionListHas(text, "cl_khr_fp16");
+    facts->hasFp64 = extensionListHas(text, "cl_khr_fp64");
     free(text);
-    return result;
+    return kResultSuccess;
 }
 
 // CL_DEVICE_MAX_WORK_ITEM_SIZES has one entry per dimension; the library keeps
