@@ -143,6 +143,19 @@ ResultCode createTableBuffer(TransformApp* app, const HostTable* host, cl_mem* b
     return 0;
 }
 
+// An upload with a lender uses the lender's table buffer (and does not own
+// it); otherwise it gets its own buffer filled from the host table.
+ResultCode shareOrCreateTable(TransformApp* app, const HostTable* host, const AxisUpload* lender,
+                              AxisUpload* self) {
+    if (lender != nullptr) {
+        self->twiddleBuffer = lender->twiddleBuffer;
+        self->twiddleBufferBorrowed = 1;
+        return 0;
+    }
+    self->twiddleBufferBorrowed = 0;
+    return createTableBuffer(app, host, &self->twiddleBuffer);
+}
+
 }  // namespace
 
 ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
@@ -161,13 +174,7 @@ ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t ax
     applyTwiddleOffsets(st, &offsets);
     st->twiddleBytes = host.size;
     AxisUpload* lender = findLender(app, plan, axis, upload, inverse, chain, &host);
-    if (lender != nullptr) {
-        self->twiddleBuffer = lender->twiddleBuffer;
-        self->twiddleBufferBorrowed = 1;
-    } else {
-        self->twiddleBufferBorrowed = 0;
-        result = createTableBuffer(app, &host, &self->twiddleBuffer);
-    }
+    result = shareOrCreateTable(app, &host, lender, self);
     releaseHost(&host);
     return result;
 }
@@ -188,13 +195,8 @@ ResultCode buildRealTwiddleTable(TransformApp* app, DirectionPlan* plan, int inv
                                 app->inversePlan != plan)
                                    ? &app->inversePlan->extraUpload
                                    : nullptr;
-    if (lender != nullptr && lender->twiddleBuffer != nullptr) {
-        self->twiddleBuffer = lender->twiddleBuffer;
-        self->twiddleBufferBorrowed = 1;
-    } else {
-        self->twiddleBufferBorrowed = 0;
-        result = createTableBuffer(app, &host, &self->twiddleBuffer);
-    }
+    if (lender != nullptr && lender->twiddleBuffer == nullptr) lender = nullptr;
+    result = shareOrCreateTable(app, &host, lender, self);
     releaseHost(&host);
     return result;
 }
