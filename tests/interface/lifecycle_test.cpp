@@ -80,21 +80,36 @@ TEST(Lifecycle, FailedCreationsLeaveTheRecordZeroFilled) {
     }
 }
 
+// One in-place 1-D transform of 1024 on the test device.
+struct DeviceSystem {
+    cl_device_id device;
+    cl_context context;
+    cl_mem buffer = nullptr;
+    uint64_t bytes[1] = {1024 * 8};
+    explicit DeviceSystem(const OclTestEnv* env) : device(env->device), context(env->context) {
+        buffer = clCreateBuffer(context, CL_MEM_READ_WRITE, bytes[0], nullptr, nullptr);
+    }
+    ~DeviceSystem() {
+        if (buffer != nullptr) clReleaseMemObject(buffer);
+    }
+    TransformConfig config() {
+        TransformConfig c;
+        memset(&c, 0, sizeof(c));
+        c.dimensionCount = 1;
+        c.axisLength[0] = 1024;
+        c.deviceRef = &device;
+        c.contextRef = &context;
+        c.bufferSizes = bytes;
+        c.buffer = &buffer;
+        return c;
+    }
+};
+
 TEST(Lifecycle, CreateOnADeviceThenDestroyTwice) {
     SPEKT_REQUIRE_DEVICE(env);
-    cl_device_id device = env->device;
-    cl_context context = env->context;
-    cl_int err = CL_SUCCESS;
-    cl_mem buffer = clCreateBuffer(context, CL_MEM_READ_WRITE, 1024 * 8, nullptr, &err);
-    ASSERT_EQ(err, CL_SUCCESS);
-    TransformConfig c;
-    memset(&c, 0, sizeof(c));
-    c.dimensionCount = 1;
-    c.axisLength[0] = 1024;
-    c.deviceRef = &device;
-    c.contextRef = &context;
-    c.bufferSizes = kOneKiB;
-    c.buffer = &buffer;
+    DeviceSystem sys(env);
+    ASSERT_NE(sys.buffer, nullptr);
+    TransformConfig c = sys.config();
     TransformApp app;
     memset(&app, 0, sizeof(app));
     ResultCode r = createTransformApp(&app, c);
@@ -116,7 +131,6 @@ TEST(Lifecycle, CreateOnADeviceThenDestroyTwice) {
     EXPECT_EQ(app.inversePlan, nullptr);
     EXPECT_NE(app.forwardPlan, nullptr);
     destroyTransformApp(&app);
-    clReleaseMemObject(buffer);
 }
 
 TEST(Lifecycle, SecondBluesteinChainOwnsItsRaderRecords) {
@@ -175,31 +189,6 @@ TEST(Lifecycle, TeardownFreesKernelTextAfterAGeneratorError) {
 }  // namespace
 
 namespace {
-
-// One in-place 1-D transform of 1024 on the test device.
-struct DeviceSystem {
-    cl_device_id device;
-    cl_context context;
-    cl_mem buffer = nullptr;
-    uint64_t bytes[1] = {1024 * 8};
-    explicit DeviceSystem(const OclTestEnv* env) : device(env->device), context(env->context) {
-        buffer = clCreateBuffer(context, CL_MEM_READ_WRITE, bytes[0], nullptr, nullptr);
-    }
-    ~DeviceSystem() {
-        if (buffer != nullptr) clReleaseMemObject(buffer);
-    }
-    TransformConfig config() {
-        TransformConfig c;
-        memset(&c, 0, sizeof(c));
-        c.dimensionCount = 1;
-        c.axisLength[0] = 1024;
-        c.deviceRef = &device;
-        c.contextRef = &context;
-        c.bufferSizes = bytes;
-        c.buffer = &buffer;
-        return c;
-    }
-};
 
 TEST(Lifecycle, ImageRoundTripOnTheDevice) {
     SPEKT_REQUIRE_DEVICE(env);
