@@ -136,6 +136,17 @@ std::vector<uint8_t> imageOf(const std::vector<const AxisUpload*>& uploads) {
     return image;
 }
 
+// Switches the application from saving an image to loading `image`, read from
+// its first entry (behind the 40-byte header), as creation does.
+void loadFrom(TransformApp* app, std::vector<uint8_t>* image) {
+    app->configuration.saveImage = 0;
+    app->configuration.loadImage = 1;
+    app->configuration.imageData = image->data();
+    app->configuration.imageSize = image->size();
+    app->imageBytes = image->size();
+    app->imageReadPosition = 40;
+}
+
 TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
     app->configuration.saveImage = 1;
     AxisUpload* twice = uploadWithCode(scaleSource(2));
@@ -144,12 +155,7 @@ TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
     ASSERT_EQ(build(thrice), kResultSuccess);
     std::vector<uint8_t> image = imageOf({twice, thrice});
 
-    app->configuration.saveImage = 0;
-    app->configuration.loadImage = 1;
-    app->configuration.imageData = image.data();
-    app->configuration.imageSize = image.size();
-    app->imageBytes = image.size();
-    app->imageReadPosition = 40;
+    loadFrom(app, &image);
     // The generator's text does not matter when loading: the entries decide.
     AxisUpload* first = uploadWithCode(kBrokenSource);
     AxisUpload* second = uploadWithCode(kBrokenSource);
@@ -175,12 +181,7 @@ TEST_F(ProgramBuild, EntryRunningPastTheImageIsRefusedBeforeTheDriver) {
     uint64_t tooLong = source->binaryBytes + 1;
     memcpy(image.data() + 40, &tooLong, 8);
 
-    app->configuration.saveImage = 0;
-    app->configuration.loadImage = 1;
-    app->configuration.imageData = image.data();
-    app->configuration.imageSize = image.size();
-    app->imageBytes = image.size();
-    app->imageReadPosition = 40;
+    loadFrom(app, &image);
     AxisUpload* loaded = uploadWithCode(scaleSource(2));
     EXPECT_EQ(build(loaded), kResultImageInvalid);
     EXPECT_EQ(loaded->program, nullptr);
@@ -193,11 +194,7 @@ TEST_F(ProgramBuild, ForeignBinaryFailsAtCreationOrBuild) {
     appendEntry(&image, junk.data(), junk.size());
     uint64_t size = image.size();
     memcpy(image.data(), &size, 8);
-    app->configuration.loadImage = 1;
-    app->configuration.imageData = image.data();
-    app->configuration.imageSize = image.size();
-    app->imageBytes = image.size();
-    app->imageReadPosition = 40;
+    loadFrom(app, &image);
     AxisUpload* loaded = uploadWithCode(scaleSource(2));
     testing::internal::CaptureStdout();
     ResultCode result = build(loaded);
