@@ -11,3 +11,13 @@ void setApplicationRoleFields(const TransformApp* app, RoleQuery* q) {
     q->inverseToInput = c.inverseToInputBuffer != 0;
     q->convolution = c.convolution != 0;
 }
+
+uint64_t roleOffset(const TransformConfig& c, BufferRole role) {
+    switch (role) {
+        case BufferRole::Temp: return c.tempBufferOffset;
+        case BufferRole::Input: return c.inputBufferOffset;
+        case BufferRole::Output: return c.outputBufferOffset;
+        case BufferRole::Buffer: break;
+    }
+    return c.bufferOffset;
+}

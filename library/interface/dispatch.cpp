@@ -218,17 +218,6 @@ cl_mem* bufferOfRole(const TransformApp* app, BufferRole role) {
     return c.buffer;
 }
 
-uint64_t offsetOfRole(const TransformApp* app, BufferRole role) {
-    const TransformConfig& c = app->configuration;
-    switch (role) {
-        case BufferRole::Temp: return c.tempBufferOffset;
-        case BufferRole::Input: return c.inputBufferOffset;
-        case BufferRole::Output: return c.outputBufferOffset;
-        case BufferRole::Buffer: break;
-    }
-    return c.bufferOffset;
-}
-
 void bindBuffers(const TransformApp* app, const ScheduledKernel& k, const KernelView& v) {
     AxisUpload* upload = k.upload;
     if (!upload->bufferArgumentsChanged && !upload->offsetArgumentsChanged) return;
@@ -246,8 +235,8 @@ void bindBuffers(const TransformApp* app, const ScheduledKernel& k, const Kernel
         upload->boundOutput = bufferOfRole(app, output);
     }
     if (upload->offsetArgumentsChanged) {
-        upload->boundInputOffset = offsetOfRole(app, input);
-        upload->boundOutputOffset = offsetOfRole(app, output);
+        upload->boundInputOffset = roleOffset(app->configuration, input);
+        upload->boundOutputOffset = roleOffset(app->configuration, output);
         upload->boundKernelOffset = app->configuration.kernelBufferOffset;
         upload->constantsChanged = 1;
     }

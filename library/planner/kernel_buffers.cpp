@@ -41,16 +41,6 @@ BufferBlocks blocksOfRole(const TransformConfig& c, BufferRole role) {
     return blocksOf(c.bufferSizes, c.bufferCount);
 }
 
-uint64_t offsetOf(const TransformConfig& c, BufferRole role) {
-    switch (role) {
-        case BufferRole::Temp: return c.tempBufferOffset;
-        case BufferRole::Input: return c.inputBufferOffset;
-        case BufferRole::Output: return c.outputBufferOffset;
-        case BufferRole::Buffer: break;
-    }
-    return c.bufferOffset;
-}
-
 RoleQuery roleQuery(const KernelContext* k) {
     RoleQuery q = {};
     q.inverse = k->inverse;
@@ -100,8 +90,8 @@ void setBlocksAndOffsets(KernelGenState* st, const TransformConfig& c, BufferRol
     }
     // The first binding gives each side the offset of the buffer it uses;
     // the dispatch binds the buffers themselves before the first launch.
-    setIntConstant(&st->inputOffset, (int64_t)offsetOf(c, input));
-    setIntConstant(&st->outputOffset, (int64_t)offsetOf(c, output));
+    setIntConstant(&st->inputOffset, (int64_t)roleOffset(c, input));
+    setIntConstant(&st->outputOffset, (int64_t)roleOffset(c, output));
     setIntConstant(&st->kernelOffset, (int64_t)c.kernelBufferOffset);
 }
 
