@@ -112,6 +112,25 @@ ResultCode checkSizes(uint64_t count, const uint64_t* sizes, ResultCode zeroSize
     return kResultSuccess;
 }
 
+// A separate input or output buffer keeps the caller's count, sizes and
+// buffer; otherwise the role takes the main buffer's.
+ResultCode applySeparateBuffer(uint64_t separate, uint64_t count, uint64_t* sizes, cl_mem* buffer,
+                               const TransformConfig& a, ResultCode zeroSizeCode, uint64_t* roleCount,
+                               uint64_t** roleSizes, cl_mem** roleBuffer) {
+    if (!separate) {
+        *roleCount = a.bufferCount;
+        *roleSizes = a.bufferSizes;
+        *roleBuffer = a.buffer;
+        return kResultSuccess;
+    }
+    *roleCount = count != 0 ? count : 1;
+    ResultCode r = checkSizes(*roleCount, sizes, zeroSizeCode);
+    if (r != kResultSuccess) return r;
+    *roleSizes = sizes;
+    *roleBuffer = buffer;
+    return kResultSuccess;
+}
+
 ResultCode applyBuffers(TransformConfig& a, const TransformConfig& c) {
     a.bufferCount = orDefault<uint64_t>(c.bufferCount, 1);
     a.convolution = c.convolution;
@@ -133,29 +152,12 @@ ResultCode applyBuffers(TransformConfig& a, const TransformConfig& c) {
         if (a.tempBufferSizes == nullptr) return kResultAllocationFailed;
     }
 
-    if (c.separateInputBuffer) {
-        a.inputBufferCount = orDefault<uint64_t>(c.inputBufferCount, 1);
-        if ((r = checkSizes(a.inputBufferCount, c.inputBufferSizes, kResultZeroInputBufferSize)) != kResultSuccess)
-            return r;
-        a.inputBufferSizes = c.inputBufferSizes;
-        a.inputBuffer = c.inputBuffer;
-    } else {
-        a.inputBufferCount = a.bufferCount;
-        a.inputBufferSizes = a.bufferSizes;
-        a.inputBuffer = a.buffer;
-    }
-    if (c.separateOutputBuffer) {
-        a.outputBufferCount = orDefault<uint64_t>(c.outputBufferCount, 1);
-        if ((r = checkSizes(a.outputBufferCount, c.outputBufferSizes, kResultZeroOutputBufferSize)) !=
-            kResultSuccess)
-            return r;
-        a.outputBufferSizes = c.outputBufferSizes;
-        a.outputBuffer = c.outputBuffer;
-    } else {
-        a.outputBufferCount = a.bufferCount;
-        a.outputBufferSizes = a.bufferSizes;
-        a.outputBuffer = a.buffer;
-    }
+    r = applySeparateBuffer(c.separateInputBuffer, c.inputBufferCount, c.inputBufferSizes, c.inputBuffer, a,
+                            kResultZeroInputBufferSize, &a.inputBufferCount, &a.inputBufferSizes, &a.inputBuffer);
+    if (r != kResultSuccess) return r;
+    r = applySeparateBuffer(c.separateOutputBuffer, c.outputBufferCount, c.outputBufferSizes, c.outputBuffer, a,
+                            kResultZeroOutputBufferSize, &a.outputBufferCount, &a.outputBufferSizes, &a.outputBuffer);
+    if (r != kResultSuccess) return r;
     if (c.convolution) {
         a.kernelBufferCount = orDefault<uint64_t>(c.kernelBufferCount, 1);
         if ((r = checkSizes(a.kernelBufferCount, c.kernelBufferSizes, kResultZeroKernelBufferSize)) !=
