@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "interface/spekt.h"
+#include "spekt/spekt.h"
 
 struct GpuSession {
     cl_platform_id platform;   // platform of the chosen device

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/app_records.h"
+#include "core/app_records.h"
 #include "result_output.h"
 #include "timing.h"
 #include "transfers.h"

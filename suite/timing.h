@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gpu_session.h"
-#include "interface/spekt.h"
+#include "spekt/spekt.h"
 
 typedef ResultCode (*DispatchFunction)(TransformApp* app, int direction, const DispatchArgs* args);
 

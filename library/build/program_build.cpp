@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/app_image.h"
-#include "interface/app_records.h"
-#include "interface/spekt.h"
+#include "image/app_image.h"
+#include "core/app_records.h"
+#include "spekt/spekt.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 //     }
 #pragma once
 
-#include "codegen/code_value.h"
+#include "core/code_value.h"
 #include "codegen/gen_core.h"
-#include "codegen/kernel_gen_state.h"
+#include "core/kernel_gen_state.h"
 
 // r = a
 void emitAssign(KernelGenState* st, CodeValue* r, const CodeValue* a);

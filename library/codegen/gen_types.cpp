@@ -4,7 +4,7 @@
 
 #include "codegen/gen_core.h"
 #include "codegen/gen_internal.h"
-#include "planner/rader_prime.h"
+#include "core/rader_prime.h"
 
 namespace {
 

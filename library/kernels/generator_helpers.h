@@ -6,7 +6,7 @@
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
-#include "codegen/kernel_gen_state.h"
+#include "core/kernel_gen_state.h"
 
 // An integer constant (code 31) for an operand position.
 inline CodeValue immediate(int64_t value) {

@@ -4,7 +4,7 @@
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
-#include "codegen/kernel_gen_state.h"
+#include "core/kernel_gen_state.h"
 #include "kernels/memory_access.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "kernels/radix_butterfly.h"
 
-#include "codegen/kernel_gen_state.h"
+#include "core/kernel_gen_state.h"
 #include "kernels/radix_butterfly_ops.h"
 
 namespace {

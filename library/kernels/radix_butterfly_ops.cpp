@@ -6,7 +6,7 @@
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "kernels/memory_access.h"
-#include "kernels/radix_butterfly_constants.h"
+#include "core/numeric_constants.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "codegen/code_value.h"
-#include "codegen/kernel_gen_state.h"
+#include "core/code_value.h"
+#include "core/kernel_gen_state.h"
 
 constexpr int kMaxButterflyRadix = 32;
 

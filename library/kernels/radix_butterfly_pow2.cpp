@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "codegen/emitters.h"
-#include "kernels/radix_butterfly_constants.h"
+#include "core/numeric_constants.h"
 #include "kernels/radix_butterfly_ops.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
-#include "kernels/radix_butterfly_constants.h"
+#include "core/numeric_constants.h"
 #include "kernels/radix_butterfly_ops.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Radices 2, 3, 4, 5 and 6, and the three- and five-point cores that the
 // composite radices reuse.
 #include "codegen/emitters.h"
-#include "kernels/radix_butterfly_constants.h"
+#include "core/numeric_constants.h"
 #include "kernels/radix_butterfly_ops.h"
 
 #include <cstdlib>

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interface/app_lifecycle.h"
+#include "core/element_sizes.h"
 #include "planner/axis_steps.h"
 #include "planner/bluestein_length.h"
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 

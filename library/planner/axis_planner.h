@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "planner/planner_records.h"
+#include "core/planner_records.h"
 
 // Plans axis `axis` of `plan`. Writes the plan's axisSizes, uploadCount,
 // uploadLength, inKernelReal and extraRealKernel for the axis and the

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "planner/planner_records.h"
+#include "core/planner_records.h"
 
 namespace planner {
 

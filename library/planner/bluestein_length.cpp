@@ -1,6 +1,6 @@
 #include "planner/bluestein_length.h"
 
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 #include "planner/planner_math.h"
 #include "planner/register_table.h"
 

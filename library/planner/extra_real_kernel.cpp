@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "build/buffer_roles.h"
-#include "build/role_query_app.h"
+#include "planner/buffer_roles.h"
+#include "planner/role_query_app.h"
 #include "codegen/gen_core.h"
+#include "core/element_sizes.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 #include "planner/planner_math.h"
-#include "tables/twiddle_table.h"
 
 using namespace planner;
 
@@ -147,15 +147,8 @@ void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int 
     setupPrecision(st, precisionChoiceOf(c, (int64_t)app->firstAxis));
     st->inputBufferType = st->inputMemComplexType;
     st->outputBufferType = st->outputMemComplexType;
-    st->inputElementBytes = elementBytesOf(st->inputBufferType);
-    st->outputElementBytes = elementBytesOf(st->outputBufferType);
+    st->inputElementBytes = (int64_t)elementBytesOfType(st->inputBufferType);
+    st->outputElementBytes = (int64_t)elementBytesOfType(st->outputBufferType);
     strncpy(up->kernelName, "Spekt_main_R2C", sizeof(up->kernelName) - 1);
 }
 
-ResultCode setupExtraRealKernel(TransformApp* app, DirectionPlan* plan, int inverse) {
-    if (app == nullptr || plan == nullptr) return kResultNoApp;
-    setupExtraRealKernelParameters(app, plan, inverse);
-    ResultCode rc = buildRealTwiddleTable(app, plan, inverse);
-    if (rc == kResultSuccess) rc = generateAndBuildRealKernel(app, &plan->extraUpload);
-    return rc;
-}

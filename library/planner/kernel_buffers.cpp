@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "build/buffer_roles.h"
-#include "build/role_query_app.h"
+#include "planner/buffer_roles.h"
+#include "planner/role_query_app.h"
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "planner/planner_records.h"
+#include "core/planner_records.h"
 
 namespace planner {
 
@@ -44,14 +44,6 @@ int setTypeAndMemory(KernelContext* k);           // type code (returned) and me
 int kernelTypeCode(uint64_t axis, uint64_t upload, uint64_t uploadCount, int inverse, bool inKernelReal,
                    bool multiKernelRealStyle, uint64_t cosineType, uint64_t sineType, uint64_t axisLength);
 
-// Bytes of one element of a memory type code: 2^(p+1) real, 2^(p+2) complex.
-int64_t elementBytesOf(int32_t typeCode);
-
-// Generation and compilation of a set-up kernel (kernel_generation.cpp).
-ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type);
-// Table builders the setup calls before the strides.
-ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
-                             int chain);
 
 // The inverse flag of the stages after the cosine or sine type: type III
 // runs the other direction, type IV always inverse, type I always forward.
@@ -64,6 +56,4 @@ enum class BufferRole : uint8_t;
 namespace planner {
 // Block sizes and offsets of the buffers a kernel reads and writes.
 void setBlocksAndOffsets(KernelGenState* st, const TransformConfig& c, BufferRole input, BufferRole output);
-// Generation and compilation of the extra real-to-complex kernel.
-ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload);
 }  // namespace planner

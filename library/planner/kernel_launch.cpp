@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "codegen/gen_core.h"
-#include "interface/dispatch.h"
+#include "planner/launch_geometry.h"
+#include "core/element_sizes.h"
 #include "planner/kernel_context.h"
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
 namespace planner {
@@ -29,12 +30,6 @@ bool writesRealGroup(int group) {
 }
 
 }  // namespace
-
-int64_t elementBytesOf(int32_t typeCode) {
-    int64_t p = (typeCode / 10) % 10;
-    bool complex = typeCode % 10 == 3;
-    return int64_t(1) << (p + (complex ? 2 : 1));
-}
 
 int kernelTypeCode(uint64_t axis, uint64_t upload, uint64_t uploadCount, int inverse, bool inKernelReal,
                    bool multiKernelRealStyle, uint64_t cosineType, uint64_t sineType, uint64_t axisLength) {
@@ -94,9 +89,9 @@ int setTypeAndMemory(KernelContext* k) {
                     (k->last && k->bluestein && k->chain == 1));
     st->inputBufferType = realIn ? st->inputMemRealType : st->inputMemComplexType;
     st->outputBufferType = realOut ? st->outputMemRealType : st->outputMemComplexType;
-    st->inputElementBytes = elementBytesOf(st->inputBufferType);
-    st->outputElementBytes = elementBytesOf(st->outputBufferType);
-    st->kernelElementBytes = c.convolution ? elementBytesOf(st->complexType) : 0;
+    st->inputElementBytes = (int64_t)elementBytesOfType(st->inputBufferType);
+    st->outputElementBytes = (int64_t)elementBytesOfType(st->outputBufferType);
+    st->kernelElementBytes = c.convolution ? (int64_t)elementBytesOfType(st->complexType) : 0;
     return type;
 }
 

@@ -6,7 +6,7 @@
 
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 
 namespace planner {
 namespace {

@@ -1,23 +1,12 @@
 // Per-kernel setup: turns the planner's decisions for one upload into the
 // complete parameter set of its kernel (KernelGenState and the launch values
-// of its AxisUpload), then hands over to generation and compilation.
+// of its AxisUpload). Generation and compilation follow in the application
+// (app/kernel_generation.h).
 #pragma once
 
 #include <cstdint>
 
-#include "planner/planner_records.h"
-
-// Sets up upload `upload` of axis `axis` in chain `chain` (0 first, 1 the
-// second chain of a Bluestein axis) of `plan`; inverse is 1 for the inverse
-// plan, 0 for the forward plan. Runs the parameter steps, the kernel's
-// tables, the kernel text and its compilation; the first failure is
-// returned unchanged.
-ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
-                       int inverse, int chain);
-
-// Sets up the extra post-processing kernel of an even-length real-to-complex
-// axis 0 (plan->extraRealKernel) in plan->extraUpload.
-ResultCode setupExtraRealKernel(TransformApp* app, DirectionPlan* plan, int inverse);
+#include "core/planner_records.h"
 
 // The parameter steps alone (everything but tables, text and compilation):
 // what a kernel will be, computable without a device. *type receives the
@@ -25,8 +14,3 @@ ResultCode setupExtraRealKernel(TransformApp* app, DirectionPlan* plan, int inve
 void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                            int chain, int* type);
 void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int inverse);
-
-// Register-direct decisions asked by the kernel assembler for kernel type
-// `type`: set st->directInput / st->directOutput and return the value.
-int decideDirectInput(KernelGenState* st, int type);
-int decideDirectOutput(KernelGenState* st, int type);

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "planner/planner_records.h"
+#include "core/planner_records.h"
 
 // Same upload count, and upload `upload` of `axis` has the same length,
 // stage radices, Rader generators, register counts and multiplier.

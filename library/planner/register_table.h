@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 
 namespace planner {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "planner/axis_steps.h"
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
 namespace planner {

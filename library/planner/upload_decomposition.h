@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "planner/planner_constants.h"
-#include "planner/planner_records.h"
-#include "planner/rader_prime.h"
+#include "core/planner_constants.h"
+#include "core/planner_records.h"
+#include "core/rader_prime.h"
 
 namespace planner {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "planner/axis_steps.h"
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
 namespace planner {

@@ -4,7 +4,7 @@
 
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
-#include "planner/planner_constants.h"
+#include "core/planner_constants.h"
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 

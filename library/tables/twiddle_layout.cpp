@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "codegen/kernel_gen_state.h"
-#include "kernels/radix_butterfly_constants.h"
-#include "planner/rader_prime.h"
+#include "core/kernel_gen_state.h"
+#include "core/numeric_constants.h"
+#include "core/rader_prime.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/app_records.h"
-#include "interface/spekt.h"
-#include "kernels/radix_butterfly_constants.h"
+#include "core/app_records.h"
+#include "spekt/spekt.h"
+#include "core/numeric_constants.h"
 #include "tables/twiddle_layout.h"
 
 namespace {

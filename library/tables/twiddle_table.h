@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "interface/spekt.h"
+#include "spekt/spekt.h"
 
 struct DirectionPlan;
 

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/device_facts.h"
-#include "interface/spekt.h"
-#include "planner/plan_printer.h"
+#include "config/device_query.h"
+#include "core/device_facts.h"
+#include "spekt/spekt.h"
+#include "app/plan_printer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The buffer-role rules: which buffer each kernel of a plan reads and writes.
 #include <gtest/gtest.h>
 
-#include "build/buffer_roles.h"
+#include "planner/buffer_roles.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "interface/dispatch.h"
+#include "core/element_sizes.h"
+#include "app/dispatch.h"
 
 namespace {
 

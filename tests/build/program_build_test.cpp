@@ -8,8 +8,8 @@
 
 #include "build/program_build.h"
 #include "common/ocl_test_env.h"
-#include "interface/app_lifecycle.h"
-#include "interface/app_records.h"
+#include "app/app_lifecycle.h"
+#include "core/app_records.h"
 
 namespace {
 

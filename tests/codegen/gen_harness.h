@@ -8,7 +8,7 @@
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
-#include "codegen/kernel_gen_state.h"
+#include "core/kernel_gen_state.h"
 
 enum class Precision { Half, Float, Double, DoubleDouble };
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "config/device_query.h"
 #include "common/ocl_test_env.h"
 #include "device_app_fixture.h"
 #include "device_harness.h"
-#include "interface/app_records.h"
-#include "interface/device_facts.h"
-#include "interface/dispatch.h"
+#include "core/app_records.h"
+#include "core/device_facts.h"
+#include "app/dispatch.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
-#include "interface/spekt.h"
+#include "spekt/spekt.h"
 
 class DeviceAppTest : public ::testing::Test {
 protected:

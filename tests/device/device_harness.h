@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/spekt.h"
+#include "spekt/spekt.h"
 
 using Complex = std::complex<double>;
 

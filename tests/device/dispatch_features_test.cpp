@@ -8,7 +8,7 @@
 #include "common/ocl_test_env.h"
 #include "device_app_fixture.h"
 #include "device_harness.h"
-#include "interface/app_records.h"
+#include "core/app_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fake_device.h"
-#include "interface/config_constants.h"
+#include "config/config_constants.h"
 
 namespace {
 
@@ -621,7 +621,7 @@ TEST(Configuration, BuiltInPaddingTables) {
 // Every code named in the public header has its text (codes are added by
 // several parts of the library; the text table must follow).
 TEST(ResultCodes, EveryNamedCodeHasItsText) {
-    std::ifstream header(std::string(SPEKT_TEST_DIR) + "/../library/interface/spekt.h");
+    std::ifstream header(std::string(SPEKT_TEST_DIR) + "/../include/spekt/spekt.h");
     ASSERT_TRUE(header.good());
     std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
     // A plain scan instead of std::regex, whose headers warn in the sanitizer build.

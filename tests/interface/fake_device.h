@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "interface/app_lifecycle.h"
-#include "interface/device_facts.h"
-#include "interface/spekt.h"
+#include "app/app_lifecycle.h"
+#include "core/device_facts.h"
+#include "spekt/spekt.h"
 
 // Handles the configuration only checks for presence.
 inline cl_device_id* fakeDeviceRef() {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_device.h"
-#include "interface/app_image.h"
+#include "image/app_image.h"
 
 namespace {
 

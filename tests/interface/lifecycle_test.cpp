@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "config/device_query.h"
 #include "common/ocl_test_env.h"
 #include "fake_device.h"
-#include "interface/app_image.h"
+#include "image/app_image.h"
 #include "planner/axis_planner.h"
-#include "planner/rader_prime.h"
+#include "core/rader_prime.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
-#include "codegen/kernel_gen_state.h"
+#include "core/kernel_gen_state.h"
 #include "kernels/radix_butterfly.h"
 #include "tables/twiddle_layout.h"
 

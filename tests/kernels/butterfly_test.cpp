@@ -11,7 +11,7 @@
 #include "butterfly_harness.h"
 #include "common/ocl_test_env.h"
 #include "codegen/gen_core.h"
-#include "codegen/kernel_gen_state.h"
+#include "core/kernel_gen_state.h"
 #include "kernels/radix_butterfly.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <fftw3.h>
 
 #include "codegen/gen_core.h"
-#include "codegen/kernel_assembly.h"
-#include "codegen/kernel_gen_state.h"
+#include "kernels/kernel_assembly.h"
+#include "core/kernel_gen_state.h"
 #include "planner/upload_decomposition.h"
 #include "tables/twiddle_layout.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "codegen/gen_core.h"
-#include "codegen/kernel_assembly.h"
-#include "codegen/kernel_gen_state.h"
+#include "kernels/kernel_assembly.h"
+#include "core/kernel_gen_state.h"
 #include "common/ocl_test_env.h"
 #include "kernel_fixture.h"
-#include "planner/rader_prime.h"
+#include "core/rader_prime.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kernels/register_direct.h"
 #include "planner/planner_fixture.h"
 
 namespace {

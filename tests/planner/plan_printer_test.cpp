@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "planner/plan_printer.h"
+#include "app/plan_printer.h"
 #include "planner/planner_fixture.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "interface/app_lifecycle.h"
-#include "interface/device_facts.h"
-#include "interface/spekt.h"
+#include "app/app_lifecycle.h"
+#include "core/device_facts.h"
+#include "spekt/spekt.h"
 #include "codegen/gen_core.h"
 #include "planner/axis_planner.h"
 #include "planner/kernel_setup.h"
-#include "planner/rader_prime.h"
+#include "core/rader_prime.h"
 #include "planner/upload_decomposition.h"
 
 namespace plannertest {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "planner/rader_prime.h"
+#include "core/rader_prime.h"
 #include "planner/upload_decomposition.h"
 
 namespace {

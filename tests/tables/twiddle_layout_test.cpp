@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codegen/gen_core.h"
-#include "codegen/kernel_gen_state.h"
-#include "planner/rader_prime.h"
+#include "core/kernel_gen_state.h"
+#include "core/rader_prime.h"
 #include "tables/twiddle_layout.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
-#include "interface/app_records.h"
-#include "interface/spekt.h"
+#include "core/app_records.h"
+#include "spekt/spekt.h"
 #include "tables/twiddle_layout.h"
 #include "tables/twiddle_table.h"
 

@@ -1,0 +1,76 @@
+// Where the per-kernel setup hands over: the tables a kernel reads, then
+// the naming of its built-ins, the kernel text and its compilation.
+#include "app/kernel_generation.h"
+
+#include <algorithm>
+
+#include "build/program_build.h"
+#include "codegen/gen_core.h"
+#include "kernels/kernel_assembly.h"
+#include "planner/kernel_context.h"
+#include "planner/kernel_setup.h"
+#include "tables/twiddle_table.h"
+
+namespace planner {
+
+// The Rader data and the Rader power table of the kernel come from the
+// auxiliary-table builders, which do not exist yet: their calls belong
+// before and after the twiddle table here.
+ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                             int chain) {
+    return buildTwiddleTable(app, plan, axis, upload, inverse, chain);
+}
+
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type) {
+    KernelGenState* st = &upload->state;
+    nameBuiltins(st);
+    allocateCodeBuffer(st);
+    ResultCode rc = (ResultCode)st->status;
+    if (rc == kResultSuccess) rc = assembleKernel(st, type);
+    if (rc == kResultSuccess) rc = buildKernelProgram(app, upload);
+    if (!app->configuration.printKernelSource) releaseCodeBuffer(st);
+    releaseCoreValues(st);
+    return rc;
+}
+
+}  // namespace planner
+
+namespace planner {
+
+// The body of "Spekt_main_R2C" comes from the real-to-complex generator,
+// which does not exist yet; its call belongs here, after the code buffer
+// and before the compilation.
+ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload) {
+    (void)app;
+    releaseCoreValues(&upload->state);
+    return kResultNotSupportedYet;
+}
+
+}  // namespace planner
+
+using namespace planner;
+
+ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                       int chain) {
+    if (app == nullptr || plan == nullptr || axis >= 4 || upload >= 4) return kResultNoApp;
+    int type = 0;
+    setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
+    ResultCode rc = buildKernelTables(app, plan, axis, upload, inverse, chain);
+    AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
+    if (rc == kResultSuccess) rc = generateAndBuild(app, up, type);
+    // The contiguous kernel that runs with the strided layout is counted
+    // by the dispatch like a strided one.
+    if (up->state.forceStridedAccess) {
+        std::swap(up->groupSpan, up->groupBatch);
+        up->state.forceStridedAccess = 0;
+    }
+    return rc;
+}
+
+ResultCode setupExtraRealKernel(TransformApp* app, DirectionPlan* plan, int inverse) {
+    if (app == nullptr || plan == nullptr) return kResultNoApp;
+    setupExtraRealKernelParameters(app, plan, inverse);
+    ResultCode rc = buildRealTwiddleTable(app, plan, inverse);
+    if (rc == kResultSuccess) rc = generateAndBuildRealKernel(app, &plan->extraUpload);
+    return rc;
+}

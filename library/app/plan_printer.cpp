@@ -1,0 +1,176 @@
+#include "app/plan_printer.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+
+#include "codegen/gen_core.h"
+#include "app/app_lifecycle.h"
+#include "planner/axis_planner.h"
+#include "planner/kernel_context.h"
+#include "planner/kernel_setup.h"
+#include "core/rader_prime.h"
+#include "planner/upload_decomposition.h"
+
+namespace {
+
+void printStages(const KernelGenState& st, FILE* out) {
+    fprintf(out, "stages");
+    for (int64_t s = 0; s < st.stageCount; s++) {
+        fprintf(out, " %" PRId64, st.stageRadix[s]);
+        if (st.stageRader[s] != 0) fprintf(out, "(rader g=%" PRId64 ")", st.stageRader[s]);
+    }
+    fprintf(out, " | registers %" PRId64 "..%" PRId64 " multiplier %" PRId64 " locs %" PRId64 "\n",
+            st.minRegisters, st.registersPerThread, st.registerMultiplier, st.locCount);
+}
+
+void printRader(const KernelGenState& st, FILE* out) {
+    for (int64_t i = 0; i < st.raderCount; i++) {
+        const RaderPrime& r = st.raderRecords[i];
+        fprintf(out, "      rader %" PRId64 " %s g=%" PRId64, r.prime, r.method == 0 ? "via-fft" : "by-multiplication",
+                r.generator);
+        if (r.method == 0) {
+            fprintf(out, " inner %" PRId64 " x%" PRId64 " stages", r.innerLength, r.innerBatch);
+            for (int64_t s = 0; s < r.innerStageCount; s++) fprintf(out, " %" PRId64, r.innerStages[s]);
+            fprintf(out, " registers %" PRId64 "..%" PRId64, r.innerMinRegisters, r.innerMaxRegisters);
+        }
+        fprintf(out, "\n");
+    }
+    if (st.raderCount > 0)
+        fprintf(out, "      rader threads %" PRId64 " multiplication registers %" PRId64 "..%" PRId64 "\n",
+                st.raderThreads, st.raderMulMinRegisters, st.raderRegisterCount);
+}
+
+void printStrides(const char* label, const CodeValue* strides, FILE* out) {
+    fprintf(out, " %s", label);
+    for (int i = 0; i < 6; i++) fprintf(out, "%s%" PRId64, i == 0 ? " " : ",", strides[i].intValue);
+}
+
+void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t axis, uint64_t u, const AxisUpload& up,
+                 FILE* out) {
+    const KernelGenState& st = up.state;
+    if (st.groupSize[0].intValue == 0) return;  // not set up
+    int type = planner::kernelTypeCode(axis, u, plan->uploadCount[axis], (int)st.inverse, plan->inKernelReal[axis] != 0,
+                                       st.multiKernelRealStyle != 0, app->configuration.cosineTransformType,
+                                       app->configuration.sineTransformType, app->configuration.axisLength[axis]);
+    fprintf(out,
+            "      type %d group %" PRId64 "x%" PRId64 " span %" PRIu64 " batch %" PRIu64 " transforms %" PRIu64
+            " slots %" PRIu64 " swap %" PRId64 " strided %" PRId64 "%s\n",
+            type, st.groupSize[0].intValue, st.groupSize[1].intValue, up.groupSpan, up.groupBatch,
+            up.groupTransforms, up.slotCount, st.groupIdSwap, st.stridedAxis,
+            st.forceStridedAccess ? " (contiguous kernel in strided layout)" : "");
+    fprintf(out, "     ");
+    printStrides("in", st.inputStride, out);
+    printStrides(" out", st.outputStride, out);
+    fprintf(out, " elements %" PRId64 "/%" PRId64 " bytes push %" PRId64 " packing %" PRId64 " reorder %" PRId64 "\n",
+            st.inputElementBytes, st.outputElementBytes, st.pushConstantBytes, st.r2cPackingHere, st.reorderActive);
+}
+
+void printUpload(const TransformApp* app, const DirectionPlan* plan, uint64_t axis, uint64_t u, const AxisUpload& up,
+                 const char* chain, FILE* out) {
+    fprintf(out, "    upload %" PRIu64 "%s length %" PRIu64 ": ", u, chain, plan->uploadLength[axis][u]);
+    printStages(up.state, out);
+    printRader(up.state, out);
+    printLaunch(app, plan, axis, u, up, out);
+}
+
+}  // namespace
+
+void printDirectionPlan(const TransformApp* app, const DirectionPlan* plan, const char* name, FILE* out) {
+    if (plan == nullptr) return;
+    const TransformConfig& c = app->configuration;
+    fprintf(out, "%s plan\n", name);
+    for (uint64_t a = 0; a < c.dimensionCount && a < 4; a++) {
+        const uint64_t* row = plan->axisSizes[a];
+        fprintf(out, "  axis %" PRIu64 ": length %" PRIu64 " transformed %" PRIu64 " sizes %" PRIu64 "x%" PRIu64
+                     "x%" PRIu64 "x%" PRIu64 "%s%s uploads %" PRIu64 ":",
+                a, c.axisLength[a], row[a], row[0], row[1], row[2], row[3], app->usesBluestein[a] ? " bluestein" : "",
+                plan->inKernelReal[a] ? " real-in-kernel" : "", plan->uploadCount[a]);
+        for (uint64_t u = 0; u < plan->uploadCount[a]; u++) fprintf(out, " %" PRIu64, plan->uploadLength[a][u]);
+        fprintf(out, "\n");
+        for (uint64_t u = 0; u < plan->uploadCount[a] && u < 4; u++)
+            printUpload(app, plan, a, u, plan->uploads[a][u], "", out);
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1)
+            for (uint64_t u = 1; u < plan->uploadCount[a] && u < 4; u++)
+                printUpload(app, plan, a, u, plan->secondUploads[a][u], " (second chain)", out);
+    }
+    if (plan->extraRealKernel) fprintf(out, "  extra real-to-complex kernel\n");
+}
+
+void printPlan(const TransformApp* app, FILE* out) {
+    const TransformConfig& c = app->configuration;
+    fprintf(out,
+            "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
+            " coalescing %" PRIu64 " wave %" PRIu64 "\n",
+            c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize);
+    fprintf(out,
+            "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
+            " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64
+            " temporary buffer %" PRIu64 "%s\n",
+            c.firstRaderPrime, c.raderMultiplyBound, c.raderFftLowerBound, c.raderUpperBound, c.registerMultiplierLimit,
+            c.twoKernelThreshold, c.threeKernelThreshold, c.twiddleTableMode,
+            c.tempBufferSizes != nullptr ? c.tempBufferSizes[0] : 0, c.tempBufferRequired ? " (required)" : "");
+    printDirectionPlan(app, app->inversePlan, "inverse", out);
+    printDirectionPlan(app, app->forwardPlan, "forward", out);
+}
+
+namespace {
+
+ResultCode planDirection(TransformApp* app, DirectionPlan* plan, int inverse) {
+    const TransformConfig& c = app->configuration;
+    for (uint64_t a = 0; a < c.dimensionCount; a++) {
+        ResultCode r = planAxisWithRetry(app, plan, a);
+        if (r != kResultSuccess) return r;
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = copySecondChain(plan, a)) != kResultSuccess)
+            return r;
+    }
+    int type = 0;
+    for (uint64_t a = 0; a < c.dimensionCount; a++) {
+        for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
+            setupKernelParameters(app, plan, a, u, inverse, 0, &type);
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1)
+            for (uint64_t u = 1; u < plan->uploadCount[a]; u++)
+                setupKernelParameters(app, plan, a, u, inverse, 1, &type);
+        if (a == 0 && plan->extraRealKernel) setupExtraRealKernelParameters(app, plan, inverse);
+    }
+    return kResultSuccess;
+}
+
+void releasePlan(DirectionPlan* plan) {
+    if (plan == nullptr) return;
+    for (int a = 0; a < 4; a++)
+        for (int u = 0; u < 4; u++) {
+            planner::releaseRaderRecords(&plan->uploads[a][u].state);
+            planner::releaseRaderRecords(&plan->secondUploads[a][u].state);
+            releaseCoreValues(&plan->uploads[a][u].state);
+            releaseCoreValues(&plan->secondUploads[a][u].state);
+        }
+    releaseCoreValues(&plan->extraUpload.state);
+    free(plan);
+}
+
+}  // namespace
+
+ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, FILE* out) {
+    TransformApp* app = (TransformApp*)calloc(1, sizeof(TransformApp));
+    if (app == nullptr) return kResultAllocationFailed;
+    ResultCode r = applyConfigurationWithFacts(app, config, facts);
+    DirectionPlan* plans[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2 && r == kResultSuccess; i++) {
+        int inverse = i == 0;
+        if ((inverse && app->configuration.forwardOnly) || (!inverse && app->configuration.inverseOnly)) continue;
+        plans[i] = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
+        if (plans[i] == nullptr) r = kResultAllocationFailed;
+        else r = planDirection(app, plans[i], inverse);
+    }
+    app->inversePlan = plans[0];
+    app->forwardPlan = plans[1];
+    printPlan(app, out);
+    if (r != kResultSuccess) fprintf(out, "planning stopped: %u (%s)\n", r, resultCodeText(r));
+    app->inversePlan = app->forwardPlan = nullptr;
+    releasePlan(plans[0]);
+    releasePlan(plans[1]);
+    destroyTransformApp(app);
+    free(app);
+    return r;
+}

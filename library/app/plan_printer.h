@@ -1,0 +1,23 @@
+// Printable plans: one call explains what the planner decided for every
+// axis and kernel of an application, for debugging and for explaining
+// performance. The lines are stable enough for tests to compare parts.
+#pragma once
+
+#include <cstdio>
+
+#include "core/device_facts.h"
+#include "core/planner_records.h"
+
+// Prints both direction plans of a planned (or created) application.
+void printPlan(const TransformApp* app, FILE* out);
+
+// Prints one direction plan; `name` labels it ("inverse", "forward").
+void printDirectionPlan(const TransformApp* app, const DirectionPlan* plan, const char* name, FILE* out);
+
+// Plans `config` the way createTransformApp does (configuration, then the
+// inverse and the forward plan with the retry without Rader's algorithm,
+// then the parameters of every kernel) without generating or compiling any
+// kernel, prints the result and releases everything. The device is
+// described by `facts` when non-null (no OpenCL call at all), otherwise it
+// is queried through config.deviceRef. Returns the first failure.
+ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, FILE* out);

@@ -1,0 +1,91 @@
+#include "config/device_query.h"
+#include "app/support_gate.h"
+
+#include <cstdlib>
+
+#include "core/app_records.h"
+#include "core/device_facts.h"
+
+namespace {
+
+// A precision that the generated kernels can only declare when the device
+// offers the extension; without it the compiler rejects the kernel text.
+struct PrecisionNeed {
+    uint64_t TransformConfig::*flag;
+    const char* extension;
+    ResultCode missing;
+};
+
+const PrecisionNeed kPrecisionNeeds[] = {
+    {&TransformConfig::precisionHalf, "cl_khr_fp16", kResultHalfNotOnDevice},
+    {&TransformConfig::precisionDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},
+    {&TransformConfig::precisionDoubleCompute, "cl_khr_fp64", kResultDoubleNotOnDevice},
+    {&TransformConfig::precisionDoubleDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},
+    {&TransformConfig::precisionDoubleDoubleCompute, "cl_khr_fp64", kResultDoubleNotOnDevice},
+};
+
+// Kinds of transform whose kernels are not generated yet.
+const uint64_t TransformConfig::*const kPendingKinds[] = {
+    &TransformConfig::realToComplex,          &TransformConfig::cosineTransformType,
+    &TransformConfig::sineTransformType,      &TransformConfig::convolution,
+    &TransformConfig::kernelAppFlag,          &TransformConfig::precisionDoubleDouble,
+    &TransformConfig::precisionDoubleDoubleCompute,
+};
+
+ResultCode readExtensions(cl_device_id device, char** text) {
+    size_t bytes = 0;
+    if (clGetDeviceInfo(device, CL_DEVICE_EXTENSIONS, 0, nullptr, &bytes) != CL_SUCCESS)
+        return kResultConfigDeviceInfoFailed;
+    *text = static_cast<char*>(calloc(bytes + 1, 1));
+    if (*text == nullptr) return kResultAllocationFailed;
+    if (clGetDeviceInfo(device, CL_DEVICE_EXTENSIONS, bytes, *text, nullptr) != CL_SUCCESS)
+        return kResultConfigDeviceInfoFailed;
+    return kResultSuccess;
+}
+
+ResultCode checkPrecisionOnDevice(const TransformConfig& config) {
+    bool needsQuery = false;
+    for (const PrecisionNeed& need : kPrecisionNeeds) needsQuery = needsQuery || config.*need.flag != 0;
+    if (!needsQuery) return kResultSuccess;
+    if (config.deviceRef == nullptr) return kResultNoDevice;
+    char* extensions = nullptr;
+    ResultCode result = readExtensions(*config.deviceRef, &extensions);
+    for (const PrecisionNeed& need : kPrecisionNeeds) {
+        if (result != kResultSuccess) break;
+        if (config.*need.flag != 0 && !extensionListHas(extensions, need.extension)) result = need.missing;
+    }
+    free(extensions);
+    return result;
+}
+
+bool uploadHasRader(const AxisUpload& upload) {
+    const KernelGenState& st = upload.state;
+    if (st.raderCount > 0 || st.raderPresent) return true;
+    for (int64_t i = 0; i < st.stageCount && i < kMaxKernelStages; i++)
+        if (st.stageRader[i] != 0) return true;
+    return false;
+}
+
+}  // namespace
+
+ResultCode checkConfigurationSupported(const TransformApp* app) {
+    const TransformConfig& config = app->configuration;
+    ResultCode result = checkPrecisionOnDevice(config);
+    if (result != kResultSuccess) return result;
+    for (const uint64_t TransformConfig::*kind : kPendingKinds)
+        if (config.*kind != 0) return kResultNotSupportedYet;
+    return kResultSuccess;
+}
+
+ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
+    if (plan == nullptr) return kResultSuccess;
+    if (plan->extraRealKernel) return kResultNotSupportedYet;
+    uint64_t dimensions = app->configuration.dimensionCount;
+    for (uint64_t a = 0; a < dimensions && a < 4; a++) {
+        if (plan->uploadCount[a] > 1 || app->usesBluestein[a] || plan->inKernelReal[a])
+            return kResultNotSupportedYet;
+        for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
+            if (uploadHasRader(plan->uploads[a][u])) return kResultNotSupportedYet;
+    }
+    return kResultSuccess;
+}

@@ -1,0 +1,74 @@
+// Named defaults and vendor rows of the configuration step, in one place.
+#pragma once
+
+#include <cstdint>
+
+#include "core/vendor_ids.h"
+
+namespace config {
+
+constexpr uint64_t kMaxDimensions = 4;
+
+// Plain defaults.
+constexpr uint64_t kDefaultTargetGroupThreads = 128;
+constexpr uint64_t kDefaultSharedBankCount = 32;
+constexpr uint64_t kDefaultCodeBufferBytes = 4000000;
+constexpr uint64_t kDefaultFragmentBufferBytes = 5000;
+constexpr uint64_t kNoGroupCountLimit = ~uint64_t(0);
+
+// Rader bounds.
+constexpr uint64_t kFirstRaderPrime = 17;
+constexpr uint64_t kFirstRaderPrimeDoubleDouble = 11;
+constexpr uint64_t kRaderMultiplyBound = 17;
+constexpr uint64_t kRaderMultiplyBoundAmdNvidia = 89;
+constexpr uint64_t kRaderMultiplyBoundDoubleDouble = 29;
+constexpr uint64_t kRaderFftLowerBound = 17;
+constexpr uint64_t kRaderFftLowerBoundAmdDoubleDouble = 19;
+constexpr uint64_t kRaderFftLowerBoundAmdDouble = 29;
+constexpr uint64_t kRaderUpperBound = 16384;
+
+// Kernel split thresholds.
+constexpr uint64_t kThreeKernelThresholdSingle = 0x80000;
+constexpr uint64_t kThreeKernelThresholdDouble = 0x40000;
+constexpr uint64_t kThreeKernelThresholdNvidia = 0x400001;
+constexpr uint64_t kThreeKernelThresholdDoubleDouble = 0x80000;
+
+// Local memory: NVIDIA keeps 16 bytes for itself; cosine and sine kernels
+// are capped; below this size AMD and Intel allow more registers.
+constexpr uint64_t kNvidiaLocalMemoryReserve = 16;
+constexpr uint64_t kCosineLocalMemoryCap = 0x29000;
+constexpr uint64_t kSmallLocalMemory = 65536;
+
+// Kernels index memory with 32-bit integers unless some buffer holds this
+// many scalars or more.
+constexpr uint64_t kWideIndexingScalars = uint64_t(1) << 32;
+
+// One row of the vendor table. Values that depend on the precision carry
+// both forms; "double" means any of the four double flags.
+struct VendorRow {
+    uint64_t vendorId;  // 0 = any other vendor (last row)
+    uint64_t coalescingBytes;
+    uint64_t coalescingBytesHalf;
+    int64_t twiddleTableModeSingle;
+    int64_t twiddleTableModeDouble;
+    uint64_t registerMultiplierLimit;
+    uint64_t registerMultiplierLimitSmallLocal;  // local memory below kSmallLocalMemory
+    uint64_t waveSize;
+    uint64_t threeKernelThresholdSingle;
+    uint64_t threeKernelThresholdDouble;  // precisionDouble or double-double
+    uint64_t localMemoryReserve;
+    uint64_t raderMultiplyBound;
+};
+
+constexpr VendorRow kVendorRows[] = {
+    {kVendorIdAmd, 32, 64, -1, 1, 2, 4, 64, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
+     kRaderMultiplyBoundAmdNvidia},
+    {kVendorIdNvidia, 32, 64, -1, 1, 4, 4, 32, kThreeKernelThresholdNvidia, kThreeKernelThresholdNvidia,
+     kNvidiaLocalMemoryReserve, kRaderMultiplyBoundAmdNvidia},
+    {kVendorIdIntel, 64, 128, 1, 1, 1, 2, 32, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
+     kRaderMultiplyBound},
+    {0, 64, 128, -1, 1, 1, 1, 32, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
+     kRaderMultiplyBound},
+};
+
+}  // namespace config

@@ -1,0 +1,82 @@
+// Named knobs of the planner. Every threshold the axis planner, the
+// per-upload decomposition and the per-kernel setup compare against lives
+// here, so that a tuning change is one edit and a test can name the value.
+#pragma once
+
+#include <cstdint>
+
+#include "core/vendor_ids.h"
+
+namespace planner {
+
+// Bytes of one complex element in shared memory, by compute precision.
+constexpr uint64_t kComplexBytesSingle = 8;
+constexpr uint64_t kComplexBytesDouble = 16;
+constexpr uint64_t kComplexBytesDoubleDouble = 32;
+
+// Largest number of kernels (uploads) one axis may be split into.
+constexpr uint64_t kMaxUploads = 3;
+
+// Radix range: the butterflies exist for 2..16 and 32. Index arrays of
+// radices have this many entries (indices 0..32).
+constexpr int kRadixSlots = 33;  // same as kRadixTableSize of the generator record
+constexpr int kLargestRadix = 32;
+constexpr int kLargestSmallRadix = 16;
+
+// Rader by FFT is split into several kernels when the remaining length
+// per prime exceeds this many elements (or the work-group size).
+constexpr uint64_t kRaderSplitLength = 512;
+
+// Bluestein search: below this length the padded length is always a power
+// of two; at or above it, a non-power-of-two candidate is kept when it is
+// below this fraction of the next power of two.
+constexpr uint64_t kBluesteinPow2OnlyBelow = 128;
+constexpr double kBluesteinKeepFraction = 0.75;
+// Largest prime a padded length found by the search may contain.
+constexpr uint64_t kBluesteinSearchMaxPrime = 7;
+
+// Three-kernel threshold below which the forced three-upload rule is off.
+constexpr uint64_t kThreeUploadMinimumThreshold = 65536;
+
+// NVIDIA: powers of two above this length are split like other lengths.
+constexpr uint64_t kNvidiaPow2SplitLimit = 0x40000;
+
+// Power-of-two splits: the second length never goes below this.
+constexpr uint64_t kMinimumLastUploadLength = 64;
+// Power-of-two splits on strided axes: the first length is at most this.
+constexpr uint64_t kStridedFirstUploadCap = 512;
+// Three-upload power-of-two split on a strided axis: bytes per element
+// of the first-length estimate (shared bytes / 128).
+constexpr uint64_t kStridedThreeUploadBytes = 128;
+
+// Strided-group estimate: at most this many divisions.
+constexpr int kStridedGroupMaxDivisions = 5;
+
+// Register table: a length is valid for one kernel when its largest
+// register count is at most this and below twice the smallest.
+constexpr uint32_t kMaxValidRegisters = 16;
+// Registers per thread when nothing is set (length 1).
+constexpr uint32_t kDefaultRegisters = 2;
+
+// Inner registers of a Rader-by-FFT prime: at most this many factors.
+constexpr int kInnerFactorMaxCount = 19;
+
+// Rader by multiplication: thread-count bound and register bound below
+// which more registers are tried.
+constexpr uint64_t kRaderMulThreadSoftLimit = 256;
+constexpr uint64_t kRaderMulRegisterSoftLimit = 5;
+
+// Per-kernel setup defaults.
+constexpr uint64_t kExtraRealGroupThreads = 128;
+constexpr uint32_t kExtraRealRegisters = 4;
+constexpr uint64_t kPushConstantNarrowBytes = 4;
+constexpr uint64_t kPushConstantWideBytes = 8;
+
+// Pi as a decimal string, read with long-double precision for the kernel.
+constexpr const char* kPiText = "3.14159265358979323846264338327950288419716939937510";
+
+// Rader methods of a RaderPrime record.
+constexpr int64_t kRaderViaFft = 0;            // inner FFT of length p - 1
+constexpr int64_t kRaderByMultiplication = 1;  // direct multiplication
+
+}  // namespace planner

@@ -1,0 +1,127 @@
+// Assembly of Spekt_main: the fixed order of prologue, signature, locals and
+// body generators, and the stage loop that hands each radix stage its
+// sub-transform length, twiddle-table offset and base angle.
+#include "kernels/kernel_assembly.h"
+
+#include <cstdlib>
+
+#include "codegen/emitters.h"
+#include "codegen/gen_core.h"
+#include "core/kernel_gen_state.h"
+#include "kernels/memory_access.h"
+#include "kernels/radix_stage.h"
+#include "kernels/upload_twiddle.h"
+#include "kernels/register_direct.h"
+#include "tables/twiddle_layout.h"
+
+namespace {
+
+const char* const kPiText = "3.14159265358979323846264338327950288419716939937510";
+
+// A body step whose generator does not exist yet. Plans that need it are
+// refused at creation; should one get here anyway, the kernel fails with
+// status 6 instead of computing wrong numbers.
+void stepNotBuilt(KernelGenState* st) { setStatus(st, kGenUnsupported); }
+
+bool inRange(int type, int first, int last) { return type >= first && type <= last; }
+
+long double piOf(const KernelGenState* st) {
+    return st->piValue != 0 ? st->piValue : strtold(kPiText, nullptr);
+}
+
+// The buffers the kernel uses must have valid element types.
+void checkBufferTypes(KernelGenState* st) {
+    lookupTypeName(st, st->inputBufferType);
+    lookupTypeName(st, st->outputBufferType);
+    if (st->convolutionHere || st->useTwiddleLUT || st->useBluestein) lookupTypeName(st, st->complexType);
+    if (st->useRaderPow) lookupTypeName(st, st->uint32Type);
+}
+
+void readInput(KernelGenState* st, int type) {
+    if (type % 10 == 0) emitContiguousReadWrite(st, kMemoryRead, type);
+    else emitStridedReadWrite(st, kMemoryRead, type);
+}
+
+void writeOutput(KernelGenState* st, int type) {
+    if (type % 10 == 0) emitContiguousReadWrite(st, kMemoryWrite, type);
+    else emitStridedReadWrite(st, kMemoryWrite, type);
+}
+
+// Pre-processing between the read and the first stage, by kernel kind.
+void preProcess(KernelGenState* st, int type) {
+    if (type == 600) stepNotBuilt(st);  // complex-to-real packing
+    if (st->uploadCount == 1 && inRange(type, 1100, 1439)) stepNotBuilt(st);  // cosine steps
+    if (st->useBluestein && st->bluesteinPreMultiplyHere) stepNotBuilt(st);
+    emitUploadTwiddle(st, (int)st->kernelVariant, 0);
+}
+
+// Post-processing between the last stage and the write.
+void postProcess(KernelGenState* st, int type) {
+    emitUploadTwiddle(st, (int)st->kernelVariant, 1);
+    if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
+    if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) stepNotBuilt(st);
+    if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);
+}
+
+// The stage loop: each stage gets the product of the earlier radices, its
+// twiddle-table offset (regions sized by the stage's own kind, as the table
+// builder sizes them) and the base angle -pi/subLength (+pi inverse).
+void emitStageSequence(KernelGenState* st, int secondPass) {
+    int64_t subLength = 1;
+    int64_t lutOffset = 0;
+    long double baseAngle = st->inverseStages ? piOf(st) : -piOf(st);
+    int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
+    for (int64_t i = 0; i < st->stageCount && st->status == 0; i++) {
+        int64_t R = st->stageRadix[i];
+        bool rader = st->stageRader[i] != 0;
+        bool last = i + 1 == st->stageCount;
+        if (rader) stepNotBuilt(st);  // Rader stages
+        else emitRadixStage(st, subLength, lutOffset, (double)baseAngle, R);
+        // With several register groups the last stage combines the groups in
+        // registers; the exchange before it already arranged them.
+        if (last && K > 1 && !secondPass) continue;
+        if (i >= 1) lutOffset += subLength * twiddleStageBlocks(R, rader);
+        if (!rader) {
+            int64_t nextRadix = (last || K == 1) ? R : st->stageRadix[i + 1];
+            emitStageExchange(st, subLength, lutOffset, (double)baseAngle, R, nextRadix);
+        }
+        subLength *= R;
+        baseAngle /= R;
+    }
+}
+
+}  // namespace
+
+ResultCode assembleKernel(KernelGenState* st, int type) {
+    if (st == nullptr) return kGenUnsupported;
+    if (st->status != 0) return (ResultCode)st->status;
+    int variant = type % 10;
+    if (variant == 0 && st->forceStridedAccess) variant = 1;
+    st->kernelVariant = variant;
+
+    emitExtensionPragmas(st);
+    emitRaderConstantTables(st);
+    emitDoubleDoubleTypeWhenUsed(st);
+    emitConversionFunctions(st);
+    emitPushConstantStruct(st);
+    checkBufferTypes(st);
+    emitKernelSignature(st, variant);
+    decideDirectInput(st, type);
+    decideDirectOutput(st, type);
+    declareKernelLocals(st, type);
+
+    if (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) stepNotBuilt(st);
+    st->featureIndex = 0;
+    st->kernelIndex = 0;
+    readInput(st, type);
+    preProcess(st, type);
+    if (!st->raderPresent) emitRegisterLayoutConversion(st, 1);
+    emitStageSequence(st, 0);
+    if (!st->raderPresent) emitRegisterLayoutConversion(st, 0);
+    postProcess(st, type);
+    writeOutput(st, type);
+    emitEnd(st);
+    ResultCode result = (ResultCode)st->status;
+    releaseCoreValues(st);
+    return result;
+}

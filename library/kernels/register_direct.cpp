@@ -1,0 +1,67 @@
+// Register-direct decisions: whether the reading step fills the registers
+// of the first stage directly (and the writing step empties those of the
+// last stage directly) instead of passing through shared memory.
+#include "kernels/register_direct.h"
+
+#include <cstdint>
+
+namespace {
+
+int64_t transformLengthOf(const KernelGenState* st) { return st->transformLength.intValue; }
+
+// The stage's registers cover n threads' share of the transform.
+bool fits(const KernelGenState* st, int64_t radix, int64_t n) {
+    if (radix <= 0 || radix > 32) return true;
+    int64_t regs = st->registersPerRadix[radix];
+    return transformLengthOf(st) >= (regs / radix) * radix * n;
+}
+
+int64_t firstRadix(const KernelGenState* st) { return st->stageCount > 0 ? st->stageRadix[0] : 0; }
+int64_t lastRadix(const KernelGenState* st) { return st->stageCount > 0 ? st->stageRadix[st->stageCount - 1] : 0; }
+bool firstIsRader(const KernelGenState* st) { return st->stageCount > 0 && st->stageRader[0] != 0; }
+bool lastIsRader(const KernelGenState* st) { return st->stageCount > 0 && st->stageRader[st->stageCount - 1] != 0; }
+
+int64_t groupX(const KernelGenState* st) { return st->groupSize[0].intValue; }
+int64_t groupY(const KernelGenState* st) { return st->groupSize[1].intValue; }
+
+}  // namespace
+
+int decideDirectInput(KernelGenState* st, int type) {
+    int v = type % 10, group = type / 10;
+    int64_t length = transformLengthOf(st);
+    int64_t x = groupX(st), y = groupY(st);
+    int direct;
+    if (v == 1 || v == 2) {
+        direct = length < 2 ? 1 : (fits(st, firstRadix(st), y) && !firstIsRader(st));
+    } else if (y > 1 || (st->r2cInKernel && st->inverse && st->uploadCount == 1 && st->multiKernelRealStyle == 0)) {
+        direct = 0;
+    } else {
+        direct = length < 2 ? 1 : (fits(st, firstRadix(st), x) && !firstIsRader(st));
+    }
+    if (st->axisId == 0 && group == 50)
+        direct = !(st->stridedAxis || y > 1 || length == 1 || !fits(st, firstRadix(st), x) || firstIsRader(st));
+    if (st->axisId == 0 && group == 60) direct = 0;
+    if (st->uploadCount == 1) {
+        if (group == 110 || group == 130 || group == 142) direct = 0;
+        if (group == 120 || group == 140) direct = 1;
+    }
+    st->directInput = direct;
+    return direct;
+}
+
+int decideDirectOutput(KernelGenState* st, int type) {
+    int v = type % 10, group = type / 10;
+    int64_t length = transformLengthOf(st);
+    int64_t x = groupX(st), y = groupY(st);
+    int direct;
+    if (v == 1 || v == 2) direct = length < 2 ? 1 : (fits(st, lastRadix(st), y) && !lastIsRader(st));
+    else if (y > 1) direct = 0;
+    else direct = length < 2 ? 1 : (fits(st, lastRadix(st), x) && !lastIsRader(st));
+    if (st->axisId == 0 && group == 50) direct = 0;
+    if (st->axisId == 0 && group == 60)
+        direct = !(st->stridedAxis || y > 1 || length == 1) && fits(st, lastRadix(st), x) && !lastIsRader(st);
+    if (st->uploadCount == 1 && (group == 110 || group == 120 || group == 130 || group == 140 || group == 142))
+        direct = 0;
+    st->directOutput = direct;
+    return direct;
+}
