@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace spekt::internal {
+
+
 namespace {
 
 bool isZeroFilled(const TransformApp* app) {
@@ -159,7 +162,7 @@ ResultCode createWith(TransformApp* app, const TransformConfig& config, const De
     if (app == nullptr) return kResultNoApp;
     if (!isZeroFilled(app)) return kResultAppNotZeroFilled;
     ResultCode r = buildApplication(app, config, facts);
-    if (r != kResultSuccess) destroyTransformApp(app);
+    if (r != kResultSuccess) destroyApplication(app);
     return r;
 }
 
@@ -244,9 +247,7 @@ ResultCode createTransformAppWithFacts(TransformApp* app, const TransformConfig&
     return createWith(app, config, facts);
 }
 
-ResultCode createTransformApp(TransformApp* app, TransformConfig config) { return createWith(app, config, nullptr); }
-
-void destroyTransformApp(TransformApp* app) {
+void destroyApplication(TransformApp* app) {
     if (app == nullptr) return;
     TransformConfig& c = app->configuration;
     for (int k = 0; k < 30; k++) {
@@ -268,3 +269,5 @@ void destroyTransformApp(TransformApp* app) {
     free(c.paddingTableLengths);
     memset(app, 0, sizeof(*app));
 }
+
+}  // namespace spekt::internal

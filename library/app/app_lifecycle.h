@@ -7,8 +7,15 @@
 #include "core/element_sizes.h"
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 // createTransformApp with the device described by `facts` (null: queried).
 ResultCode createTransformAppWithFacts(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts);
+
+// Releases everything the application holds and zero-fills the record
+// (destroyTransformApp). Harmless on a zero-filled record.
+void destroyApplication(TransformApp* app);
 
 // Frees one upload's kernel objects, tables, generator values, code text and
 // Rader records. Runs whatever the generator status; harmless when repeated.
@@ -33,3 +40,5 @@ ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
 // plans are built from the forward plan (the inverse plan with inverseOnly).
 // Call point for the table builders; returns 0 while they do not exist.
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis);
+
+}  // namespace spekt::internal

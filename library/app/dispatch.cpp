@@ -10,6 +10,9 @@
 #include "planner/buffer_roles.h"
 #include "planner/role_query_app.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -291,7 +294,7 @@ uint64_t writePushConstants(const AxisUpload* upload, const uint64_t shift[3], u
     return written;
 }
 
-ResultCode dispatchTransform(TransformApp* app, int direction, const DispatchArgs* args) {
+ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArgs* args) {
     if (app == nullptr) return kResultNoApp;
     if (args == nullptr || args->queue == nullptr) return kResultNoQueue;
     TransformConfig& c = app->configuration;
@@ -316,3 +319,5 @@ ResultCode dispatchTransform(TransformApp* app, int direction, const DispatchArg
     }
     return kResultSuccess;
 }
+
+}  // namespace spekt::internal

@@ -10,6 +10,12 @@
 #include "planner/launch_geometry.h"
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
+// Enqueues every kernel of one direction on args->queue (dispatchTransform).
+ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArgs* args);
+
 // Size in bytes of the kernel's push-constant block (0: the kernel has none).
 uint64_t pushConstantBlockBytes(const AxisUpload* upload);
 
@@ -17,3 +23,5 @@ uint64_t pushConstantBlockBytes(const AxisUpload* upload);
 // kernel's PushConsts type lists them, 64-bit each with wideIndexing, else
 // 32-bit; returns the bytes written.
 uint64_t writePushConstants(const AxisUpload* upload, const uint64_t shift[3], uint8_t* block);
+
+}  // namespace spekt::internal

@@ -11,6 +11,9 @@
 #include "planner/kernel_setup.h"
 #include "tables/twiddle_table.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 // The Rader data and the Rader power table of the kernel come from the
@@ -74,3 +77,5 @@ ResultCode setupExtraRealKernel(TransformApp* app, DirectionPlan* plan, int inve
     if (rc == kResultSuccess) rc = generateAndBuildRealKernel(app, &plan->extraUpload);
     return rc;
 }
+
+}  // namespace spekt::internal

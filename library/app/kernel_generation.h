@@ -7,6 +7,9 @@
 #include "core/app_records.h"
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 // Sets up upload `upload` of axis `axis` in chain `chain` (0 first, 1 the
 // second chain of a Bluestein axis) of `plan`; inverse is 1 for the inverse
 // plan, 0 for the forward plan. Runs the parameter steps, the kernel's
@@ -28,3 +31,5 @@ ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type);
 // Generation and compilation of the extra real-to-complex kernel.
 ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload);
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -12,6 +12,9 @@
 #include "core/rader_prime.h"
 #include "planner/upload_decomposition.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 void printStages(const KernelGenState& st, FILE* out) {
@@ -174,3 +177,5 @@ ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, 
     free(app);
     return r;
 }
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "core/device_facts.h"
 #include "core/planner_records.h"
 
+namespace spekt::internal {
+
+
 // Prints both direction plans of a planned (or created) application.
 void printPlan(const TransformApp* app, FILE* out);
 
@@ -21,3 +24,5 @@ void printDirectionPlan(const TransformApp* app, const DirectionPlan* plan, cons
 // described by `facts` when non-null (no OpenCL call at all), otherwise it
 // is queried through config.deviceRef. Returns the first failure.
 ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, FILE* out);
+
+}  // namespace spekt::internal

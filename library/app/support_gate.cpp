@@ -6,6 +6,9 @@
 #include "core/app_records.h"
 #include "core/device_facts.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 // A precision that the generated kernels can only declare when the device
@@ -89,3 +92,5 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     }
     return kResultSuccess;
 }
+
+}  // namespace spekt::internal

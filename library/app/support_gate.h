@@ -7,6 +7,9 @@
 
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 // Configuration-level checks, to run once after applyConfiguration:
 //   1013  precisionHalf on a device without cl_khr_fp16
 //   1014  a double-precision flag on a device without cl_khr_fp64
@@ -20,3 +23,5 @@ ResultCode checkConfigurationSupported(const TransformApp* app);
 // Bluestein's algorithm or has a Rader stage, or the plan has the extra
 // real-to-complex kernel.
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan);
+
+}  // namespace spekt::internal

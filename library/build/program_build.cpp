@@ -8,6 +8,9 @@
 #include "core/app_records.h"
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 const char kDefaultKernelName[] = "Spekt_main";
@@ -115,3 +118,5 @@ ResultCode buildKernelProgram(TransformApp* app, AxisUpload* upload) {
     }
     return kResultSuccess;
 }
+
+}  // namespace spekt::internal

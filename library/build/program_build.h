@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
-typedef uint32_t ResultCode;
 struct TransformApp;
 struct AxisUpload;
+
+namespace spekt::internal {
+
+
+typedef uint32_t ResultCode;
 
 // Builds upload->program and upload->kernel from upload's code text, or from
 // the next kernel entry of the image when the application loads one. With
@@ -16,3 +20,5 @@ struct AxisUpload;
 // On failure the code text is freed; releasing the rest is left to the caller,
 // which tears the whole application down.
 ResultCode buildKernelProgram(TransformApp* app, AxisUpload* upload);
+
+}  // namespace spekt::internal

@@ -3,6 +3,9 @@
 #include "codegen/emitters.h"
 #include "codegen/gen_internal.h"
 
+namespace spekt::internal {
+
+
 using gen::Number;
 using gen::Op;
 using gen::part;
@@ -432,3 +435,5 @@ void emitIncrement(KernelGenState* st, CodeValue* r) {
     }
     appendFormatted(st, "%s = %s + 1;\n", r->name, r->name);
 }
+
+}  // namespace spekt::internal

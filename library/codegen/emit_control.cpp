@@ -4,6 +4,9 @@
 #include "codegen/emitters.h"
 #include "codegen/gen_internal.h"
 
+namespace spekt::internal {
+
+
 using gen::Number;
 using gen::part;
 
@@ -125,3 +128,5 @@ void emitSinCos(KernelGenState* st, CodeValue* r, const CodeValue* angle) {
     appendOperand(st, y, angle);
     appendFormatted(st, ");\n");
 }
+
+}  // namespace spekt::internal

@@ -11,6 +11,9 @@
 #include "codegen/emitters.h"
 #include "codegen/gen_internal.h"
 
+namespace spekt::internal {
+
+
 using gen::Number;
 using gen::part;
 using gen::partOrSelf;
@@ -251,3 +254,5 @@ void emitDoubleDoubleAssign(KernelGenState* st, CodeValue* r, const CodeValue* a
 }
 
 }  // namespace gen
+
+}  // namespace spekt::internal

@@ -5,6 +5,9 @@
 #include "codegen/gen_core.h"
 #include "codegen/gen_internal.h"
 
+namespace spekt::internal {
+
+
 namespace gen {
 namespace {
 
@@ -105,3 +108,5 @@ bool foldFma(KernelGenState* st, const Number& a, const Number& b, const Number&
 }
 
 }  // namespace gen
+
+}  // namespace spekt::internal

@@ -22,6 +22,9 @@
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 // r = a
 void emitAssign(KernelGenState* st, CodeValue* r, const CodeValue* a);
 // r = a + b
@@ -91,3 +94,5 @@ public:
 private:
     KernelGenState* st_;
 };
+
+}  // namespace spekt::internal

@@ -10,6 +10,9 @@
 #include "core/code_value.h"
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 // ---- status and text (the only place kernel text is appended) ----
 
 // Keeps the first non-zero status; later calls change nothing.
@@ -117,3 +120,5 @@ void declareRealKernelLocals(KernelGenState* st);
 // Frees every value the core allocated (type names, built-ins, locals,
 // tempText), whatever the status. `code` is left for compilation.
 void releaseCoreValues(KernelGenState* st);
+
+}  // namespace spekt::internal

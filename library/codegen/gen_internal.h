@@ -6,6 +6,9 @@
 #include "core/code_value.h"
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 namespace gen {
 
 // The number held by a constant, wide enough for every code: integers exact,
@@ -79,3 +82,5 @@ void emitDoubleDoubleAssign(KernelGenState* st, CodeValue* r, const CodeValue* a
 CodeValue* doubleDoubleProductScratch(KernelGenState* st);
 
 }  // namespace gen
+
+}  // namespace spekt::internal

@@ -7,6 +7,9 @@
 #include "codegen/gen_core.h"
 #include "codegen/gen_internal.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 CodeValue* allocateArray(KernelGenState* st, int64_t count) {
@@ -250,3 +253,5 @@ void releaseCoreValues(KernelGenState* st) {
     st->tempText = nullptr;
     st->tempLength = 0;
 }
+
+}  // namespace spekt::internal

@@ -9,6 +9,9 @@
 #include "codegen/gen_core.h"
 #include "codegen/gen_internal.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 constexpr int64_t kDefaultCodeCapacity = 4000000;
@@ -223,3 +226,5 @@ void appendSignedOperand(KernelGenState* st, const CodeValue* result, const Code
 void appendOperand(KernelGenState* st, const CodeValue* result, const CodeValue* a) {
     gen::appendSignedOperand(st, result, a, false);
 }
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 #include "codegen/gen_internal.h"
 #include "core/rader_prime.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 constexpr int64_t kDefaultTempCapacity = 5000;
@@ -213,3 +216,5 @@ void emitDoubleDoubleType(KernelGenState* st) {
     const char* part = gen::typeText(st, makeTypeCode(0, kPrecisionDoubleDouble, kShapeReal));
     appendFormatted(st, "struct pf_quad2 {\n%s x;\n%s y;\n};\n", part, part);
 }
+
+}  // namespace spekt::internal

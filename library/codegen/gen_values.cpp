@@ -7,6 +7,9 @@
 #include "codegen/gen_core.h"
 #include "codegen/gen_internal.h"
 
+namespace spekt::internal {
+
+
 void allocateValue(KernelGenState* st, CodeValue* v, int32_t nameBytes) {
     if (st->status != 0) return;
     int32_t kind = typeKind(v->type);
@@ -218,3 +221,5 @@ void setComplexConstant(KernelGenState* st, CodeValue* v, int32_t type, long dou
     setRealConstant(st, &v->parts[0], type - 1, x);
     setRealConstant(st, &v->parts[1], type - 1, y);
 }
+
+}  // namespace spekt::internal

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace spekt::internal {
+
+
 namespace {
 
 using config::VendorRow;
@@ -456,3 +459,5 @@ ResultCode applyConfigurationWithFacts(TransformApp* app, const TransformConfig&
 ResultCode applyConfiguration(TransformApp* app, const TransformConfig& config) {
     return applyConfigurationWithFacts(app, config, nullptr);
 }
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "core/device_facts.h"
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 // Copies `config` into app->configuration with every default filled in and
 // validates it. The device is described by `facts` when non-null (tests use
 // made-up devices this way), otherwise it is queried through config.deviceRef.
@@ -24,3 +27,5 @@ ResultCode buildPaddingTable(TransformApp* app);
 // scalars. Called once the axes of the first plan are planned, before any
 // kernel is set up.
 void refineWideIndexing(TransformApp* app, const DirectionPlan* plan);
+
+}  // namespace spekt::internal

@@ -5,6 +5,9 @@
 
 #include "core/vendor_ids.h"
 
+namespace spekt::internal {
+
+
 namespace config {
 
 constexpr uint64_t kMaxDimensions = 4;
@@ -72,3 +75,5 @@ constexpr VendorRow kVendorRows[] = {
 };
 
 }  // namespace config
+
+}  // namespace spekt::internal

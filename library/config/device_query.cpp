@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace spekt::internal {
+
+
 namespace {
 
 // Reads a text-valued info query: its size first, then the text into a
@@ -135,3 +138,5 @@ ResultCode queryDeviceFacts(cl_device_id device, DeviceFacts* facts) {
     if ((result = queryText(device, CL_DRIVER_VERSION, facts->driverVersion)) != kResultSuccess) return result;
     return queryPlatformName(device, facts->platformName);
 }
+
+}  // namespace spekt::internal

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 
+namespace spekt::internal {
+
+
 namespace {
 
 struct PaddingPair {
@@ -92,3 +95,5 @@ ResultCode buildPaddingTable(TransformApp* app) {
     c.paddingTableRows = count;
     return kResultSuccess;
 }
+
+}  // namespace spekt::internal

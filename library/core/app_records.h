@@ -43,7 +43,7 @@ struct AxisUpload {
     uint32_t offsetArgumentsChanged;
     uint32_t bufferArgumentsChanged;
 
-    KernelGenState state;  // generator record; raderRecords belong to this upload
+    spekt::internal::KernelGenState state;  // generator record; raderRecords belong to this upload
 
     cl_mem* boundInput;   // buffers bound as arguments 0 and 1 at the last dispatch
     cl_mem* boundOutput;

@@ -25,6 +25,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 struct CodeValue {
     int32_t type;  // type code; 0 = empty record
     union {
@@ -86,3 +89,5 @@ inline bool hasParts(const CodeValue* v) { return typeHasParts(v->type) && v->pa
 inline int32_t partTypeOf(int32_t type) {
     return typeShape(type) == kShapeComplex ? type - 1 : type - 10;
 }
+
+}  // namespace spekt::internal

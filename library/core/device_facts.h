@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 constexpr int kDeviceTextBytes = 256;
 
 struct DeviceFacts {
@@ -27,3 +30,5 @@ struct DeviceFacts {
     char driverVersion[kDeviceTextBytes];  // CL_DRIVER_VERSION
     char platformName[kDeviceTextBytes];   // CL_PLATFORM_NAME of the device's platform
 };
+
+}  // namespace spekt::internal

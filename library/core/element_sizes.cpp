@@ -2,6 +2,9 @@
 
 #include "core/code_value.h"
 
+namespace spekt::internal {
+
+
 uint64_t computeComplexBytes(const TransformConfig& c) {
     if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return 32;
     if (c.precisionDouble || c.precisionDoubleCompute) return 16;
@@ -19,3 +22,5 @@ uint64_t elementBytesOfType(int32_t typeCode) {
     int32_t precision = typePrecision(typeCode);
     return typeShape(typeCode) == kShapeComplex ? (4ull << precision) : (2ull << precision);
 }
+
+}  // namespace spekt::internal

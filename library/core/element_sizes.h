@@ -5,6 +5,9 @@
 
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 // Bytes of one complex element of the compute type (8, 16 or 32).
 uint64_t computeComplexBytes(const TransformConfig& c);
 
@@ -13,3 +16,5 @@ uint64_t storageScalarBytes(const TransformConfig& c);
 
 // Bytes of one element of a memory type code: 2^(p+1) real, 2^(p+2) complex.
 uint64_t elementBytesOfType(int32_t typeCode);
+
+}  // namespace spekt::internal

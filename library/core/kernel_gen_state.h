@@ -15,6 +15,9 @@
 
 #include "core/code_value.h"
 
+namespace spekt::internal {
+
+
 // Planner record of one prime handled by Rader's algorithm (planner/rader_prime.h).
 struct RaderPrime;
 
@@ -240,3 +243,5 @@ struct KernelGenState {
     // statements then test disableThreads.
     int64_t bufferBoundCheck;
 };
+
+}  // namespace spekt::internal

@@ -3,6 +3,9 @@
 // included) gets them at full width from one source.
 #pragma once
 
+namespace spekt::internal {
+
+
 // pi, for the host-side twiddles between the sub-butterflies of composite radices.
 constexpr const char* kPiText = "3.14159265358979323846264338327950288419716939937510";
 
@@ -97,3 +100,5 @@ constexpr const char* kRader13SinForward[] = {
     "0.9350162426854148234397845998378307290505174695784318706963",
     "0.8229838658936563945796174234393819906550676930875738058270",
 };
+
+}  // namespace spekt::internal

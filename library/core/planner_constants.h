@@ -7,6 +7,9 @@
 
 #include "core/vendor_ids.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 // Bytes of one complex element in shared memory, by compute precision.
@@ -80,3 +83,5 @@ constexpr int64_t kRaderViaFft = 0;            // inner FFT of length p - 1
 constexpr int64_t kRaderByMultiplication = 1;  // direct multiplication
 
 }  // namespace planner
+
+}  // namespace spekt::internal

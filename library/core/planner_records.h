@@ -4,3 +4,8 @@
 
 #include "core/app_records.h"
 #include "spekt/spekt.h"
+
+namespace spekt::internal {
+
+
+}  // namespace spekt::internal

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 // Per-radix arrays are indexed by the radix itself (2 to 32).
 constexpr int kRaderRadixSlots = 33;
 // Inner transforms have p - 1 < 16384 elements: at most 14 stages.
@@ -35,3 +38,5 @@ struct RaderPrime {
     int64_t powOffset;
     const void* kernelSpectrum;  // host copy of the inner kernel's spectrum (method 0)
 };
+
+}  // namespace spekt::internal

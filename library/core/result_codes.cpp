@@ -1,7 +1,10 @@
 // Text of every result code, for callers and for the suite's messages.
-#include "spekt/spekt.h"
+#include "core/result_text.h"
 
 #include <cstddef>
+
+namespace spekt::internal {
+
 
 namespace {
 
@@ -72,8 +75,10 @@ const CodeText kCodeTexts[] = {
 
 }  // namespace
 
-const char* resultCodeText(ResultCode code) {
+const char* resultText(ResultCode code) {
     for (const CodeText& row : kCodeTexts)
         if (row.code == code) return row.text;
     return "unknown result code";
 }
+
+}  // namespace spekt::internal

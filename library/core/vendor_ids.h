@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 constexpr uint64_t kVendorIdAmd = 0x1002;
 constexpr uint64_t kVendorIdNvidia = 0x10DE;
 constexpr uint64_t kVendorIdIntel = 0x8086;
 constexpr uint64_t kVendorIdApple = 0x1027F00;
+
+}  // namespace spekt::internal

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace spekt::internal {
+
+
 namespace {
 
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
@@ -303,3 +306,5 @@ ResultCode finishImageLoading(TransformApp* app) {
     if (raderBytes != auxBytes) return kResultImageInvalid;
     return kResultSuccess;
 }
+
+}  // namespace spekt::internal

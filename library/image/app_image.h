@@ -27,6 +27,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 constexpr uint64_t kImageHeaderBytes = 40;
 constexpr uint64_t kImageSizeWord = 0;
 constexpr uint64_t kImageMarkerWord = 8;
@@ -73,3 +76,5 @@ ResultCode readImageAuxBlock(TransformApp* app, uint64_t offset, uint64_t count,
 // After everything was built from the image: every entry and block was
 // taken exactly once (no entries left over, none missing).
 ResultCode finishImageLoading(TransformApp* app);
+
+}  // namespace spekt::internal

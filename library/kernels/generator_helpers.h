@@ -8,6 +8,9 @@
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 // An integer constant (code 31) for an operand position.
 inline CodeValue immediate(int64_t value) {
     CodeValue c{};
@@ -73,3 +76,5 @@ inline bool elementsFitRegisters(KernelGenState* st, int64_t groups, int64_t ele
     if (!fits) setStatus(st, kGenUnsupported);
     return fits;
 }
+
+}  // namespace spekt::internal

@@ -14,6 +14,9 @@
 #include "kernels/register_direct.h"
 #include "tables/twiddle_layout.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 const char* const kPiText = "3.14159265358979323846264338327950288419716939937510";
@@ -125,3 +128,5 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
     releaseCoreValues(st);
     return result;
 }
+
+}  // namespace spekt::internal

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 typedef uint32_t ResultCode;
 struct KernelGenState;
 
@@ -40,3 +43,5 @@ void emitPushConstantStruct(KernelGenState* st);
 void emitKernelSignature(KernelGenState* st, int variant);
 // Chooses the shared-memory strides of the variant and declares sdata.
 void emitSharedMemory(KernelGenState* st, int variant);
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "kernels/kernel_assembly.h"
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 bool anyPrecision(const KernelGenState* st, int32_t precision) {
@@ -145,3 +148,5 @@ void emitKernelSignature(KernelGenState* st, int variant) {
     appendFormatted(st, ") {\n");
     emitSharedMemory(st, variant);
 }
+
+}  // namespace spekt::internal

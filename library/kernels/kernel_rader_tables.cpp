@@ -11,6 +11,9 @@
 #include "core/kernel_gen_state.h"
 #include "core/rader_prime.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 const char* const kPiText = "3.14159265358979323846264338327950288419716939937510";
@@ -98,3 +101,5 @@ void emitRaderConstantTables(KernelGenState* st) {
         }
     }
 }
+
+}  // namespace spekt::internal

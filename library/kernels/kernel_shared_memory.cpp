@@ -5,6 +5,9 @@
 #include "kernels/kernel_assembly.h"
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -89,3 +92,5 @@ void emitSharedMemory(KernelGenState* st, int variant) {
     else
         appendFormatted(st, "__local %s sdata[%lli];\n\n", element, (long long)count);
 }
+
+}  // namespace spekt::internal

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 struct KernelGenState;
 struct CodeValue;
 
@@ -47,3 +50,5 @@ void emitSharedLoad(KernelGenState* st, CodeValue* r, const CodeValue* index);
 void emitSharedZero(KernelGenState* st, const CodeValue* index);
 // Zeroes the whole shared array, spread over the threads of the group.
 void emitSharedClear(KernelGenState* st);
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 const CodeValue* stridesOf(const KernelGenState* st, int direction) {
@@ -281,3 +284,5 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     if (enabled) emitEnd(st);
     if (reorderBound) emitEnd(st);
 }
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 // The zero region and prefix limit of one side of the kernel's own axis.
@@ -184,3 +187,5 @@ bool outputLayoutDiffers(const KernelGenState* st) {
     }
     return st->convolutionHere != 0;
 }
+
+}  // namespace spekt::internal

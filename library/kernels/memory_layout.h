@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 struct KernelGenState;
 struct CodeValue;
 
@@ -36,3 +39,5 @@ void emitHigherDimensionOffsets(KernelGenState* st, int direction, bool checkDim
 // The write side must recompute its offsets: strides or offsets differ from
 // the read side's, or the kernel convolves.
 bool outputLayoutDiffers(const KernelGenState* st);
+
+}  // namespace spekt::internal

@@ -7,6 +7,9 @@
 #include "core/kernel_gen_state.h"
 #include "kernels/memory_access.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 // Block layout of one kernel buffer: how many blocks, and elements of the
@@ -202,3 +205,5 @@ void emitSharedClear(KernelGenState* st) {
         if (partial) emitEnd(st);
     }
 }
+
+}  // namespace spekt::internal

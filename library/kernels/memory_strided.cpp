@@ -6,6 +6,9 @@
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 const CodeValue* stridesOf(const KernelGenState* st, int direction) {
@@ -186,3 +189,5 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     if (enabled) emitEnd(st);
     emitEnd(st);
 }
+
+}  // namespace spekt::internal

@@ -3,6 +3,9 @@
 #include "core/kernel_gen_state.h"
 #include "kernels/radix_butterfly_ops.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 struct RadixWriter {
@@ -42,3 +45,5 @@ void emitRadixButterfly(KernelGenState* st, int64_t radix, int64_t subLength, in
 }
 
 int isDirectRadix(int64_t radix) { return writerOf(radix) != nullptr; }
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 struct KernelGenState;
 struct CodeValue;
 
@@ -25,3 +28,5 @@ void emitRadixButterfly(KernelGenState* st, int64_t radix, int64_t subLength, in
 
 // 1 when emitRadixButterfly writes radix `radix` directly.
 int isDirectRadix(int64_t radix);
+
+}  // namespace spekt::internal

@@ -4,6 +4,9 @@
 #include "codegen/emitters.h"
 #include "kernels/radix_butterfly_ops.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 // Radix-3 cores on the groups g = 0 .. groups-1 of consecutive registers
@@ -116,3 +119,5 @@ void butterfly15(Butterfly& b) {
     threePointGroups(b, 5);
     renameOutputs(b, order);
 }
+
+}  // namespace spekt::internal

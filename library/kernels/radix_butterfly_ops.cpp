@@ -8,6 +8,9 @@
 #include "kernels/memory_access.h"
 #include "core/numeric_constants.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 constexpr int32_t kRealImmediate = 22;
@@ -157,3 +160,5 @@ void renameOutputs(Butterfly& b, const int64_t* order) {
     for (int64_t k = 0; k < b.radix; k++) permutation[k] = b.view[order[k]];
     permuteRegisters(b.st, permutation, b.radix, b.registers);
 }
+
+}  // namespace spekt::internal

@@ -14,6 +14,9 @@
 #include "core/code_value.h"
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 constexpr int kMaxButterflyRadix = 32;
 
 struct Butterfly {
@@ -107,3 +110,5 @@ void butterfly12(Butterfly& b);
 void butterfly15(Butterfly& b);
 void butterfly16(Butterfly& b);
 void butterfly32(Butterfly& b);
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "core/numeric_constants.h"
 #include "kernels/radix_butterfly_ops.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 // Odd multiples c of pi/8 (blocks 4..7) and pi/16 (blocks 8..15) that the
@@ -86,3 +89,5 @@ void layeredButterfly(Butterfly& b, int64_t layers) {
 void butterfly8(Butterfly& b) { layeredButterfly(b, 3); }
 void butterfly16(Butterfly& b) { layeredButterfly(b, 4); }
 void butterfly32(Butterfly& b) { layeredButterfly(b, 5); }
+
+}  // namespace spekt::internal

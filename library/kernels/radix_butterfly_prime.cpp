@@ -9,6 +9,9 @@
 #include "core/numeric_constants.h"
 #include "kernels/radix_butterfly_ops.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 constexpr int32_t kRealImmediate = 22;
@@ -155,3 +158,5 @@ void butterfly14(Butterfly& b) {
     }
     renameOutputs(b, order);
 }
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 
+namespace spekt::internal {
+
+
 namespace {
 
 double literal(const char* decimal) { return std::strtod(decimal, nullptr); }
@@ -122,3 +125,5 @@ void butterfly6(Butterfly& b) {
     pair(b, 4, 5, tw(b));
     renameOutputs(b, order);
 }
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "kernels/stage_layout.h"
 #include "tables/twiddle_layout.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 struct StageCall {
@@ -135,3 +138,5 @@ void emitRadixStage(KernelGenState* st, int64_t subLength, int64_t lutOffset, do
     if (enabled) emitEnd(st);
     if (s.strided && subLength == 1) setIntConstant(&st->sharedStride, groupX(st));
 }
+
+}  // namespace spekt::internal

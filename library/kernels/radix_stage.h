@@ -16,6 +16,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 struct KernelGenState;
 
 // Twiddle index or angle, loads from sdata where the data are not yet in
@@ -32,3 +35,5 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
 // read/write steps (minRegisters per group at the group-width stride) and that
 // of the first (entering = 1) or last (entering = 0) stage.
 void emitRegisterLayoutConversion(KernelGenState* st, int entering);
+
+}  // namespace spekt::internal

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 namespace {
 
 int64_t transformLengthOf(const KernelGenState* st) { return st->transformLength.intValue; }
@@ -65,3 +68,5 @@ int decideDirectOutput(KernelGenState* st, int type) {
     st->directOutput = direct;
     return direct;
 }
+
+}  // namespace spekt::internal

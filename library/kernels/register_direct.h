@@ -5,6 +5,11 @@
 
 #include "core/kernel_gen_state.h"
 
+namespace spekt::internal {
+
+
 // Set st->directInput / st->directOutput and return the value.
 int decideDirectInput(KernelGenState* st, int type);
 int decideDirectOutput(KernelGenState* st, int type);
+
+}  // namespace spekt::internal

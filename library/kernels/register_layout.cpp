@@ -6,6 +6,9 @@
 #include "kernels/radix_stage.h"
 #include "kernels/stage_layout.h"
 
+namespace spekt::internal {
+
+
 void emitRegisterLayoutConversion(KernelGenState* st, int entering) {
     if (st->status != 0) return;
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
@@ -54,3 +57,5 @@ void emitRegisterLayoutConversion(KernelGenState* st, int entering) {
         if (enabled) emitEnd(st);
     }
 }
+
+}  // namespace spekt::internal

@@ -7,6 +7,9 @@
 #include "kernels/radix_stage.h"
 #include "kernels/stage_layout.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 struct ExchangeCall {
@@ -241,3 +244,5 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
         }
     }
 }
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 
 #include "kernels/generator_helpers.h"
 
+namespace spekt::internal {
+
+
 struct StageShape {
     bool strided;     // transform along work-group y
     CodeValue* t;     // the thread's index along the transform
@@ -92,3 +95,5 @@ inline void sharedPosition(KernelGenState* st, const CodeValue* base, int64_t pl
     paddedAddress(st);
     rowOffset(st, rowScratch);
 }
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 // The registers per group of the stage next to the step.
@@ -80,3 +83,5 @@ void emitUploadTwiddle(KernelGenState* st, int variant, int side) {
     }
     if (enabled) emitEnd(st);
 }
+
+}  // namespace spekt::internal

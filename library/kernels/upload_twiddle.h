@@ -1,6 +1,9 @@
 // Twiddle step between the kernels of an axis split over several kernels.
 #pragma once
 
+namespace spekt::internal {
+
+
 struct KernelGenState;
 
 // Multiplies every element the thread holds by its inter-kernel twiddle, in
@@ -9,3 +12,5 @@ struct KernelGenState;
 // without reordering, after them otherwise. Nothing for variant 0 or for
 // the first kernel of an axis (uploadStride < 2).
 void emitUploadTwiddle(KernelGenState* st, int variant, int side);
+
+}  // namespace spekt::internal

@@ -13,6 +13,9 @@
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -290,3 +293,5 @@ ResultCode planAxis(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     plan->uploadCount[axis] = g.uploadCount;
     return decomposeUploads(&w, g);
 }
+
+}  // namespace spekt::internal

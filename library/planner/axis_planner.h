@@ -9,9 +9,14 @@
 
 #include "core/planner_records.h"
 
+namespace spekt::internal {
+
+
 // Plans axis `axis` of `plan`. Writes the plan's axisSizes, uploadCount,
 // uploadLength, inKernelReal and extraRealKernel for the axis and the
 // per-upload fields of its first-chain uploads. Results: 0, 3002 (no split
 // into at most three kernels), 2016 (caller's temporary buffer too small),
 // 1 (allocation), 2017 (Bluestein padded length below 2N-1).
 ResultCode planAxis(TransformApp* app, DirectionPlan* plan, uint64_t axis);
+
+}  // namespace spekt::internal

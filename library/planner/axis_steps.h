@@ -8,6 +8,9 @@
 
 #include "core/planner_records.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 struct AxisGeometry {
@@ -59,3 +62,5 @@ ResultCode splitUploads(AxisGeometry* g, uint64_t* lengths);
 void reorderUploadLengths(uint64_t* lengths, uint64_t count);
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -4,6 +4,9 @@
 #include "planner/planner_math.h"
 #include "planner/register_table.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 bool paddingTableLookup(const PaddingTable& table, uint64_t L, uint64_t* padded) {
@@ -62,3 +65,5 @@ uint64_t paddedLengthFor(const BluesteinInputs& in, uint64_t L) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

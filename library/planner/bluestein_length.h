@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 struct PaddingTable {
@@ -36,3 +39,5 @@ uint64_t bluesteinSearch(uint64_t L, uint64_t capacity, bool doubleDouble);
 uint64_t paddedLengthFor(const BluesteinInputs& in, uint64_t L);
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -1,5 +1,8 @@
 #include "planner/buffer_roles.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 bool isFirst(const RoleQuery& q) { return q.upload + 1 == q.uploadCount; }
@@ -92,3 +95,5 @@ const char* bufferRoleName(BufferRole role) {
     static const char* const kNames[] = {"buffer", "tempBuffer", "inputBuffer", "outputBuffer"};
     return kNames[static_cast<int>(role)];
 }
+
+}  // namespace spekt::internal

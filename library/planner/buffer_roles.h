@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 enum class BufferRole : uint8_t { Buffer, Temp, Input, Output };
 
 // Everything the rules look at for one kernel.
@@ -32,3 +35,5 @@ void chooseExtraKernelRoles(const RoleQuery& q, BufferRole* input, BufferRole* o
 
 // Name of a role as the buffer-role printout writes it ("buffer", ...).
 const char* bufferRoleName(BufferRole role);
+
+}  // namespace spekt::internal

@@ -13,6 +13,9 @@
 #include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
+namespace spekt::internal {
+
+
 using namespace planner;
 
 namespace {
@@ -152,3 +155,4 @@ void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int 
     strncpy(up->kernelName, "Spekt_main_R2C", sizeof(up->kernelName) - 1);
 }
 
+}  // namespace spekt::internal

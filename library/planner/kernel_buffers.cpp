@@ -9,6 +9,9 @@
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -104,3 +107,5 @@ void setBuffersAndSlots(KernelContext* k) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

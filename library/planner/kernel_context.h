@@ -6,6 +6,9 @@
 
 #include "core/planner_records.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 struct KernelContext {
@@ -57,3 +60,5 @@ namespace planner {
 // Block sizes and offsets of the buffers a kernel reads and writes.
 void setBlocksAndOffsets(KernelGenState* st, const TransformConfig& c, BufferRole input, BufferRole output);
 }  // namespace planner
+
+}  // namespace spekt::internal

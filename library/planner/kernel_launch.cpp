@@ -10,6 +10,9 @@
 #include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -96,3 +99,5 @@ int setTypeAndMemory(KernelContext* k) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "planner/kernel_context.h"
 #include "core/planner_constants.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -249,3 +252,5 @@ void setScalingAndZeroRegions(KernelContext* k) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

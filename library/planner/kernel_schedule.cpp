@@ -2,6 +2,9 @@
 // that the dispatch and the launch geometry read.
 #include "planner/kernel_schedule.h"
 
+namespace spekt::internal {
+
+
 uint64_t constantOf(const CodeValue& v) { return v.intValue > 0 ? static_cast<uint64_t>(v.intValue) : 0; }
 
 KernelView viewOf(const ScheduledKernel& k) {
@@ -100,3 +103,5 @@ int scheduleKernels(TransformApp* app, int direction, ScheduledKernel* out) {
     }
     return s.count;
 }
+
+}  // namespace spekt::internal

@@ -7,6 +7,9 @@
 #include "core/app_records.h"
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 enum class KernelChain : uint8_t { First, Second, Extra };
 
 // One kernel of a dispatch, in queue order.
@@ -43,3 +46,5 @@ KernelView viewOf(const ScheduledKernel& k);
 
 // A positive integer constant of the generator, 0 otherwise.
 uint64_t constantOf(const CodeValue& v);
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
 
+namespace spekt::internal {
+
+
 using namespace planner;
 
 void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
@@ -22,3 +25,5 @@ void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis
     *type = setTypeAndMemory(&k);
     strncpy(k.upload->kernelName, "Spekt_main", sizeof(k.upload->kernelName) - 1);
 }
+
+}  // namespace spekt::internal

@@ -8,9 +8,14 @@
 
 #include "core/planner_records.h"
 
+namespace spekt::internal {
+
+
 // The parameter steps alone (everything but tables, text and compilation):
 // what a kernel will be, computable without a device. *type receives the
 // kernel type code. Also sets the generator's precision and memory types.
 void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                            int chain, int* type);
 void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int inverse);
+
+}  // namespace spekt::internal

@@ -3,6 +3,9 @@
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -108,3 +111,5 @@ void setStrides(KernelContext* k) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace spekt::internal {
+
+
 namespace {
 
 
@@ -105,3 +108,5 @@ void swapGroupCounts(GroupCounts* g, int64_t groupIdSwap) {
         g->z = t;
     }
 }
+
+}  // namespace spekt::internal

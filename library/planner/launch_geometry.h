@@ -6,6 +6,9 @@
 
 #include "planner/kernel_schedule.h"
 
+namespace spekt::internal {
+
+
 struct GroupCounts {
     uint64_t x, y, z;
 };
@@ -24,3 +27,5 @@ struct GroupSplit {
 };
 GroupSplit splitGroupCount(uint64_t count, uint64_t maxCount);
 uint64_t groupsInPiece(uint64_t count, GroupSplit split, uint64_t piece);
+
+}  // namespace spekt::internal

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+namespace spekt::internal {
+
+
 bool uploadsDecomposeAlike(const DirectionPlan* a, const DirectionPlan* b, uint64_t axis, uint64_t upload) {
     if (a == nullptr || b == nullptr || axis >= 4 || upload >= 4) return false;
     if (a->uploadCount[axis] != b->uploadCount[axis] || upload >= a->uploadCount[axis]) return false;
@@ -22,3 +25,5 @@ bool axesDecomposeAlike(const DirectionPlan* a, const DirectionPlan* b, uint64_t
         if (!uploadsDecomposeAlike(a, b, axis, u)) return false;
     return true;
 }
+
+}  // namespace spekt::internal

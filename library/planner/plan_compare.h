@@ -10,9 +10,14 @@
 
 #include "core/planner_records.h"
 
+namespace spekt::internal {
+
+
 // Same upload count, and upload `upload` of `axis` has the same length,
 // stage radices, Rader generators, register counts and multiplier.
 bool uploadsDecomposeAlike(const DirectionPlan* a, const DirectionPlan* b, uint64_t axis, uint64_t upload);
 
 // The same for every upload of the axis (and the same transformed length).
 bool axesDecomposeAlike(const DirectionPlan* a, const DirectionPlan* b, uint64_t axis);
+
+}  // namespace spekt::internal

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 bool isPowerOfTwo(uint64_t x) { return x != 0 && (x & (x - 1)) == 0; }
@@ -103,3 +106,5 @@ uint64_t smallestPrimitiveRoot(uint64_t p) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 bool isPowerOfTwo(uint64_t x);
@@ -31,3 +34,5 @@ uint64_t largestPrimeFactor(uint64_t x);
 uint64_t smallestPrimitiveRoot(uint64_t p);
 
 }  // namespace planner
+
+}  // namespace spekt::internal

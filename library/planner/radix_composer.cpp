@@ -3,6 +3,9 @@
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -94,3 +97,5 @@ void composeRadices(int64_t* c, int64_t* r, int64_t ensure, int64_t* maxComposit
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -5,6 +5,9 @@
 
 #include "planner/planner_math.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -223,3 +226,5 @@ void innerRegisters(uint64_t n, int64_t* perRadix, int64_t* minimum, int64_t* ma
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

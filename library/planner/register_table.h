@@ -8,6 +8,9 @@
 
 #include "core/planner_constants.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 struct RegisterTable {
@@ -30,3 +33,5 @@ bool registerBounds(const int64_t* perRadix, int64_t* minimum, int64_t* maximum)
 void innerRegisters(uint64_t n, int64_t* perRadix, int64_t* minimum, int64_t* maximum);
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -1,5 +1,8 @@
 #include "planner/role_query_app.h"
 
+namespace spekt::internal {
+
+
 void setApplicationRoleFields(const TransformApp* app, RoleQuery* q) {
     const TransformConfig& c = app->configuration;
     q->firstAxis = app->firstAxis;
@@ -21,3 +24,5 @@ uint64_t roleOffset(const TransformConfig& c, BufferRole role) {
     }
     return c.bufferOffset;
 }
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "planner/buffer_roles.h"
 #include "spekt/spekt.h"
 
+namespace spekt::internal {
+
+
 // Sets firstAxis, lastAxis, dimensionCount, kernelCount and the four
 // buffer flags of *q from app and app->configuration; other fields stay.
 void setApplicationRoleFields(const TransformApp* app, RoleQuery* q);
@@ -15,3 +18,5 @@ void setApplicationRoleFields(const TransformApp* app, RoleQuery* q);
 // The configured offset (bufferOffset, tempBufferOffset, inputBufferOffset or
 // outputBufferOffset) of the buffer that plays `role`.
 uint64_t roleOffset(const TransformConfig& c, BufferRole role);
+
+}  // namespace spekt::internal

@@ -6,6 +6,9 @@
 #include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -127,3 +130,5 @@ void reorderUploadLengths(uint64_t* lengths, uint64_t count) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

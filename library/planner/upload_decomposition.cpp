@@ -10,6 +10,9 @@
 #include "planner/planner_math.h"
 #include "planner/register_table.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -469,3 +472,5 @@ ResultCode decomposeUpload(const UploadInputs& in, KernelGenState* st, bool* nee
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -10,6 +10,9 @@
 #include "core/planner_records.h"
 #include "core/rader_prime.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 
 // Plain inputs of one upload's decomposition.
@@ -62,3 +65,5 @@ MultiplicationSplit multiplicationSplit(uint64_t length, uint64_t prime, uint64_
                                         uint64_t maxWorkGroupSize);
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -5,6 +5,9 @@
 #include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -167,3 +170,5 @@ ResultCode splitUploads(AxisGeometry* g, uint64_t* lengths) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

@@ -8,6 +8,9 @@
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 
+namespace spekt::internal {
+
+
 namespace planner {
 namespace {
 
@@ -246,3 +249,5 @@ void setWorkGroupSize(KernelContext* k) {
 }
 
 }  // namespace planner
+
+}  // namespace spekt::internal

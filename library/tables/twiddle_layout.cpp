@@ -8,6 +8,9 @@
 #include "core/numeric_constants.h"
 #include "core/rader_prime.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 constexpr int kPrecisionLevelDouble = 1;
@@ -243,3 +246,5 @@ void packTwiddleEntries(const double* values, int64_t entries, int precisionLeve
         for (int64_t k = 0; k < 2 * entries; k++) f[k] = static_cast<float>(values[k]);
     }
 }
+
+}  // namespace spekt::internal

@@ -21,6 +21,9 @@
 
 #include <cstdint>
 
+namespace spekt::internal {
+
+
 struct KernelGenState;
 
 // Number of subLength-sized blocks a stage of radix `radix` owns in the
@@ -65,3 +68,5 @@ int64_t twiddleEntryBytes(int precisionLevel);
 // float cos, sin; double cos, sin; double-double cos high, cos low, sin
 // high, sin low with zero low parts. `out` holds entries*entryBytes bytes.
 void packTwiddleEntries(const double* values, int64_t entries, int precisionLevel, void* out);
+
+}  // namespace spekt::internal

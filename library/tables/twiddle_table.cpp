@@ -9,6 +9,9 @@
 #include "core/numeric_constants.h"
 #include "tables/twiddle_layout.h"
 
+namespace spekt::internal {
+
+
 namespace {
 
 constexpr ResultCode kHostAllocationFailed = 1;
@@ -200,3 +203,5 @@ ResultCode buildRealTwiddleTable(TransformApp* app, DirectionPlan* plan, int inv
     releaseHost(&host);
     return result;
 }
+
+}  // namespace spekt::internal

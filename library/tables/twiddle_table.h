@@ -22,7 +22,13 @@
 
 struct DirectionPlan;
 
+namespace spekt::internal {
+
+
+
 ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t axis,
                              uint64_t upload, int inverse, int chain);
 
 ResultCode buildRealTwiddleTable(TransformApp* app, DirectionPlan* plan, int inverse);
+
+}  // namespace spekt::internal

@@ -13,6 +13,8 @@
 #include "spekt/spekt.h"
 #include "app/plan_printer.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 struct ExplainArgs {

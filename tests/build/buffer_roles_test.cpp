@@ -3,6 +3,8 @@
 
 #include "planner/buffer_roles.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using R = BufferRole;

@@ -10,6 +10,8 @@
 #include "core/element_sizes.h"
 #include "app/dispatch.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 struct Records {

@@ -11,6 +11,8 @@
 #include "app/app_lifecycle.h"
 #include "core/app_records.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 const char kScaleSource[] =

@@ -10,6 +10,8 @@
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
 
+using namespace spekt::internal;
+
 enum class Precision { Half, Float, Double, DoubleDouble };
 
 struct GenHarness {

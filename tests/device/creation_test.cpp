@@ -14,6 +14,8 @@
 #include "core/device_facts.h"
 #include "app/dispatch.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 class Creation : public DeviceAppTest {

@@ -10,6 +10,8 @@
 #include "device_harness.h"
 #include "core/app_records.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 class DispatchFeatures : public DeviceAppTest {

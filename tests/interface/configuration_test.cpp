@@ -10,6 +10,8 @@
 #include "fake_device.h"
 #include "config/config_constants.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 uint64_t kOneKiB[] = {1024};

@@ -8,6 +8,8 @@
 #include "core/device_facts.h"
 #include "spekt/spekt.h"
 
+using namespace spekt::internal;
+
 // Handles the configuration only checks for presence.
 inline cl_device_id* fakeDeviceRef() {
     static cl_device_id device = nullptr;

@@ -13,6 +13,8 @@
 #include "fake_device.h"
 #include "image/app_image.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -14,6 +14,8 @@
 #include "planner/axis_planner.h"
 #include "core/rader_prime.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 uint64_t kOneKiB[] = {1024 * 8};

@@ -14,6 +14,8 @@
 #include "core/kernel_gen_state.h"
 #include "kernels/radix_butterfly.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 // Every direction and twiddle source a stage can hand a butterfly.

@@ -11,6 +11,8 @@
 #include "planner/upload_decomposition.h"
 #include "tables/twiddle_layout.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 void constant(CodeValue* v, int64_t value) { setIntConstant(v, value); }

@@ -18,6 +18,8 @@
 #include "kernel_fixture.h"
 #include "core/rader_prime.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 // True when a loop keyword stands as a word of its own anywhere in the text.

@@ -16,6 +16,8 @@
 #include "core/app_records.h"
 #include "spekt/spekt.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 struct System {

@@ -6,6 +6,8 @@
 
 #include "planner/planner_fixture.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using namespace plannertest;

@@ -6,6 +6,8 @@
 #include "planner/axis_steps.h"
 #include "planner/bluestein_length.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 // One 32 KiB device of 64-byte transactions, single precision.

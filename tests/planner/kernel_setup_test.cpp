@@ -7,6 +7,8 @@
 #include "kernels/register_direct.h"
 #include "planner/planner_fixture.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using namespace plannertest;

@@ -12,6 +12,8 @@
 #include "planner/plan_compare.h"
 #include "planner/planner_fixture.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using namespace plannertest;

@@ -7,6 +7,8 @@
 #include "app/plan_printer.h"
 #include "planner/planner_fixture.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using namespace plannertest;

@@ -8,6 +8,8 @@
 #include "planner/planner_fixture.h"
 #include "planner/planner_math.h"
 
+using namespace spekt::internal;
+
 namespace plannertest {
 
 inline bool isButterflyRadix(int64_t r) { return (r >= 2 && r <= 16) || r == 32; }

@@ -1,6 +1,8 @@
 // Long sweep: every vendor row and precision over all lengths to 65536.
 #include "planner/plan_sweep.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using namespace plannertest;

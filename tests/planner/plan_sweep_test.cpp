@@ -3,6 +3,8 @@
 
 #include <vector>
 
+using namespace spekt::internal;
+
 namespace {
 
 using namespace plannertest;

@@ -17,6 +17,8 @@
 #include "core/rader_prime.h"
 #include "planner/upload_decomposition.h"
 
+using namespace spekt::internal;
+
 namespace plannertest {
 
 constexpr uint64_t kVendorApple = 0x1027F00;

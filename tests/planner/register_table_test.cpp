@@ -8,6 +8,8 @@
 #include "planner/register_table.h"
 #include "planner/upload_decomposition.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 using planner::RegisterTable;

@@ -8,6 +8,8 @@
 #include "core/rader_prime.h"
 #include "planner/upload_decomposition.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 planner::UploadInputs inputs(uint64_t length, uint64_t multiplier = 1, uint64_t maxWorkGroupSize = 1024) {

@@ -11,6 +11,8 @@
 #include "core/rader_prime.h"
 #include "tables/twiddle_layout.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 const long double kPi = 3.141592653589793238462643383279502884L;

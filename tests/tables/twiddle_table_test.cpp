@@ -13,6 +13,8 @@
 #include "tables/twiddle_layout.h"
 #include "tables/twiddle_table.h"
 
+using namespace spekt::internal;
+
 namespace {
 
 const long double kPi = 3.141592653589793238462643383279502884L;
