@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Spekt and runs every default test twice: in the normal build (build/) and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). A build failure stops at
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/); in between, the public
+# header's programs against the shared library (build-shared/). A build failure stops at
 # once; failing tests of the first build do not keep the sanitizer build from running, and the
 # script fails when either run had failures. Long sweeps are not part of this run (configure
 # with -DSPEKT_LONG_TESTS=ON and use ctest -L long for them).
@@ -13,6 +14,12 @@ failed=0
 cmake -S . -B build
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" || failed=1
+
+# The shared library, built with just the programs that see only the public header: they run
+# against it, and it exports the public entry points and nothing else.
+cmake -S . -B build-shared -DSPEKT_SHARED=ON
+cmake --build build-shared -j"$jobs" --target spekt_public_header_tests
+ctest --test-dir build-shared -R '^PublicHeader\.' --output-on-failure -j"$jobs" || failed=1
 
 # The OpenCL driver's own allocations that live until exit are not Spekt's leaks. Tests that
 # rerun themselves under oclgrind get its library preloaded ahead of the ASan runtime, which

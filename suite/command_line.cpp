@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "sample_table.h"
+#include "suite_result_codes.h"
 
 
 namespace {
 
 constexpr int kCommandLineError = 1;
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 3;
-constexpr int kVersionPatch = 4;
 constexpr const char* kBuildDate = "(05-02-2024).";
 constexpr const char* kDefaultResultFile = "result.txt";
 constexpr uint64_t kUserBenchmarkBase = 200;  // plus the precision "-P"
@@ -120,7 +118,7 @@ ResultCode runReportedSample(const Arguments& args, GpuSession* session, uint64_
     ResultCode res = args.runSample(session, number, out.fileOutput, out.file, params);
     if (res != 0)
         fprintf(stderr, "Sample %llu failed with result code %u: %s\n", (unsigned long long)number, res,
-                resultCodeText(res));
+                suiteResultText(res));
     return res;
 }
 
@@ -146,7 +144,7 @@ bool readValueOption(const Arguments& args, const char* option, const char* miss
 }
 
 void printHelp() {
-    printf("Spekt v%d.%d.%d %s\n", kVersionMajor, kVersionMinor, kVersionPatch, kBuildDate);
+    printf("Spekt v%d.%d.%d %s\n", SPEKT_VERSION_MAJOR, SPEKT_VERSION_MINOR, SPEKT_VERSION_PATCH, kBuildDate);
     for (const char* line : kHelpLines) fputs(line, stdout);
 }
 
@@ -261,7 +259,7 @@ int runCommandLineWith(int argc, const char* const* argv, SampleRunner runner) {
     }
     if (hasOption(args, "-devices")) {
         ResultCode res = listDevices();
-        if (res != 0) fprintf(stderr, "Listing devices failed with result code %u: %s\n", res, resultCodeText(res));
+        if (res != 0) fprintf(stderr, "Listing devices failed with result code %u: %s\n", res, suiteResultText(res));
         return exitStatusOf(res);
     }
     return runWithSession(args);

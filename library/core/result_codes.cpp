@@ -1,4 +1,5 @@
-// Text of every result code, for callers and for the suite's messages.
+// Text of every result code of the library, for callers and for the suite's
+// messages (the suite adds the texts of its own codes).
 #include "core/result_text.h"
 
 #include <cstddef>
@@ -28,12 +29,10 @@ const CodeText kCodeTexts[] = {
     {kResultForwardOfInverseOnly, "forward dispatch of an inverseOnly application"},
     {kResultNoContext, "contextRef missing"},
     {kResultSaveAndLoadImage, "saveImage and loadImage both set"},
-    {kResultImageFileMissing, "image file missing"},
     {kResultImageInvalid,
      "application image damaged, truncated, or built for another configuration or device"},
     {kResultHalfNotOnDevice, "half precision requested on a device without cl_khr_fp16"},
     {kResultDoubleNotOnDevice, "double precision requested on a device without cl_khr_fp64"},
-    {kResultImageFileNotWritten, "image file cannot be written"},
     {kResultNoDimensions, "dimensionCount is 0"},
     {kResultNoAxisLength, "axisLength[0] is 0"},
     {kResultZeroBufferSize, "an entry of bufferSizes is 0"},
@@ -58,18 +57,10 @@ const CodeText kCodeTexts[] = {
     {kResultNothingToTransform, "the omitted axes leave nothing to transform, or omit axes that must stay"},
     {kResultCreateBufferFailed, "clCreateBuffer failed"},
     {kResultCreateKernelFailed, "clCreateKernel failed"},
-    {kResultFinishFailed, "clFinish failed"},
-    {kResultTransferFailed, "clEnqueueWriteBuffer or clEnqueueReadBuffer failed"},
     {kResultCreateProgramFailed, "program creation from source or binary failed"},
     {kResultBuildProgramFailed, "program build failed"},
     {kResultEnqueueKernelFailed, "clEnqueueNDRangeKernel failed"},
-    {kResultGetPlatformsFailed, "clGetPlatformIDs failed"},
-    {kResultGetDevicesFailed, "clGetDeviceIDs failed"},
-    {kResultCreateContextFailed, "clCreateContext failed"},
     {kResultSetKernelArgFailed, "clSetKernelArg failed"},
-    {kResultCreateQueueFailed, "clCreateCommandQueue failed"},
-    {kResultReleaseQueueFailed, "clReleaseCommandQueue failed"},
-    {kResultListDeviceInfoFailed, "clGetDeviceInfo failed while listing devices"},
     {kResultConfigDeviceInfoFailed, "clGetDeviceInfo failed during configuration"},
 };
 

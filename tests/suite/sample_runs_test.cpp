@@ -163,6 +163,27 @@ TEST_F(SampleRuns, FirstFailureEndsTheRunWithItsCode) {
     EXPECT_EQ(numbers(), (std::vector<uint64_t>{7}));
 }
 
+// The failure is named on standard error with the suite's text for its own codes and the
+// library's text for the library's.
+TEST_F(SampleRuns, FailureIsExplainedOnStandardError) {
+    struct Case {
+        ResultCode failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4049, "Sample 5 failed with result code 4049: clReleaseCommandQueue failed\n"},
+        {1011, "Sample 5 failed with result code 1011: image file missing\n"},
+        {2004, "Sample 5 failed with result code 2004: no buffer at dispatch\n"},
+    };
+    for (const Case& c : cases) {
+        log.failingNumber = 5;
+        log.failure = c.failure;
+        testing::internal::CaptureStderr();
+        run({"-spekt", "5"});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+}
+
 TEST_F(SampleRuns, DeviceIndexReachesTheSession) {
     EXPECT_EQ(run({"-spekt", "9", "-d", "3"}), 0);
     ASSERT_EQ(log.calls.size(), 1u);
