@@ -233,13 +233,14 @@ typedef struct TransformConfig {
     // Number of shared-memory banks. Default 32.
     uint64_t sharedBankCount;
     // Flag, with separateInputBuffer: the inverse transform writes its result
-    // into inputBuffer instead of outputBuffer. Default off.
+    // back into inputBuffer and does not read from it. Default off.
     uint64_t inverseToInputBuffer;
     // Number of transforms in the batch. Default 1.
     uint64_t batchCount;
     // Flag: kernels index memory with 64-bit integers. Default: on when the
-    // largest buffer (offset included) or the data described by the shape
-    // holds 2^32 scalars or more; a non-zero value forces it on.
+    // largest buffer (offset included), the data described by the shape or
+    // the planned temporary buffer holds 2^32 scalars or more; a non-zero
+    // value forces it on.
     uint64_t wideIndexing;
     // Flags: the axis is not transformed. Default off, but an axis of length
     // 1 is always omitted, except axis 0 with realToComplex; with
