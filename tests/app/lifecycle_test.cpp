@@ -9,7 +9,7 @@
 
 #include "config/device_query.h"
 #include "common/ocl_test_env.h"
-#include "fake_device.h"
+#include "common/fake_device.h"
 #include "image/app_image.h"
 #include "planner/axis_planner.h"
 #include "core/rader_prime.h"

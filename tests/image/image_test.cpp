@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_device.h"
+#include "common/fake_device.h"
 #include "image/app_image.h"
 
 using namespace spekt::internal;
