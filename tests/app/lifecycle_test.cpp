@@ -32,7 +32,7 @@ TEST(Lifecycle, RecordThatIsNotZeroFilledIs8AndStaysUntouched) {
     TransformApp app;
     memset(&app, 0, sizeof(app));
     app.imageReadPosition = 7;
-    DeviceFacts f = fakeFacts(0x1234);
+    DeviceFacts f = fakeFacts(kFakeVendorId);
     EXPECT_EQ(createTransformAppWithFacts(&app, minimalConfig(), &f), kResultAppNotZeroFilled);
     EXPECT_EQ(app.imageReadPosition, 7u);
     app.imageReadPosition = 0;
@@ -71,7 +71,7 @@ TEST(Lifecycle, FailedCreationsLeaveTheRecordZeroFilled) {
          },
          kResultImageInvalid},
     };
-    DeviceFacts f = fakeFacts(0x1234);
+    DeviceFacts f = fakeFacts(kFakeVendorId);
     for (const Failing& row : cases) {
         TransformConfig c = minimalConfig();
         c.bufferSizes = kOneKiB;

@@ -354,7 +354,7 @@ TEST(Configuration, KindsForceTheirSettings) {
     TransformConfig c = minimalConfig();
     c.cosineTransformType = 2;
     c.registerMultiplierLimit = 4;
-    ConfiguredApp cosine(c, fakeFacts(0x1234, 0x40000));
+    ConfiguredApp cosine(c, fakeFacts(kFakeVendorId, 0x40000));
     ASSERT_EQ(cosine.result, kResultSuccess);
     EXPECT_EQ(cosine.cfg().localMemorySize, config::kCosineLocalMemoryCap);
     EXPECT_EQ(cosine.cfg().localMemoryPow2, 0x20000u);
@@ -363,7 +363,7 @@ TEST(Configuration, KindsForceTheirSettings) {
 
     // The caller's local memory size wins over the cap.
     c.localMemorySize = 0x30000;
-    ConfiguredApp cosineCaller(c, fakeFacts(0x1234, 0x40000));
+    ConfiguredApp cosineCaller(c, fakeFacts(kFakeVendorId, 0x40000));
     EXPECT_EQ(cosineCaller.cfg().localMemorySize, 0x30000u);
 
     // Convolution: no reordering, the components replace componentCount.
@@ -429,7 +429,7 @@ TEST(Configuration, OmittedAxes) {
         }
         c.realToComplex = row.realToComplex;
         c.convolution = row.convolution;
-        ConfiguredApp a(c, fakeFacts(0x1234));
+        ConfiguredApp a(c, fakeFacts(kFakeVendorId));
         ASSERT_EQ(a.result, row.expected) << row.name;
         if (row.expected != kResultSuccess) continue;
         EXPECT_EQ(a.app.firstAxis, row.firstAxis) << row.name;
@@ -444,7 +444,7 @@ TEST(Configuration, StrideDefaults) {
     c.axisLength[1] = 8;
     c.axisLength[2] = 4;
     c.realToComplex = 1;
-    ConfiguredApp r2c(c, fakeFacts(0x1234));
+    ConfiguredApp r2c(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(r2c.result, kResultSuccess);
     const uint64_t buffer[4] = {33, 264, 1056, 1056};
     const uint64_t inout[4] = {66, 528, 2112, 2112};
@@ -458,7 +458,7 @@ TEST(Configuration, StrideDefaults) {
     // into the next axes.
     c.separateInputBuffer = 1;
     c.bufferStride[1] = 40;
-    ConfiguredApp split(c, fakeFacts(0x1234));
+    ConfiguredApp split(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(split.result, kResultSuccess);
     EXPECT_EQ(split.cfg().inputBufferStride[0], 64u);
     EXPECT_EQ(split.cfg().inputBufferStride[1], 512u);
@@ -532,7 +532,7 @@ TEST(Configuration, WideIndexingDecision) {
     for (const WideCase& row : kWideCases) {
         TransformConfig c = minimalConfig();
         row.change(c);
-        ConfiguredApp a(c, fakeFacts(0x1234));
+        ConfiguredApp a(c, fakeFacts(kFakeVendorId));
         ASSERT_EQ(a.result, kResultSuccess) << row.name;
         EXPECT_EQ(a.cfg().wideIndexing, row.expected) << row.name;
     }
@@ -541,7 +541,7 @@ TEST(Configuration, WideIndexingDecision) {
 TEST(Configuration, WideIndexingSeesBluesteinPadding) {
     TransformConfig c = minimalConfig();
     c.axisLength[0] = uint64_t(1) << 30;  // 2^31 scalars: narrow before planning
-    ConfiguredApp a(c, fakeFacts(0x1234));
+    ConfiguredApp a(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(a.result, kResultSuccess);
     ASSERT_EQ(a.cfg().wideIndexing, 0u);
     DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
@@ -555,7 +555,7 @@ TEST(Configuration, WideIndexingSeesBluesteinPadding) {
     free(plan);
 
     // The planned temporary buffer alone (single complex, 8 bytes each).
-    ConfiguredApp b(c, fakeFacts(0x1234));
+    ConfiguredApp b(c, fakeFacts(kFakeVendorId));
     DirectionPlan* empty = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
     b.app.configuration.tempBufferSizes[0] = uint64_t(1) << 34;
     refineWideIndexing(&b.app, empty);
