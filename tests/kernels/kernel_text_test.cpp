@@ -268,7 +268,8 @@ TEST(GeneratedKernelText, StageTableOffsets) {
     std::string error;
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
     ASSERT_FALSE(output.empty()) << error;
-    EXPECT_LT(relativeError(output, referenceTransform(c, input)), 1e-5);
+    EXPECT_LE(relativeL2(output, referenceTransform(c, input)),
+              transformErrorBound(storedPrecision(c), c.length));
 }
 
 TEST(GeneratedKernelText, ClangAcceptsEveryKernelOfTheGrid) {
