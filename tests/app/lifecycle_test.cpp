@@ -199,16 +199,12 @@ TEST(Lifecycle, ImageRoundTripOnTheDevice) {
     ASSERT_NE(sys.buffer, nullptr);
     TransformApp saver;
     memset(&saver, 0, sizeof(saver));
-    ResultCode r = createTransformApp(&saver, sys.config());
-    ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
-    bool builtKernels = saver.forwardPlan->uploads[0][0].kernel != nullptr;
-    destroyTransformApp(&saver);
-    if (!builtKernels) GTEST_SKIP() << "kernels are not generated and built by this build yet";
-
     TransformConfig save = sys.config();
     save.saveImage = 1;
-    r = createTransformApp(&saver, save);
+    ResultCode r = createTransformApp(&saver, save);
     ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
+    // A successful creation has built its kernels: there must be binaries to save.
+    ASSERT_NE(saver.forwardPlan->uploads[0][0].kernel, nullptr);
     ASSERT_NE(saver.imageData, nullptr);
     const uint8_t* begin = static_cast<const uint8_t*>(saver.imageData);
     std::vector<uint8_t> image(begin, begin + saver.imageBytes);

@@ -263,7 +263,8 @@ TEST(GeneratedKernelText, StageTableOffsets) {
     EXPECT_NE(third, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    if (oclTestEnv() == nullptr) return;
+    if (oclTestEnv() == nullptr)
+        GTEST_SKIP() << kNoDeviceSkip << ": the text was checked, the kernel was not run";
     std::vector<std::complex<double>> input = randomInput(k.elements, 3);
     std::string error;
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
