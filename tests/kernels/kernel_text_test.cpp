@@ -263,12 +263,14 @@ TEST(GeneratedKernelText, StageTableOffsets) {
     EXPECT_NE(third, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    if (oclTestEnv() == nullptr) return;
+    if (oclTestEnv() == nullptr)
+        GTEST_SKIP() << kNoDeviceSkip << ": the text was checked, the kernel was not run";
     std::vector<std::complex<double>> input = randomInput(k.elements, 3);
     std::string error;
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
     ASSERT_FALSE(output.empty()) << error;
-    EXPECT_LT(relativeError(output, referenceTransform(c, input)), 1e-5);
+    EXPECT_LE(relativeL2(output, referenceTransform(c, input)),
+              transformErrorBound(storedPrecision(c), c.length));
 }
 
 TEST(GeneratedKernelText, ClangAcceptsEveryKernelOfTheGrid) {
