@@ -6,6 +6,7 @@
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
+#include "core/integer_math.h"
 #include "core/kernel_gen_state.h"
 
 namespace spekt::internal {
@@ -25,8 +26,6 @@ inline CodeValue realImmediate(KernelGenState* st, long double value) {
     setRealConstant(st, &c, 22, value);
     return c;
 }
-
-inline int64_t ceilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
 
 // Group sizes and lengths, read from the integer constants of the state.
 inline int64_t groupX(const KernelGenState* st) { return st->groupSize[0].intValue; }

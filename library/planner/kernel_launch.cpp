@@ -53,7 +53,7 @@ void setLaunchFlags(KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     st->stridedAxis = st->forceStridedAccess || k->axis != 0 || k->index > 0;
     uint64_t x = (uint64_t)st->groupSize[0].intValue, y = (uint64_t)st->groupSize[1].intValue;
-    st->waveCount = (int64_t)ceilQuotient(x * y, std::max<uint64_t>(1, c.waveSize));
+    st->waveCount = (int64_t)ceilDiv(x * y, std::max<uint64_t>(1, c.waveSize));
     ScheduledKernel sk = {k->plan, k->upload, k->axis, k->index,
                           k->chain ? KernelChain::Second : KernelChain::First, k->inverse, 0};
     GroupCounts g = kernelGroupCounts(k->app, sk);
