@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "core/integer_math.h"
 #include "core/kernel_gen_state.h"
+#include "core/numeric_constants.h"
 
 namespace spekt::internal {
 
@@ -25,6 +27,12 @@ inline CodeValue realImmediate(KernelGenState* st, long double value) {
     CodeValue c{};
     setRealConstant(st, &c, 22, value);
     return c;
+}
+
+// pi at long-double precision: the state's value, or the shared decimal text
+// for a state that was filled without it.
+inline long double kernelPi(const KernelGenState* st) {
+    return st->piValue != 0 ? st->piValue : std::strtold(kPiText, nullptr);
 }
 
 // Group sizes and lengths, read from the integer constants of the state.

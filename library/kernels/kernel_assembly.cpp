@@ -3,11 +3,10 @@
 // sub-transform length, twiddle-table offset and base angle.
 #include "kernels/kernel_assembly.h"
 
-#include <cstdlib>
-
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
+#include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 #include "kernels/radix_stage.h"
 #include "kernels/upload_twiddle.h"
@@ -19,18 +18,12 @@ namespace spekt::internal {
 
 namespace {
 
-const char* const kPiText = "3.14159265358979323846264338327950288419716939937510";
-
 // A body step whose generator does not exist yet. Plans that need it are
 // refused at creation; should one get here anyway, the kernel fails with
 // status 6 instead of computing wrong numbers.
 void stepNotBuilt(KernelGenState* st) { setStatus(st, kGenUnsupported); }
 
 bool inRange(int type, int first, int last) { return type >= first && type <= last; }
-
-long double piOf(const KernelGenState* st) {
-    return st->piValue != 0 ? st->piValue : strtold(kPiText, nullptr);
-}
 
 // The buffers the kernel uses must have valid element types.
 void checkBufferTypes(KernelGenState* st) {
@@ -72,7 +65,7 @@ void postProcess(KernelGenState* st, int type) {
 void emitStageSequence(KernelGenState* st, int secondPass) {
     int64_t subLength = 1;
     int64_t lutOffset = 0;
-    long double baseAngle = st->inverseStages ? piOf(st) : -piOf(st);
+    long double baseAngle = st->inverseStages ? kernelPi(st) : -kernelPi(st);
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
     for (int64_t i = 0; i < st->stageCount && st->status == 0; i++) {
         int64_t R = st->stageRadix[i];

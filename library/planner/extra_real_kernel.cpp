@@ -10,6 +10,7 @@
 #include "core/element_sizes.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
+#include "core/numeric_constants.h"
 #include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
