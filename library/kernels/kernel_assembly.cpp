@@ -6,6 +6,7 @@
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
+#include "core/kernel_type_codes.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 #include "kernels/radix_stage.h"
@@ -23,8 +24,6 @@ namespace {
 // status 6 instead of computing wrong numbers.
 void stepNotBuilt(KernelGenState* st) { setStatus(st, kGenUnsupported); }
 
-bool inRange(int type, int first, int last) { return type >= first && type <= last; }
-
 // The buffers the kernel uses must have valid element types.
 void checkBufferTypes(KernelGenState* st) {
     lookupTypeName(st, st->inputBufferType);
@@ -34,19 +33,19 @@ void checkBufferTypes(KernelGenState* st) {
 }
 
 void readInput(KernelGenState* st, int type) {
-    if (type % 10 == 0) emitContiguousReadWrite(st, kMemoryRead, type);
+    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryRead, type);
     else emitStridedReadWrite(st, kMemoryRead, type);
 }
 
 void writeOutput(KernelGenState* st, int type) {
-    if (type % 10 == 0) emitContiguousReadWrite(st, kMemoryWrite, type);
+    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryWrite, type);
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
 // Pre-processing between the read and the first stage, by kernel kind.
 void preProcess(KernelGenState* st, int type) {
-    if (type == 600) stepNotBuilt(st);  // complex-to-real packing
-    if (st->uploadCount == 1 && inRange(type, 1100, 1439)) stepNotBuilt(st);  // cosine steps
+    if (type == kTypeRealInverse) stepNotBuilt(st);  // complex-to-real packing
+    if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) stepNotBuilt(st);  // cosine steps
     if (st->useBluestein && st->bluesteinPreMultiplyHere) stepNotBuilt(st);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
 }
@@ -55,8 +54,9 @@ void preProcess(KernelGenState* st, int type) {
 void postProcess(KernelGenState* st, int type) {
     emitUploadTwiddle(st, (int)st->kernelVariant, 1);
     if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
-    if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) stepNotBuilt(st);
-    if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);
+    if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) stepNotBuilt(st);
+    int group = typeGroup(type);
+    if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) stepNotBuilt(st);
 }
 
 // The stage loop: each stage gets the product of the earlier radices, its
@@ -91,8 +91,8 @@ void emitStageSequence(KernelGenState* st, int secondPass) {
 ResultCode assembleKernel(KernelGenState* st, int type) {
     if (st == nullptr) return kGenUnsupported;
     if (st->status != 0) return (ResultCode)st->status;
-    int variant = type % 10;
-    if (variant == 0 && st->forceStridedAccess) variant = 1;
+    int variant = typePosition(type);
+    if (variant == kPositionAxisZeroFirst && st->forceStridedAccess) variant = kPositionOtherAxis;
     st->kernelVariant = variant;
 
     emitExtensionPragmas(st);
