@@ -65,6 +65,11 @@ inline void ifGreaterEqualImmediate(KernelGenState* st, const CodeValue* a, int6
     CodeValue c = immediate(b);
     emitIfGreaterEqual(st, a, &c);
 }
+// Opens "if (a < b) {" when `when` holds; returns whether a block was opened.
+inline bool openIfLess(KernelGenState* st, bool when, const CodeValue* a, int64_t b) {
+    if (when) ifLessImmediate(st, a, b);
+    return when;
+}
 // Opens "if (disableThreads > 0) {" when some dimension's zero region can
 // switch threads off; returns whether a block was opened.
 inline bool openEnabledThreads(KernelGenState* st) {

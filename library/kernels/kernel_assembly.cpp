@@ -86,6 +86,24 @@ void emitStageSequence(KernelGenState* st, int secondPass) {
     }
 }
 
+// Everything between the signature's "{" and the closing brace.
+void emitKernelBody(KernelGenState* st, int type) {
+    decideDirectInput(st, type);
+    decideDirectOutput(st, type);
+    declareKernelLocals(st, type);
+
+    if (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) stepNotBuilt(st);
+    st->featureIndex = 0;
+    st->kernelIndex = 0;
+    readInput(st, type);
+    preProcess(st, type);
+    if (!st->raderPresent) emitRegisterLayoutConversion(st, 1);
+    emitStageSequence(st, 0);
+    if (!st->raderPresent) emitRegisterLayoutConversion(st, 0);
+    postProcess(st, type);
+    writeOutput(st, type);
+}
+
 }  // namespace
 
 ResultCode assembleKernel(KernelGenState* st, int type) {
@@ -102,21 +120,10 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
     emitPushConstantStruct(st);
     checkBufferTypes(st);
     emitKernelSignature(st, variant);
-    decideDirectInput(st, type);
-    decideDirectOutput(st, type);
-    declareKernelLocals(st, type);
-
-    if (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) stepNotBuilt(st);
-    st->featureIndex = 0;
-    st->kernelIndex = 0;
-    readInput(st, type);
-    preProcess(st, type);
-    if (!st->raderPresent) emitRegisterLayoutConversion(st, 1);
-    emitStageSequence(st, 0);
-    if (!st->raderPresent) emitRegisterLayoutConversion(st, 0);
-    postProcess(st, type);
-    writeOutput(st, type);
-    emitEnd(st);
+    {
+        BlockGuard function(st);
+        emitKernelBody(st, type);
+    }
     ResultCode result = (ResultCode)st->status;
     releaseCoreValues(st);
     return result;

@@ -198,6 +198,17 @@ std::vector<TextCase> textCases() {
              emitIncrement(&h.st, i);
          },
          "if (i < 4) {\ni = i + 1;\n}\n", 0},
+        {"guards close in reverse order; one for a block not opened closes nothing", F,
+         [](GenHarness& h) {
+             CodeValue* i = h.var(kUintVar, "i");
+             emitIfLess(&h.st, i, h.intConst(4));
+             BlockGuard outer(&h.st);
+             BlockGuard skipped(&h.st, false);
+             emitIfGreater(&h.st, i, h.intConst(1));
+             BlockGuard inner(&h.st);
+             emitIncrement(&h.st, i);
+         },
+         "if (i < 4) {\nif (i > 1) {\ni = i + 1;\n}\n}\n", 0},
         {"barrier", F, [](GenHarness& h) { emitBarrier(&h.st); }, "barrier(CLK_LOCAL_MEM_FENCE);\n\n", 0},
 
         // Index arithmetic that must compile: no integer fma() or ceil().
