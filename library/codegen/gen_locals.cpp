@@ -69,6 +69,15 @@ bool needsDisableThreads(const KernelGenState* st, int64_t type) {
            position == kPositionAxisZeroLater || st->zeroPadAxis[0] || st->zeroPadAxis[1] || st->zeroPadAxis[2];
 }
 
+// The index scratch and the three work-group shifts every kernel declares.
+void declareScratchAndShiftIndices(KernelGenState* st, int32_t indexVar) {
+    declareLocal(st, &st->tempInt, indexVar, "tempInt");
+    declareLocal(st, &st->tempInt2, indexVar, "tempInt2");
+    declareLocal(st, &st->shiftX, indexVar, "shiftX");
+    declareLocal(st, &st->shiftY, indexVar, "shiftY");
+    declareLocal(st, &st->shiftZ, indexVar, "shiftZ");
+}
+
 void declareDoubleDoubleScratch(KernelGenState* st, int32_t complexVar, int32_t indexVar) {
     if (typePrecision(st->realType) != kPrecisionDoubleDouble) return;
     declareLocal(st, &st->tempQuad, complexVar, "tempQuad");
@@ -174,11 +183,7 @@ void declareKernelLocals(KernelGenState* st, int64_t type) {
     aliasLocal(st, &st->loc_0, complexVar, "loc_0");
     aliasLocal(st, &st->loc_0x, realVar, "loc_0.x");
 
-    declareLocal(st, &st->tempInt, indexVar, "tempInt");
-    declareLocal(st, &st->tempInt2, indexVar, "tempInt2");
-    declareLocal(st, &st->shiftX, indexVar, "shiftX");
-    declareLocal(st, &st->shiftY, indexVar, "shiftY");
-    declareLocal(st, &st->shiftZ, indexVar, "shiftZ");
+    declareScratchAndShiftIndices(st, indexVar);
     declareRaderTemporaries(st, complexVar);
     if (needsIw(st)) {
         if (st->maxCompositeRadix < 2 || st->locCount < 2)
@@ -207,11 +212,7 @@ void declareRealKernelLocals(KernelGenState* st) {
     st->temp = declareArray(st, st->tempCount, complexVar, "temp_%lli");
     declareLocal(st, &st->w, complexVar, "w");
     declareDoubleDoubleScratch(st, complexVar, indexVar);
-    declareLocal(st, &st->tempInt, indexVar, "tempInt");
-    declareLocal(st, &st->tempInt2, indexVar, "tempInt2");
-    declareLocal(st, &st->shiftX, indexVar, "shiftX");
-    declareLocal(st, &st->shiftY, indexVar, "shiftY");
-    declareLocal(st, &st->shiftZ, indexVar, "shiftZ");
+    declareScratchAndShiftIndices(st, indexVar);
     declareLocal(st, &st->inoutID, indexVar, "inoutID");
     declareLocal(st, &st->inoutID_x, indexVar, "inoutID_x");
     declareLocal(st, &st->inoutID_y, indexVar, "inoutID_y");

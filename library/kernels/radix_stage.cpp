@@ -58,12 +58,7 @@ void sweep(KernelGenState* st, const StageShape& s, const StageCall& c, bool ful
            bool compute) {
     CodeValue subLength = immediate(c.subLength);
     for (int64_t k = 0; k < s.K; k++) {
-        BlockGuard threads(st, openIfLess(st, s.T != s.width, s.t, s.T));
-        for (int64_t i = 0; i < s.u / s.R; i++) {
-            int64_t n = (s.u * k) / s.R + i;
-            if (s.R * n * s.T > s.N) continue;
-            bool partial = s.N < s.R * (n + 1) * s.T;
-            BlockGuard lastButterflies(st, openIfLess(st, partial, s.t, s.N / s.R - n * s.T));
+        forEachGroupButterfly(st, s, k, [&](int64_t i, int64_t n) {
             addImmediate(st, &st->stageInvocationID, s.t, n * s.T);
             emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
             if (full) {
@@ -81,7 +76,7 @@ void sweep(KernelGenState* st, const StageShape& s, const StageCall& c, bool ful
                 }
             }
             if (compute) butterfly(st, s, c, k, i);
-        }
+        });
     }
 }
 

@@ -151,12 +151,7 @@ void gatherGroupOutputs(KernelGenState* st, const StageShape& s) {
 void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, int64_t k, long double n,
                 bool scale) {
     CodeValue subLength = immediate(c.subLength);
-    BlockGuard threads(st, openIfLess(st, s.T != s.width, s.t, s.T));
-    for (int64_t i = 0; i < s.u / s.R; i++) {
-        int64_t nb = (s.u * k) / s.R + i;
-        if (s.R * nb * s.T > s.N) continue;
-        bool partial = s.N < s.R * (nb + 1) * s.T;
-        BlockGuard lastButterflies(st, openIfLess(st, partial, s.t, s.N / s.R - nb * s.T));
+    forEachGroupButterfly(st, s, k, [&](int64_t i, int64_t) {
         addImmediate(st, &st->stageInvocationID, s.t, i * s.T);
         emitAssign(st, &st->blockInvocationID, &st->stageInvocationID);
         emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
@@ -170,7 +165,7 @@ void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, 
             if (scale) scaleRegister(st, reg, n);
             emitSharedStore(st, &st->sdataID, reg);
         }
-    }
+    });
 }
 
 // Group k of the next stage's registers, from its chunk of sdata.
