@@ -80,7 +80,7 @@ GroupCounts kernelGroupCounts(const TransformApp* app, const ScheduledKernel& k)
         }
         g.z = c * batch;
         for (uint64_t a = 2; a < dims; a++) g.z *= S[a];
-        if (k.upload->state.r2cPackingHere) g.y = (g.y + 1) / 2;
+        if (k.upload->state.r2cPackingHere) g.y = ceilDiv(g.y, 2);
         return g;
     }
     g.x = ceilOfRealQuotient(static_cast<double>(S[0]) / span * S[k.axis], static_cast<double>(L));
