@@ -58,6 +58,8 @@ void emitRegisterLayoutConversion(KernelGenState* st, int entering) {
     int64_t R = entering ? st->stageRadix[0] : st->stageRadix[st->stageCount - 1];
     StageShape s = stageShape(st, R);
     if (K * s.u == K * st->minRegisters) return;
+    // The stage layout indexes the register array as the stage will.
+    if (!stageFitsRegisters(st, s)) return;
     Conversion c{s, s.strided ? groupY(st) : groupX(st), N / (K * s.u), (int64_t)ceilDiv(N, K * s.u)};
     // Entering, the registers leave in the read layout and return in the
     // stage layout; leaving, the other way round.
