@@ -97,9 +97,9 @@ TEST(ButterflySequence, RaderFormsTwiceInOneKernel) {
     }
 }
 
-// A radix outside the list writes nothing and leaves the status alone.
-TEST(ButterflyRules, UnlistedRadixWritesNothing) {
-    for (int64_t radix : {1, 17, 18, 24, 64}) {
+// A radix outside the list writes nothing and stops the kernel with status 6.
+TEST(ButterflyRules, UnlistedRadixWritesNothingAndFails) {
+    for (int64_t radix : {0, 1, 17, 18, 24, 31, 64}) {
         EXPECT_FALSE(isDirectRadix(radix));
         KernelGenState st{};
         st.codeCapacity = 1024;
@@ -107,7 +107,7 @@ TEST(ButterflyRules, UnlistedRadixWritesNothing) {
         CodeValue registers[1]{};
         emitRadixButterfly(&st, radix, 4, 0, -1.0, registers);
         EXPECT_EQ(st.codeLength, 0) << radix;
-        EXPECT_EQ(st.status, 0) << radix;
+        EXPECT_EQ(st.status, 6) << radix;
         releaseCodeBuffer(&st);
     }
     for (int64_t radix : kButterflyRadices) EXPECT_TRUE(isDirectRadix(radix));

@@ -419,3 +419,30 @@ TEST(GeneratedKernelText, KernelsOfASplitAxis) {
     }
     remove(path.c_str());
 }
+
+// Two register groups whose stage layout needs more registers than a group
+// holds: the layout conversion refuses the kernel (status 6) instead of
+// indexing past the register array.
+TEST(GeneratedKernelText, RegisterGroupsTooSmallForTheStageAreRefused) {
+    struct Row {
+        int64_t length;
+        int axis, precision;
+        int64_t sequences, perGroup;
+    };
+    const Row rows[] = {
+        {9, 1, 2, 7, 1},
+        {10, 1, 1, 7, 3},
+        {12, 1, 12, 6, 2},
+        {7, 0, 1, 9, 2},
+    };
+    for (const Row& row : rows) {
+        KernelCase c;
+        c.length = row.length;
+        c.axis = row.axis;
+        c.precision = row.precision;
+        c.sequences = row.sequences;
+        c.perGroup = row.perGroup;
+        c.multiplier = 2;
+        EXPECT_EQ(generateKernel(c).status, 6) << describe(c);
+    }
+}
