@@ -55,7 +55,7 @@ RoleQuery extraRoleQuery(const TransformApp* app, const DirectionPlan* plan, int
     return q;
 }
 
-void extraIdentity(TransformApp* app, DirectionPlan* plan, KernelGenState* st, int inverse) {
+void extraIdentity(const TransformApp* app, DirectionPlan* plan, KernelGenState* st, int inverse) {
     const TransformConfig& c = app->configuration;
     uint64_t U = plan->uploadCount[0];
     st->axisId = 0;
@@ -96,7 +96,7 @@ void extraIdentity(TransformApp* app, DirectionPlan* plan, KernelGenState* st, i
     }
 }
 
-void extraGroups(TransformApp* app, AxisUpload* up) {
+void extraGroups(const TransformApp* app, AxisUpload* up) {
     const TransformConfig& c = app->configuration;
     KernelGenState* st = &up->state;
     uint64_t x = std::min<uint64_t>(kExtraRealGroupThreads, std::max<uint64_t>(1, c.maxWorkGroupSize));
@@ -128,7 +128,7 @@ void extraGroups(TransformApp* app, AxisUpload* up) {
 
 }  // namespace
 
-void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int inverse) {
+void setupExtraRealKernelParameters(const TransformApp* app, DirectionPlan* plan, int inverse) {
     AxisUpload* up = &plan->extraUpload;
     KernelGenState* st = &up->state;
     const TransformConfig& c = app->configuration;

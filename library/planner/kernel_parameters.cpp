@@ -1,5 +1,5 @@
-// Per-kernel setup, parameter steps: identity, folding of a batched 1-D
-// transform, precision, capacities, upload position, direction and chains,
+// Per-kernel setup, parameter steps: folding of a batched 1-D transform,
+// identity, precision, capacities, upload position, direction and chains,
 // real and cosine flags, convolution and zero regions.
 #include <algorithm>
 #include <cstdlib>
@@ -18,21 +18,6 @@ int64_t i64(uint64_t v) { return (int64_t)v; }
 
 uint64_t cosineOrSineType(const TransformConfig& c) {
     return c.cosineTransformType != 0 ? c.cosineTransformType : c.sineTransformType;
-}
-
-// A one-dimensional batch is moved into the second dimension, where the
-// kernels handle several transforms per work-group.
-void foldBatch(KernelContext* k) {
-    TransformConfig& c = *k->cfg;
-    uint64_t* row = k->plan->axisSizes[k->axis];
-    bool folds = c.dimensionCount == 1 && row[1] == 1 && (c.batchCount > 1 || k->app->foldedBatch > 1) &&
-                 c.convolution == 0 && c.componentCount == 1;
-    if (!folds) return;
-    if (c.batchCount > 1) {
-        k->app->foldedBatch = c.batchCount;
-        c.batchCount = 1;
-    }
-    row[1] = k->app->foldedBatch;
 }
 
 void setPrecision(KernelContext* k) {
@@ -75,8 +60,9 @@ void setCapacities(KernelContext* k) {
     KernelGenState* st = k->st;
     const TransformConfig& c = *k->cfg;
     uint64_t cs = (uint64_t)st->complexSize;
-    uint64_t R = (uint64_t)st->raderMultiplicationMax;
-    k->budget = R != 0 ? c.localMemorySize - cs * (R - 1) : c.localMemorySize;
+    // A multiplication stage of prime p keeps p - 1 kernel elements in shared memory.
+    uint64_t largestPrime = (uint64_t)st->raderMultiplicationMax;
+    k->budget = largestPrime != 0 ? c.localMemorySize - cs * (largestPrime - 1) : c.localMemorySize;
     k->strided = k->axis != 0 || (k->uploadCount > 1 && (k->index > 0 || st->reorderActive));
     uint64_t capacity = k->budget / std::max(cs, c.coalescingBytes);
     if (k->strided) capacity *= (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
@@ -110,6 +96,22 @@ bool packingApplies(const KernelContext* k) {
 
 }  // namespace
 
+}  // namespace planner
+
+KernelAdjustments foldBatch(const TransformApp* app, DirectionPlan* plan, uint64_t axis) {
+    const TransformConfig& c = app->configuration;
+    uint64_t* row = plan->axisSizes[axis];
+    KernelAdjustments fold = {};
+    bool folds = c.dimensionCount == 1 && row[1] == 1 && (c.batchCount > 1 || app->foldedBatch > 1) &&
+                 c.convolution == 0 && c.componentCount == 1;
+    if (!folds) return fold;
+    fold.foldedBatch = c.batchCount > 1 ? c.batchCount : app->foldedBatch;
+    row[1] = fold.foldedBatch;
+    return fold;
+}
+
+namespace planner {
+
 int stagesDirection(const TransformConfig& c, int inverse) {
     switch (cosineOrSineType(c)) {
         case 1: return 0;
@@ -119,8 +121,8 @@ int stagesDirection(const TransformConfig& c, int inverse) {
     }
 }
 
-KernelContext kernelContext(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
-                            int chain) {
+KernelContext kernelContext(const TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
+                            int inverse, int chain) {
     KernelContext k = {};
     k.app = app;
     k.cfg = &app->configuration;
@@ -160,8 +162,7 @@ void setIdentity(KernelContext* k) {
     st->raderPowMode = st->useRaderPow ? 2 : 1;
     st->inverse = k->inverse;
     st->reorderActive = (k->uploadCount >= 2 && !k->bluestein) ? (c.reorderUploads != 0) : 0;
-    foldBatch(k);
-    setIntConstant(&st->batchCount, i64(k->cfg->batchCount));
+    setIntConstant(&st->batchCount, i64(c.batchCount));
     setPrecision(k);
     setCapacities(k);
     setUploadPosition(k);
@@ -169,7 +170,7 @@ void setIdentity(KernelContext* k) {
 
 void setDirectionFlags(KernelContext* k) {
     KernelGenState* st = k->st;
-    TransformConfig& c = *k->cfg;
+    const TransformConfig& c = *k->cfg;
     int adjusted = stagesDirection(c, k->inverse);
     st->inverseStages = adjusted;
     st->useBluestein = k->bluestein;
@@ -198,8 +199,8 @@ void setDirectionFlags(KernelContext* k) {
             st->multiKernelRealStyle = 1;
     }
     st->r2cPackingHere = packingApplies(k) ? (c.noTwoForOnePacking ? 0 : 1) : 0;
-    if (k->uploadCount > 1 && (st->reorderActive || k->bluestein) && !c.callerTempBuffer && !c.tempBufferRequired)
-        c.tempBufferRequired = 1;
+    if (k->uploadCount > 1 && (st->reorderActive || k->bluestein) && !c.callerTempBuffer)
+        k->adjustments.tempBufferRequired = 1;
 }
 
 void setScalingAndZeroRegions(KernelContext* k) {

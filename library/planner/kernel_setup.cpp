@@ -11,8 +11,8 @@ namespace spekt::internal {
 
 using namespace planner;
 
-void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
-                           int chain, int* type) {
+int decideKernelParameters(const TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
+                           int inverse, int chain, KernelAdjustments* adjustments) {
     KernelContext k = kernelContext(app, plan, axis, upload, inverse, chain);
     setIdentity(&k);
     setDirectionFlags(&k);
@@ -22,8 +22,10 @@ void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis
     setLaunchFlags(&k);
     setScalingAndZeroRegions(&k);
     setupPrecision(k.st, precisionChoiceOf(app->configuration, (int64_t)app->firstAxis));
-    *type = setTypeAndMemory(&k);
+    int type = setTypeAndMemory(&k);
     strncpy(k.upload->kernelName, "Spekt_main", sizeof(k.upload->kernelName) - 1);
+    *adjustments = k.adjustments;
+    return type;
 }
 
 }  // namespace spekt::internal

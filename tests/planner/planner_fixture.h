@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_lifecycle.h"
+#include "app/kernel_generation.h"
 #include "core/device_facts.h"
 #include "spekt/spekt.h"
 #include "codegen/gen_core.h"
