@@ -124,19 +124,7 @@ struct PlannedApp {
     TransformConfig& cfg() { return app.configuration; }
 
     // Plans one axis with the retry of the initialisation.
-    ResultCode planWithRetry(DirectionPlan* plan, uint64_t axis) {
-        ResultCode r = planAxis(&app, plan, axis);
-        if (r != kResultNoDecomposition) return r;
-        for (int u = 0; u < 4; u++) planner::releaseRaderRecords(&plan->uploads[axis][u].state);
-        TransformConfig& c = app.configuration;
-        uint64_t upper = c.raderUpperBound, multiply = c.raderMultiplyBound;
-        c.raderUpperBound = c.raderFftLowerBound;
-        c.raderMultiplyBound = c.firstRaderPrime;
-        r = planAxis(&app, plan, axis);
-        c.raderUpperBound = upper;
-        c.raderMultiplyBound = multiply;
-        return r;
-    }
+    ResultCode planWithRetry(DirectionPlan* plan, uint64_t axis) { return planAxisWithRetry(&app, plan, axis); }
 
     // Plans every axis of plan slot `which`; returns the first failure.
     ResultCode planAll(int which) {
