@@ -103,7 +103,8 @@ TEST(PlanAdjustments, TheAxisPlannerReportsAndLeavesTheApplicationAlone) {
         for (uint64_t a = 0; a < k.axis; a++) ASSERT_EQ(decided.planWithRetry(decided.plans[0], a), 0u) << k.what;
         AppSnapshot before = snapshot(decided.app);
         PlanAdjustments got = {};
-        ResultCode r = decideAxisPlan(&decided.app, decided.plans[0], k.axis, configuredRaderBounds(decided.cfg()), &got);
+        RaderBounds bounds = configuredRaderBounds(decided.cfg());
+        ResultCode r = decideAxisPlan(&decided.app, decided.plans[0], k.axis, bounds, &got);
         ASSERT_EQ(r, 0u) << k.what;
         EXPECT_TRUE(unchanged(before, decided.app)) << k.what;
         EXPECT_EQ(fieldsOf(got), fieldsOf(k.expected)) << k.what;
