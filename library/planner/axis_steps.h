@@ -54,9 +54,9 @@ void stridedGroupEstimate(AxisGeometry* g);
 // Thresholds and the Rader split; 3002 when more than three uploads remain.
 ResultCode settleUploadCount(AxisGeometry* g);
 
-// The length of each upload (lengths[0..U-1]); may raise a two-upload
-// split of a length without a fitting pair to three uploads. 3002 when no
-// three-upload split fits the capacities.
+// The length of each upload (lengths[0 .. uploadCount - 1]); may raise a
+// two-upload split of a length without a fitting pair to three uploads.
+// 3002 when no three-upload split fits the capacities.
 ResultCode splitUploads(AxisGeometry* g, uint64_t* lengths);
 
 // With reordering the first upload gets the length most divisible by 2, 4

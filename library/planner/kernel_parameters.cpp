@@ -215,15 +215,16 @@ void setScalingAndZeroRegions(KernelContext* k) {
     uint64_t a = k->axis;
     st->zeroPadLimitInput = st->zeroPadLimitOutput = 0;
     if (k->bluestein) {
-        // Only the first N' elements are data; the rest of the padded
-        // length counts as zero and is never written.
-        uint64_t n = c.axisLength[a];
-        if (a == 0 && k->plan->extraRealKernel) n /= 2;
+        // Only the first dataLength elements are data (the axis length, or
+        // half of it for the half-length real and type-IV forms); the rest
+        // of the padded length counts as zero and is never written.
+        uint64_t dataLength = c.axisLength[a];
+        if (a == 0 && k->plan->extraRealKernel) dataLength /= 2;
         uint64_t t = cosineOrSineType(c);
-        if (t == 4 && c.axisLength[a] % 2 == 0 && st->multiKernelRealStyle == 0) n /= 2;
+        if (t == 4 && c.axisLength[a] % 2 == 0 && st->multiKernelRealStyle == 0) dataLength /= 2;
         st->zeroPadLimitInput = k->last && (k->chain == 0 || k->uploadCount == 1);
         st->zeroPadLimitOutput = k->last && (k->chain == 1 || k->uploadCount == 1);
-        st->zeroPadReadLimit[a] = st->zeroPadWriteLimit[a] = i64(n);
+        st->zeroPadReadLimit[a] = st->zeroPadWriteLimit[a] = i64(dataLength);
     }
     st->zeroPadMode = c.zeroPadMode != 0;
     for (int d = 0; d < 4; d++) {
