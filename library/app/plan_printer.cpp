@@ -7,11 +7,9 @@
 #include "codegen/gen_core.h"
 #include "app/app_lifecycle.h"
 #include "app/kernel_generation.h"
-#include "planner/axis_planner.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
-#include "planner/upload_decomposition.h"
 
 namespace spekt::internal {
 

@@ -1,6 +1,6 @@
-// Per-kernel setup, parameter steps: folding of a batched 1-D transform,
-// identity, precision, capacities, upload position, direction and chains,
-// real and cosine flags, convolution and zero regions.
+// Per-kernel setup, parameter steps: identity, precision, capacities,
+// upload position, direction and chains, real and cosine flags,
+// convolution and zero regions.
 #include <algorithm>
 #include <cstdlib>
 
@@ -95,22 +95,6 @@ bool packingApplies(const KernelContext* k) {
 }
 
 }  // namespace
-
-}  // namespace planner
-
-KernelAdjustments foldBatch(const TransformApp* app, DirectionPlan* plan, uint64_t axis) {
-    const TransformConfig& c = app->configuration;
-    uint64_t* row = plan->axisSizes[axis];
-    KernelAdjustments fold = {};
-    bool folds = c.dimensionCount == 1 && row[1] == 1 && (c.batchCount > 1 || app->foldedBatch > 1) &&
-                 c.convolution == 0 && c.componentCount == 1;
-    if (!folds) return fold;
-    fold.foldedBatch = c.batchCount > 1 ? c.batchCount : app->foldedBatch;
-    row[1] = fold.foldedBatch;
-    return fold;
-}
-
-namespace planner {
 
 int stagesDirection(const TransformConfig& c, int inverse) {
     switch (cosineOrSineType(c)) {

@@ -1,3 +1,5 @@
+// Per-kernel setup entry points: the batch fold and the parameter steps
+// in their order.
 #include "planner/kernel_setup.h"
 
 #include <algorithm>
@@ -10,6 +12,18 @@ namespace spekt::internal {
 
 
 using namespace planner;
+
+KernelAdjustments foldBatch(const TransformApp* app, DirectionPlan* plan, uint64_t axis) {
+    const TransformConfig& c = app->configuration;
+    uint64_t* row = plan->axisSizes[axis];
+    KernelAdjustments fold = {};
+    bool folds = c.dimensionCount == 1 && row[1] == 1 && (c.batchCount > 1 || app->foldedBatch > 1) &&
+                 c.convolution == 0 && c.componentCount == 1;
+    if (!folds) return fold;
+    fold.foldedBatch = c.batchCount > 1 ? c.batchCount : app->foldedBatch;
+    row[1] = fold.foldedBatch;
+    return fold;
+}
 
 int decideKernelParameters(const TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
                            int inverse, int chain, KernelAdjustments* adjustments) {
