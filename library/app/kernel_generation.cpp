@@ -53,6 +53,28 @@ ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload) {
 
 using namespace planner;
 
+namespace {
+
+void applyKernelAdjustments(TransformApp* app, const KernelAdjustments& adjustments) {
+    TransformConfig& c = app->configuration;
+    if (adjustments.foldedBatch != 0) {
+        app->foldedBatch = adjustments.foldedBatch;
+        c.batchCount = 1;
+    }
+    if (adjustments.tempBufferRequired != 0) c.tempBufferRequired = adjustments.tempBufferRequired;
+}
+
+}  // namespace
+
+void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                           int chain, int* type) {
+    // The kernel's parameters and launch values read the folded batch.
+    applyKernelAdjustments(app, foldBatch(app, plan, axis));
+    KernelAdjustments adjustments = {};
+    *type = decideKernelParameters(app, plan, axis, upload, inverse, chain, &adjustments);
+    applyKernelAdjustments(app, adjustments);
+}
+
 ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                        int chain) {
     if (app == nullptr || plan == nullptr || axis >= 4 || upload >= 4) return kResultNoApp;

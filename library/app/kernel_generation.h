@@ -10,6 +10,13 @@
 namespace spekt::internal {
 
 
+// The parameter steps of setupKernel alone: folds a one-dimensional batch,
+// decides the kernel's parameters (decideKernelParameters) and writes the
+// planner's adjustments into the application. *type receives the kernel
+// type code.
+void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                           int chain, int* type);
+
 // Sets up upload `upload` of axis `axis` in chain `chain` (0 first, 1 the
 // second chain of a Bluestein axis) of `plan`; inverse is 1 for the inverse
 // plan, 0 for the forward plan. Runs the parameter steps, the kernel's
