@@ -1,16 +1,18 @@
 // Creation and destruction of an application.
 //
-// createTransformApp configures, then builds the inverse plan and the
-// forward plan (plan every axis, then set up, generate and build every
-// kernel), creates the temporary buffer and the Bluestein tables, and with
-// saveImage packs everything into one image. Every failure tears the whole
-// application down, so the caller's record is zero-filled again.
+// createTransformApp configures, keeps copies of the caller's handles, then
+// builds the inverse plan and the forward plan (plan every axis, then set up,
+// generate and build every kernel), creates the temporary buffer and the
+// Bluestein tables, and with saveImage packs everything into one image. Every
+// failure tears the whole application down, so the caller's record is
+// zero-filled again.
 #include "app/support_gate.h"
 #include "codegen/gen_core.h"
 #include "image/app_image.h"
 #include "app/app_lifecycle.h"
 #include "planner/axis_planner.h"
 #include "app/kernel_generation.h"
+#include "app/kept_handles.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
 
@@ -121,6 +123,7 @@ ResultCode createBluesteinAxes(TransformApp* app) {
 
 ResultCode buildApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts) {
     ResultCode r = applyConfigurationWithFacts(app, config, facts);
+    if (r == kResultSuccess) r = keepCallerHandles(app);
     if (r == kResultSuccess) r = checkConfigurationSupported(app);
     if (r != kResultSuccess) return r;
     const TransformConfig& c = app->configuration;
@@ -267,6 +270,7 @@ void destroyApplication(TransformApp* app) {
     for (int a = 0; a < 4; a++) free(app->bluesteinHostData[a]);
     free(c.paddingTableThresholds);
     free(c.paddingTableLengths);
+    releaseKeptHandles(app);
     memset(app, 0, sizeof(*app));
 }
 
