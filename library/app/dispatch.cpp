@@ -37,12 +37,12 @@ void replaceOffset(uint64_t* current, uint64_t given, TakenArgs* taken) {
     taken->offsetsChanged = true;
 }
 
-// A buffer of the DispatchArgs replaces the application's copy of its handle
-// (and stays bound for later dispatches), except the temporary buffer: a caller's temporary
-// buffer is bound for this dispatch only and never takes the place of the one
-// the library created and will release. Without a separate input (output)
-// buffer, input (output) is the main buffer; with one, a missing buffer is an
-// error, not a silent fallback to the main buffer.
+// A buffer of the DispatchArgs replaces the application's copy of its
+// handle (and stays bound for later dispatches), except the temporary buffer:
+// a caller's temporary buffer is bound for this dispatch only and never takes
+// the place of the one the library created and will release. Without a
+// separate input (output) buffer, input (output) is the main buffer; with one,
+// a missing buffer is an error, not a silent fallback to the main buffer.
 TakenArgs takeArgs(TransformApp* app, const DispatchArgs* args) {
     TransformConfig& c = app->configuration;
     TakenArgs taken{};
@@ -348,6 +348,8 @@ ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArg
         if (c.inverseOnly) return kResultForwardOfInverseOnly;
         if (app->forwardPlan == nullptr) return kResultPlanMissing;
     }
+    if (!validWaitList(args)) return kResultEnqueueKernelFailed;
+    // A record made without createTransformApp keeps its handles from here on.
     ResultCode result = keepCallerHandles(app);
     if (result != kResultSuccess) return result;
     TakenArgs taken = takeArgs(app, args);
@@ -355,7 +357,6 @@ ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArg
     if (result != kResultSuccess) return result;
     markChanged(app, taken);
 
-    if (!validWaitList(args)) return kResultEnqueueKernelFailed;
     EventChain chain{static_cast<cl_uint>(args->eventWaitCount), args->eventWaitList, args->event};
     ScheduledKernel kernels[kMaxScheduledKernels];
     int count = scheduleKernels(app, direction, kernels);
