@@ -18,46 +18,17 @@ constexpr uint64_t kUserBenchmarkBase = 200;  // plus the precision "-P"
 // Sample 2 (half precision) is left out: not every device runs half precision.
 constexpr uint64_t kDefaultTestList[] = {0, 1, 3, 4, 5, 6, 7, 8};
 
-// Lines after the version line.
-const char* const kHelpLines[] = {
+// Lines after the version line, before and after the samples' lines.
+const char* const kHelpLinesBeforeSamples[] = {
     "OpenCL backend\n",
     "\t-h: print help\n",
     "\t-devices: print the list of available device ids, used as -d argument\n",
     "\t-d X: select device (default 0)\n",
     "\t-o NAME: specify output file path\n",
     "\t-spekt X: launch Spekt sample X:\n",
-    "\t\t0 - FFT + iFFT C2C benchmark 1D batched in single precision\n",
-    "\t\t1 - FFT + iFFT C2C benchmark 1D batched in double precision LUT\n",
-    "\t\t2 - FFT + iFFT C2C benchmark 1D batched in half precision\n",
-    "\t\t3 - FFT + iFFT C2C multidimensional benchmark in single precision\n",
-    "\t\t4 - FFT + iFFT C2C multidimensional benchmark in single precision, native zeropadding\n",
-    "\t\t5 - FFT + iFFT C2C benchmark 1D batched in single precision, no reshuffling\n",
-    "\t\t6 - FFT + iFFT R2C / C2R benchmark\n",
-    "\t\t7 - FFT + iFFT C2C Bluestein benchmark in single precision\n",
-    "\t\t8 - FFT + iFFT C2C Bluestein benchmark in double precision\n",
-    "\t\t11 - Spekt / FFTW C2C precision test in single precision\n",
-    "\t\t12 - Spekt / FFTW C2C precision test in double precision\n",
-    "\t\t13 - Spekt / FFTW C2C precision test in half precision\n",
-    "\t\t14 - Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in single precision\n",
-    "\t\t15 - Spekt / FFTW R2C+C2R precision test in single precision\n",
-    "\t\t16 - Spekt / FFTW R2R DCT-I, II, III and IV precision test in single precision\n",
-    "\t\t17 - Spekt / FFTW R2R DCT-I, II, III and IV precision test in double precision\n",
-    "\t\t18 - Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in double precision\n",
-    "\t\t50 - convolution example with identity kernel\n",
-    "\t\t51 - zeropadding convolution example with identity kernel\n",
-    "\t\t52 - batched convolution example with identity kernel\n",
-    "\t\t110 - Spekt FFT + iFFT R2R DCT-1 multidimensional benchmark in single precision\n",
-    "\t\t111 - Spekt FFT + iFFT R2R DCT-1 multidimensional benchmark in double precision\n",
-    "\t\t120 - Spekt FFT + iFFT R2R DCT-2 multidimensional benchmark in single precision\n",
-    "\t\t121 - Spekt FFT + iFFT R2R DCT-2 multidimensional benchmark in double precision\n",
-    "\t\t130 - Spekt FFT + iFFT R2R DCT-3 multidimensional benchmark in single precision\n",
-    "\t\t131 - Spekt FFT + iFFT R2R DCT-3 multidimensional benchmark in double precision\n",
-    "\t\t140 - Spekt FFT + iFFT R2R DCT-4 multidimensional benchmark in single precision\n",
-    "\t\t141 - Spekt FFT + iFFT R2R DCT-4 multidimensional benchmark in double precision\n",
-    "\t\t1000 - FFT + iFFT C2C benchmark 1D batched in single precision: all supported systems from 2 to 4096\n",
-    "\t\t1001 - FFT + iFFT C2C benchmark 1D batched in double precision: all supported systems from 2 to 4096\n",
-    "\t\t1002 - FFT + iFFT C2C benchmark 1D batched in half precision: all supported systems from 2 to 4096\n",
-    "\t\t1003 - FFT + iFFT C2C multidimensional benchmark in single precision: all supported cubes from 2 to 512\n",
+};
+
+const char* const kHelpLinesAfterSamples[] = {
     "\t-benchmark_spekt: run Spekt benchmark on a user-defined system:\n",
     "\t\t-X uint, -Y uint, -Z uint - FFT dimensions (default Y and Z are 1)\n",
     "\t\t-P uint - precision (0 - single, 1 - double, 2 - half, 3 - double-double) (default 0)\n",
@@ -145,7 +116,9 @@ bool readValueOption(const Arguments& args, const char* option, const char* miss
 
 void printHelp() {
     printf("Spekt v%d.%d.%d %s\n", SPEKT_VERSION_MAJOR, SPEKT_VERSION_MINOR, SPEKT_VERSION_PATCH, kBuildDate);
-    for (const char* line : kHelpLines) fputs(line, stdout);
+    for (const char* line : kHelpLinesBeforeSamples) fputs(line, stdout);
+    printSampleHelp(stdout);
+    for (const char* line : kHelpLinesAfterSamples) fputs(line, stdout);
 }
 
 // Opens `path` for appending as the result file. A file that cannot be opened is a command-line

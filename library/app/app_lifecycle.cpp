@@ -15,6 +15,7 @@
 #include "app/kept_handles.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
+#include "core/upload_slots.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,23 +32,9 @@ bool isZeroFilled(const TransformApp* app) {
     return true;
 }
 
-// Every upload slot of a plan, used or not: releasing an unused (zero) slot
-// does nothing, and walking all of them frees whatever a creation that
-// stopped half-way left behind.
-template <class Visit>
-void forEveryUploadSlot(DirectionPlan* plan, Visit visit) {
-    for (int a = 0; a < 4; a++)
-        for (int u = 0; u < 4; u++) {
-            visit(&plan->uploads[a][u]);
-            visit(&plan->secondUploads[a][u]);
-        }
-    visit(&plan->extraUpload);
-}
-
 void markBuffersChanged(TransformApp* app) {
     DirectionPlan* plans[] = {app->forwardPlan, app->inversePlan};
-    for (DirectionPlan* plan : plans)
-        if (plan != nullptr) forEveryUploadSlot(plan, [](AxisUpload* u) { u->bufferArgumentsChanged = 1; });
+    for (DirectionPlan* plan : plans) forEveryUploadSlot(plan, [](AxisUpload* u) { u->bufferArgumentsChanged = 1; });
 }
 
 // Forgets what a failed planning attempt left for one axis.

@@ -8,6 +8,7 @@
 
 #include "app/kept_handles.h"
 #include "core/element_sizes.h"
+#include "core/upload_slots.h"
 #include "planner/buffer_roles.h"
 #include "planner/role_query_app.h"
 
@@ -77,24 +78,13 @@ ResultCode validateBuffers(const TransformApp* app) {
     return kResultSuccess;
 }
 
-template <class Visit>
-void forEachUpload(DirectionPlan* plan, Visit visit) {
-    if (plan == nullptr) return;
-    for (int a = 0; a < 4; a++)
-        for (int u = 0; u < 4; u++) {
-            visit(&plan->uploads[a][u]);
-            visit(&plan->secondUploads[a][u]);
-        }
-    visit(&plan->extraUpload);
-}
-
 void markChanged(TransformApp* app, TakenArgs taken) {
     auto mark = [taken](AxisUpload* upload) {
         if (taken.buffersChanged) upload->bufferArgumentsChanged = 1;
         if (taken.offsetsChanged) upload->offsetArgumentsChanged = 1;
     };
-    forEachUpload(app->forwardPlan, mark);
-    forEachUpload(app->inversePlan, mark);
+    forEveryUploadSlot(app->forwardPlan, mark);
+    forEveryUploadSlot(app->inversePlan, mark);
 }
 
 RoleQuery roleQueryOf(const TransformApp* app, const ScheduledKernel& k, const KernelView& v) {

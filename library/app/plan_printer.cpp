@@ -10,6 +10,7 @@
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
+#include "core/upload_slots.h"
 #include "planner/upload_decomposition.h"
 
 namespace spekt::internal {
@@ -140,15 +141,10 @@ ResultCode planDirection(TransformApp* app, DirectionPlan* plan, int inverse) {
 }
 
 void releasePlan(DirectionPlan* plan) {
-    if (plan == nullptr) return;
-    for (int a = 0; a < 4; a++)
-        for (int u = 0; u < 4; u++) {
-            planner::releaseRaderRecords(&plan->uploads[a][u].state);
-            planner::releaseRaderRecords(&plan->secondUploads[a][u].state);
-            releaseCoreValues(&plan->uploads[a][u].state);
-            releaseCoreValues(&plan->secondUploads[a][u].state);
-        }
-    releaseCoreValues(&plan->extraUpload.state);
+    forEveryUploadSlot(plan, [](AxisUpload* u) {
+        planner::releaseRaderRecords(&u->state);
+        releaseCoreValues(&u->state);
+    });
     free(plan);
 }
 

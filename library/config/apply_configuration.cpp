@@ -7,6 +7,7 @@
 #include "image/app_image.h"
 #include "config/device_query.h"
 #include "config/config_constants.h"
+#include "core/integer_math.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -182,13 +183,6 @@ void copyOffsets(TransformConfig& a, const TransformConfig& c) {
     a.kernelBufferOffset = c.kernelBufferOffset;
     a.offsetsAtDispatch = c.offsetsAtDispatch;
 }
-
-uint64_t saturatingMul(uint64_t x, uint64_t y) {
-    if (x != 0 && y > ~uint64_t(0) / x) return ~uint64_t(0);
-    return x * y;
-}
-
-uint64_t saturatingAdd(uint64_t x, uint64_t y) { return x > ~uint64_t(0) - y ? ~uint64_t(0) : x + y; }
 
 // Scalars held by the largest of `count` buffers of `sizes`, counting the
 // leading offset as part of the addressed range.

@@ -75,9 +75,6 @@ constexpr uint32_t kExtraRealRegisters = 4;
 constexpr uint64_t kPushConstantNarrowBytes = 4;
 constexpr uint64_t kPushConstantWideBytes = 8;
 
-// Pi as a decimal string, read with long-double precision for the kernel.
-constexpr const char* kPiText = "3.14159265358979323846264338327950288419716939937510";
-
 // Rader methods of a RaderPrime record.
 constexpr int64_t kRaderViaFft = 0;            // inner FFT of length p - 1
 constexpr int64_t kRaderByMultiplication = 1;  // direct multiplication

@@ -10,6 +10,7 @@
 #include "core/element_sizes.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
+#include "core/numeric_constants.h"
 #include "core/planner_constants.h"
 #include "planner/planner_math.h"
 
@@ -109,7 +110,7 @@ void extraGroups(TransformApp* app, AxisUpload* up) {
     setIntConstant(&st->groupSize[2], 1);
     uint64_t elements = 1;
     for (uint64_t d = 0; d < c.dimensionCount; d++) elements *= c.axisLength[d];
-    uint64_t counts[3] = {ceilQuotient(elements, 2 * x), 1, c.kernelCount * c.componentCount * extraBatch(app)};
+    uint64_t counts[3] = {ceilDiv(elements, 2 * x), 1, c.kernelCount * c.componentCount * extraBatch(app)};
     st->groupIdSwap = 0;
     if (c.maxGroupCount[2] < c.maxGroupCount[0] && c.maxGroupCount[2] < counts[2] && counts[0] < counts[2]) {
         st->groupIdSwap = 2;

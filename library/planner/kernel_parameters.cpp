@@ -6,6 +6,7 @@
 
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
+#include "core/numeric_constants.h"
 #include "core/planner_constants.h"
 
 namespace spekt::internal {

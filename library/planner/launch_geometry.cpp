@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/integer_math.h"
+
 namespace spekt::internal {
 
 
@@ -23,7 +25,9 @@ uint64_t componentFactor(const TransformApp* app, const ScheduledKernel& k) {
     return c.componentCount > 0 ? c.componentCount : 1;
 }
 
-uint64_t ceilQuotient(double a, double b) { return static_cast<uint64_t>(ceil(a / b)); }
+// The group count of a span that need not divide the size: the quotient is
+// taken in double precision and rounded up, as the counts are defined.
+uint64_t ceilOfRealQuotient(double a, double b) { return static_cast<uint64_t>(ceil(a / b)); }
 
 GroupCounts extraKernelCounts(const TransformApp* app, const ScheduledKernel& k, uint64_t c) {
     const TransformConfig& cfg = app->configuration;
@@ -33,7 +37,7 @@ GroupCounts extraKernelCounts(const TransformApp* app, const ScheduledKernel& k,
     uint64_t batch = constantOf(k.upload->state.batchCount);
     if (batch == 0) batch = 1;
     if (k.convolutionInversePart) batch = cfg.kernelCount;
-    return GroupCounts{ceilQuotient(static_cast<double>(elements), 2.0 * span), 1, c * batch};
+    return GroupCounts{ceilDiv(elements, 2 * span), 1, c * batch};
 }
 
 }  // namespace
@@ -51,7 +55,7 @@ GroupCounts kernelGroupCounts(const TransformApp* app, const ScheduledKernel& k)
     uint64_t dims = cfg.dimensionCount;
     GroupCounts g{1, 1, 1};
     if (k.axis == 0 && k.convolutionInversePart && dims == 1) {
-        g.x = ceilQuotient(static_cast<double>(S[0]) / span * S[1], static_cast<double>(L));
+        g.x = ceilOfRealQuotient(static_cast<double>(S[0]) / span * S[1], static_cast<double>(L));
         g.z = cfg.kernelCount * (cfg.componentCount > 0 ? cfg.componentCount : 1);
         return g;
     }
@@ -60,26 +64,26 @@ GroupCounts kernelGroupCounts(const TransformApp* app, const ScheduledKernel& k)
         uint64_t d = S[0] / L;
         uint64_t groupBatch = v.groupBatch > 0 ? v.groupBatch : 1;
         if (k.uploadIndex >= 1 || k.chain == KernelChain::Second) {
-            g.x = ceilQuotient(static_cast<double>(d), static_cast<double>(span));
+            g.x = ceilDiv(d, span);
             g.y = S[1];
         } else if (U >= 3) {
             uint64_t per = k.plan->uploadLength[0][1] > 0 ? k.plan->uploadLength[0][1] : 1;
-            uint64_t groups = ceilQuotient(static_cast<double>(d), static_cast<double>(groupBatch));
-            g.x = per * ceilQuotient(static_cast<double>(groups), static_cast<double>(per));
+            uint64_t groups = ceilDiv(d, groupBatch);
+            g.x = per * ceilDiv(groups, per);
             g.y = S[1];
         } else if (U == 2) {
-            g.x = ceilQuotient(static_cast<double>(d), static_cast<double>(groupBatch));
+            g.x = ceilDiv(d, groupBatch);
             g.y = S[1];
         } else {
             g.x = d;
-            g.y = ceilQuotient(static_cast<double>(S[1]), static_cast<double>(groupBatch));
+            g.y = ceilDiv(S[1], groupBatch);
         }
         g.z = c * batch;
         for (uint64_t a = 2; a < dims; a++) g.z *= S[a];
-        if (k.upload->state.r2cPackingHere) g.y = (g.y + 1) / 2;
+        if (k.upload->state.r2cPackingHere) g.y = ceilDiv(g.y, 2);
         return g;
     }
-    g.x = static_cast<uint64_t>(ceil(static_cast<double>(S[0]) / span * S[k.axis] / L));
+    g.x = ceilOfRealQuotient(static_cast<double>(S[0]) / span * S[k.axis], static_cast<double>(L));
     g.z = c * batch;
     for (uint64_t a = 1; a < dims; a++)
         if (a != k.axis) g.z *= S[a];
@@ -88,8 +92,8 @@ GroupCounts kernelGroupCounts(const TransformApp* app, const ScheduledKernel& k)
 
 GroupSplit splitGroupCount(uint64_t count, uint64_t maxCount) {
     if (maxCount == 0 || count <= maxCount) return GroupSplit{1, count};
-    uint64_t pieces = (count + maxCount - 1) / maxCount;
-    return GroupSplit{pieces, (count + pieces - 1) / pieces};
+    uint64_t pieces = ceilDiv(count, maxCount);
+    return GroupSplit{pieces, ceilDiv(count, pieces)};
 }
 
 uint64_t groupsInPiece(uint64_t count, GroupSplit split, uint64_t piece) {

@@ -29,25 +29,11 @@ uint64_t largestPowerOfEight(uint64_t x) {
     return uint64_t(1) << (3 * (floorLog2(x) / 3));
 }
 
-uint64_t ceilQuotient(uint64_t a, uint64_t b) {
-    if (b == 0) return 0;
-    return (uint64_t)std::ceil((double)a / (double)b);
-}
-
-static uint64_t powSaturated(uint64_t base, uint64_t exp) {
-    uint64_t r = 1;
-    for (uint64_t i = 0; i < exp; i++) {
-        if (base != 0 && r > UINT64_MAX / base) return UINT64_MAX;
-        r *= base;
-    }
-    return r;
-}
-
 uint64_t floorRoot(uint64_t x, uint64_t j) {
     if (j <= 1) return x;
     uint64_t r = (uint64_t)std::floor(std::pow((double)x, 1.0 / (double)j));
-    while (r > 0 && powSaturated(r, j) > x) r--;
-    while (powSaturated(r + 1, j) <= x) r++;
+    while (r > 0 && saturatingPow(r, j) > x) r--;
+    while (saturatingPow(r + 1, j) <= x) r++;
     return r;
 }
 

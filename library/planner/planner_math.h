@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/integer_math.h"
+
 namespace spekt::internal {
 
 
@@ -15,8 +17,6 @@ uint64_t nextPowerOfTwo(uint64_t x);
 uint64_t floorLog2(uint64_t x);
 // The largest power of 8 not above x (1 for x < 8).
 uint64_t largestPowerOfEight(uint64_t x);
-// Ceiling of a / b taken in double precision, as the planning rules ask.
-uint64_t ceilQuotient(uint64_t a, uint64_t b);
 // ceil(sqrt(x)) and ceil(cbrt(x)) computed exactly on integers.
 uint64_t ceilSquareRoot(uint64_t x);
 uint64_t ceilCubeRoot(uint64_t x);

@@ -20,15 +20,6 @@ uint64_t largestSquareDivisor(uint64_t length, uint64_t limit) {
     return best;
 }
 
-uint64_t powerSaturated(uint64_t base, uint64_t exp) {
-    uint64_t r = 1;
-    for (uint64_t i = 0; i < exp; i++) {
-        if (base != 0 && r > UINT64_MAX / base) return UINT64_MAX;
-        r *= base;
-    }
-    return r;
-}
-
 uint64_t ceilLogRatio(double numerator, double base) {
     if (base <= 1.0 || numerator <= 1.0) return 0;
     return (uint64_t)std::ceil(std::log2(numerator) / std::log2(base));
@@ -53,13 +44,13 @@ void estimateUploads(AxisGeometry* g) {
     uint64_t r0 = largestSquareDivisor(L, Lim);
     uint64_t Cc = g->convolution ? C : C * r0;
     uint64_t X = g->convolution ? X0 : X0 * r0;
-    uint64_t estimate = g->contiguous ? ceilQuotient(L, Cc) : ceilQuotient(L, X);
+    uint64_t estimate = g->contiguous ? ceilDiv(L, Cc) : ceilDiv(L, X);
     uint64_t U = estimate < 2 ? 1 : firstEstimate(g, X0);
     if (U == 0) U = 1;
     // The multiplier makes the uploads' capacities cover the length.
     bool allStrided = !g->contiguous || (g->reorderApplies && U != 1);
-    uint64_t D = allStrided ? powerSaturated(X0, U) : powerSaturated(X0, U - 1) * C;
-    uint64_t need = ceilQuotient(L, D);
+    uint64_t D = allStrided ? saturatingPow(X0, U) : saturatingPow(X0, U - 1) * C;
+    uint64_t need = ceilDiv(L, D);
     uint64_t multiplier = 0;
     if (need <= Lim) {
         for (uint64_t m = std::max<uint64_t>(need, 1); m <= Lim; m++) {
@@ -88,13 +79,13 @@ void stridedGroupEstimate(AxisGeometry* g) {
     uint64_t Cm = g->contiguousCapacity;
     uint64_t Kd = g->coalescingBytes / d;
     uint64_t H = (E < Kd) ? SM / Kd : SM / E;
-    uint64_t v = g->contiguous ? ceilQuotient(L, Cm) : ceilQuotient(L, H);
+    uint64_t v = g->contiguous ? ceilDiv(L, Cm) : ceilDiv(L, H);
     uint64_t alternative = 1;
     if (v >= 2) {
-        uint64_t value = g->reorderApplies ? ceilQuotient(L, H) : ceilQuotient(L, Cm);
+        uint64_t value = g->reorderApplies ? ceilDiv(L, H) : ceilDiv(L, Cm);
         uint64_t divisions = 0;
         while (divisions < (uint64_t)kStridedGroupMaxDivisions && value > 1 && S > 0) {
-            value = ceilQuotient(value, S);
+            value = ceilDiv(value, S);
             divisions++;
         }
         alternative = 1 + divisions;

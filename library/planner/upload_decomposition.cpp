@@ -235,10 +235,10 @@ void raiseRegistersForThreads(Work* w) {
     const UploadInputs& in = *w->in;
     uint64_t Lu = in.length, mult = in.multiplier, maxWG = in.maxWorkGroupSize;
     uint64_t work = Lu * w->groups;
-    if (ceilQuotient(work, mult * u64(w->m)) <= maxWG || Lu <= 2) return;
+    if (ceilDiv(work, mult * u64(w->m)) <= maxWG || Lu <= 2) return;
     int64_t k = 1;
     for (uint64_t t = 2; t <= Lu; t++) {
-        if (ceilQuotient(work, t * mult * u64(w->m)) <= maxWG) {
+        if (ceilDiv(work, t * mult * u64(w->m)) <= maxWG) {
             k = i64(t);
             break;
         }
@@ -247,7 +247,7 @@ void raiseRegistersForThreads(Work* w) {
     w->M *= k;
     scaleTable(w->regs, k);
     int64_t f = smallestOverTables(w);
-    if (f != 0 && ceilQuotient(work, u64(f) * mult) <= maxWG) {
+    if (f != 0 && ceilDiv(work, u64(f) * mult) <= maxWG) {
         w->m = f;
     } else {
         for (int64_t i = 0; i < w->st->raderCount; i++)
@@ -335,7 +335,7 @@ void raderThreadNeed(KernelGenState* st) {
         for (int64_t s = 0; s < r.innerStageCount; s++) {
             int64_t regs = r.innerRegisters[r.innerStages[s]];
             if (regs == 0) continue;
-            int64_t threads = i64(ceilQuotient(u64(r.prime - 1), u64(regs))) * r.innerBatch;
+            int64_t threads = i64(ceilDiv(u64(r.prime - 1), u64(regs))) * r.innerBatch;
             st->raderThreads = std::max(st->raderThreads, threads);
         }
     }
@@ -417,10 +417,10 @@ MultiplicationSplit multiplicationSplit(uint64_t length, uint64_t prime, uint64_
     double quotient = (double)q / perThread;
     uint64_t c = (uint64_t)std::ceil(quotient);
     if (c > 1 && (double)c - quotient >= 0.5 &&
-        maxWorkGroupSize >= ceilQuotient(q, c - 1) * groupTransforms * h)
+        maxWorkGroupSize >= ceilDiv(q, c - 1) * groupTransforms * h)
         c--;
     if (c == 0) c = 1;
-    uint64_t threads = h * groupTransforms * ceilQuotient(q, c);
+    uint64_t threads = h * groupTransforms * ceilDiv(q, c);
     s.split = c;
     s.threads = std::max(threads, length * groupTransforms / (multiplier * registers));
     return s;

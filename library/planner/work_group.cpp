@@ -41,7 +41,7 @@ GroupInputs groupInputs(const KernelContext* k) {
     in.t0 = c.targetGroupThreads != 0 ? c.targetGroupThreads : 128;
     uint64_t minRegs = (uint64_t)std::max<int64_t>(1, st->minRegisters);
     uint64_t mult = (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
-    in.G = std::max<uint64_t>(1, ceilQuotient(in.d, minRegs) / mult);
+    in.G = std::max<uint64_t>(1, ceilDiv(in.d, minRegs) / mult);
     in.maxWG = std::max<uint64_t>(1, c.maxWorkGroupSize);
     in.nvidia = c.vendorId == kVendorIdNvidia;
     return in;
@@ -99,7 +99,7 @@ void raderThreads(const KernelContext* k, const GroupInputs& in, uint64_t factor
             uint64_t split = multiplicationSplit(in.d, (uint64_t)r.prime, v, factor,
                                                  (uint64_t)std::max<int64_t>(1, st->registerMultiplier), in.maxWG)
                                  .split;
-            along = std::max(along, h * std::max(ceilQuotient(*threads, h), ceilQuotient(q, split)));
+            along = std::max(along, h * std::max(ceilDiv(*threads, h), ceilDiv(q, split)));
         }
         if (along != 0) *threads = along;
         if (*threads * *T > in.maxWG) *T = factor;
@@ -166,9 +166,9 @@ Group contiguousFirstKernel(KernelContext* k, const GroupInputs& in, uint64_t T)
     x = std::min({x, in.maxWG, c.maxWorkItemSizes[0] != 0 ? c.maxWorkItemSizes[0] : x});
     uint64_t y = contiguousBatch(k, in, x, T);
     if (exchangeApplies(k, in, x, y, in.Cp)) y = nextPowerOfTwo(y);
-    if (k->uploadCount > 1) y = std::min(y, ceilQuotient(k->plan->axisSizes[0][0], in.d));
+    if (k->uploadCount > 1) y = std::min(y, ceilDiv(k->plan->axisSizes[0][0], in.d));
     if (st->r2cPackingHere && in.d * y >= in.Cs) st->r2cPackingHere = 0;
-    if (k->uploadCount == 1) y = std::min(y, ceilQuotient(k->plan->axisSizes[0][1], st->r2cPackingHere ? 2 : 1));
+    if (k->uploadCount == 1) y = std::min(y, ceilDiv(k->plan->axisSizes[0][1], st->r2cPackingHere ? 2 : 1));
     y = nvidiaHalving(in, y, x);
     if (c.maxWorkItemSizes[1] != 0) y = std::min(y, c.maxWorkItemSizes[1]);
     y = fitGroupLimit(y, x, in.maxWG);

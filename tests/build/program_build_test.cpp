@@ -29,7 +29,7 @@ class ProgramBuild : public ::testing::Test {
 protected:
     void SetUp() override {
         env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
+        if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
         app = static_cast<TransformApp*>(calloc(1, sizeof(TransformApp)));
         device = env->device;
         context = env->context;

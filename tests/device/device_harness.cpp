@@ -2,7 +2,6 @@
 
 #include <fftw3.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -67,20 +66,12 @@ std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Comp
     return out;
 }
 
-double relativeL2(const std::vector<Complex>& a, const std::vector<Complex>& b) {
-    double diff = 0, norm = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
-        diff += std::norm(a[i] - b[i]);
-        norm += std::norm(b[i]);
-    }
-    if (a.size() != b.size()) return INFINITY;
-    return norm > 0 ? std::sqrt(diff / norm) : std::sqrt(diff);
+StoredPrecision storedPrecision(Storage storage) {
+    return storage == Storage::Double ? StoredPrecision::Double : StoredPrecision::Single;
 }
 
-double errorBound(Storage storage, uint64_t points) {
-    double eps = storage == Storage::Double ? DBL_EPSILON : FLT_EPSILON;
-    double log2n = points > 1 ? std::log2(static_cast<double>(points)) : 1.0;
-    return kErrorFactor * eps * std::sqrt(std::max(1.0, log2n));
+double transformErrorBound(const DeviceSystem& s) {
+    return transformErrorBound(storedPrecision(s.storage), systemPoints(s));
 }
 
 namespace {

@@ -62,7 +62,7 @@ class UserBenchmarkFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
+        if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
         session.device = env->device;
         session.context = env->context;
         session.queue = env->queue;

@@ -57,8 +57,8 @@ TEST_P(ButterflyOnDevice, MatchesDirectDft) {
         const ButterflyBlock& b = kAllBlocks[m];
         std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
         std::vector<std::complex<long double>> y(outputs.begin() + m * radix, outputs.begin() + (m + 1) * radix);
-        const long double e = butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
-        EXPECT_LE(e, butterflyBound(precision, radix))
+        const double e = relativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
+        EXPECT_LE(e, transformErrorBound(butterflyStoredPrecision(precision), radix))
             << "radix " << radix << (b.inverse ? " inverse" : " forward") << " subLength " << b.subLength
             << " " << sourceName(b.source) << (precision == 1 ? " float" : " double");
     }
@@ -90,16 +90,16 @@ TEST(ButterflySequence, RaderFormsTwiceInOneKernel) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, twice[m], m), twice[m].inverse)),
-                      butterflyBound(2, radix))
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, twice[m], m), twice[m].inverse)),
+                      transformErrorBound(StoredPrecision::Double, radix))
                 << "radix " << radix << " block " << m;
         }
     }
 }
 
-// A radix outside the list writes nothing and leaves the status alone.
-TEST(ButterflyRules, UnlistedRadixWritesNothing) {
-    for (int64_t radix : {1, 17, 18, 24, 64}) {
+// A radix outside the list writes nothing and stops the kernel with status 6.
+TEST(ButterflyRules, UnlistedRadixWritesNothingAndFails) {
+    for (int64_t radix : {0, 1, 17, 18, 24, 31, 64}) {
         EXPECT_FALSE(isDirectRadix(radix));
         KernelGenState st{};
         st.codeCapacity = 1024;
@@ -107,7 +107,7 @@ TEST(ButterflyRules, UnlistedRadixWritesNothing) {
         CodeValue registers[1]{};
         emitRadixButterfly(&st, radix, 4, 0, -1.0, registers);
         EXPECT_EQ(st.codeLength, 0) << radix;
-        EXPECT_EQ(st.status, 0) << radix;
+        EXPECT_EQ(st.status, 6) << radix;
         releaseCodeBuffer(&st);
     }
     for (int64_t radix : kButterflyRadices) EXPECT_TRUE(isDirectRadix(radix));
@@ -122,7 +122,7 @@ TEST(ButterflyRules, DoubleDoubleNeedsTheTable) {
 
 // Double-double butterflies with table twiddles, through the double-double
 // emitters. The butterfly constants and table entries are doubles, so the
-// bound is that of double precision.
+// bound is that of double precision (butterflyStoredPrecision).
 TEST(ButterflyOnDeviceDoubleDouble, MatchesDirectDft) {
     SPEKT_REQUIRE_DEVICE(env);
     const std::vector<ButterflyBlock> blocks = {{0, 1, TwiddleSource::Table},
@@ -140,8 +140,8 @@ TEST(ButterflyOnDeviceDoubleDouble, MatchesDirectDft) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
-                      butterflyBound(2, radix))
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
+                      transformErrorBound(butterflyStoredPrecision(3), radix))
                 << "radix " << radix << " block " << m;
         }
     }

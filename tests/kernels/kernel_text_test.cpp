@@ -263,12 +263,14 @@ TEST(GeneratedKernelText, StageTableOffsets) {
     EXPECT_NE(third, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    if (oclTestEnv() == nullptr) return;
+    if (oclTestEnv() == nullptr)
+        GTEST_SKIP() << kNoDeviceSkip << ": the text was checked, the kernel was not run";
     std::vector<std::complex<double>> input = randomInput(k.elements, 3);
     std::string error;
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
     ASSERT_FALSE(output.empty()) << error;
-    EXPECT_LT(relativeError(output, referenceTransform(c, input)), 1e-5);
+    EXPECT_LE(relativeL2(output, referenceTransform(c, input)),
+              transformErrorBound(storedPrecision(c), c.length));
 }
 
 TEST(GeneratedKernelText, ClangAcceptsEveryKernelOfTheGrid) {
@@ -416,4 +418,31 @@ TEST(GeneratedKernelText, KernelsOfASplitAxis) {
         }
     }
     remove(path.c_str());
+}
+
+// Two register groups whose stage layout needs more registers than a group
+// holds: the layout conversion refuses the kernel (status 6) instead of
+// indexing past the register array.
+TEST(GeneratedKernelText, RegisterGroupsTooSmallForTheStageAreRefused) {
+    struct Row {
+        int64_t length;
+        int axis, precision;
+        int64_t sequences, perGroup;
+    };
+    const Row rows[] = {
+        {9, 1, 2, 7, 1},
+        {10, 1, 1, 7, 3},
+        {12, 1, 12, 6, 2},
+        {7, 0, 1, 9, 2},
+    };
+    for (const Row& row : rows) {
+        KernelCase c;
+        c.length = row.length;
+        c.axis = row.axis;
+        c.precision = row.precision;
+        c.sequences = row.sequences;
+        c.perGroup = row.perGroup;
+        c.multiplier = 2;
+        EXPECT_EQ(generateKernel(c).status, 6) << describe(c);
+    }
 }

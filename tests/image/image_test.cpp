@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_device.h"
+#include "common/fake_device.h"
 #include "image/app_image.h"
 
 using namespace spekt::internal;
@@ -80,7 +80,7 @@ void giveStandIn(AxisUpload* upload, void* context) {
 }
 
 // Builds the good image of `s` for configuration `c` on device `f`.
-Bytes writeImage(const Shape& s, TransformConfig c = imageConfig(), DeviceFacts f = fakeFacts(0x1234)) {
+Bytes writeImage(const Shape& s, TransformConfig c = imageConfig(), DeviceFacts f = fakeFacts(kFakeVendorId)) {
     c.saveImage = 1;
     ConfiguredApp a(c, f);
     EXPECT_EQ(a.result, kResultSuccess);
@@ -132,7 +132,7 @@ void readAndCompare(AxisUpload*, void* context) {
 // the completeness check. The bytes sit in an allocation of exactly their
 // size. Returns the first failure; a failure leaves the record zero-filled.
 ResultCode loadImage(const Bytes& image, uint64_t imageSize, const Shape& s, TransformConfig c = imageConfig(),
-                     DeviceFacts f = fakeFacts(0x1234), bool compareContent = true) {
+                     DeviceFacts f = fakeFacts(kFakeVendorId), bool compareContent = true) {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[image.size() > 0 ? image.size() : 1]);
     if (!image.empty()) memcpy(exact.get(), image.data(), image.size());
     c.loadImage = 1;
@@ -321,9 +321,9 @@ TEST(ApplicationImage, ImagesOfAnotherConfigurationOrDeviceAreRefused) {
     TransformConfig normalized = imageConfig();
     normalized.normalizeInverse = 1;
     EXPECT_EQ(loadImage(good, good.size(), s, normalized), kResultImageInvalid);
-    EXPECT_EQ(loadImage(good, good.size(), s, imageConfig(), fakeFacts(0x1234, 65536, "Other GPU")),
+    EXPECT_EQ(loadImage(good, good.size(), s, imageConfig(), fakeFacts(kFakeVendorId, 65536, "Other GPU")),
               kResultImageInvalid);
-    DeviceFacts newDriver = fakeFacts(0x1234);
+    DeviceFacts newDriver = fakeFacts(kFakeVendorId);
     strcpy(newDriver.driverVersion, "2.0");
     EXPECT_EQ(loadImage(good, good.size(), s, imageConfig(), newDriver), kResultImageInvalid);
     // Things that do not change the kernels do not matter.
@@ -336,7 +336,7 @@ TEST(ApplicationImage, EntryCountMustMatchWhatTheConfigurationBuilds) {
     // The entries' contents differ from what the loader expects here; only
     // the result matters.
     const TransformConfig c = imageConfig();
-    const DeviceFacts f = fakeFacts(0x1234);
+    const DeviceFacts f = fakeFacts(kFakeVendorId);
     Shape built;
     Shape more = built;
     more.uploads1 = 2;  // the image holds more entries than the loader builds
@@ -358,7 +358,7 @@ TEST(ApplicationImage, ReadersStayInsideTheBlock) {
     c.loadImage = 1;
     c.imageData = good.data();
     c.imageSize = good.size();
-    DeviceFacts f = fakeFacts(0x1234);
+    DeviceFacts f = fakeFacts(kFakeVendorId);
     ConfiguredApp a(c, f);
     ASSERT_EQ(a.result, kResultSuccess);
     const uint8_t* p = nullptr;
@@ -382,7 +382,7 @@ TEST(ApplicationImage, ReadersStayInsideTheBlock) {
 TEST(ApplicationImage, WriterRefusesAKernelWithoutBinary) {
     TransformConfig c = imageConfig();
     c.saveImage = 1;
-    ConfiguredApp a(c, fakeFacts(0x1234));
+    ConfiguredApp a(c, fakeFacts(kFakeVendorId));
     Shape s;
     attachPlans(&a.app, s);
     EXPECT_EQ(writeApplicationImage(&a.app), kResultImageInvalid);

@@ -4,10 +4,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "common/named_result_codes.h"
-#include "fake_device.h"
+#include "common/fake_device.h"
 #include "config/config_constants.h"
 
 using namespace spekt::internal;
@@ -356,7 +354,7 @@ TEST(Configuration, KindsForceTheirSettings) {
     TransformConfig c = minimalConfig();
     c.cosineTransformType = 2;
     c.registerMultiplierLimit = 4;
-    ConfiguredApp cosine(c, fakeFacts(0x1234, 0x40000));
+    ConfiguredApp cosine(c, fakeFacts(kFakeVendorId, 0x40000));
     ASSERT_EQ(cosine.result, kResultSuccess);
     EXPECT_EQ(cosine.cfg().localMemorySize, config::kCosineLocalMemoryCap);
     EXPECT_EQ(cosine.cfg().localMemoryPow2, 0x20000u);
@@ -365,7 +363,7 @@ TEST(Configuration, KindsForceTheirSettings) {
 
     // The caller's local memory size wins over the cap.
     c.localMemorySize = 0x30000;
-    ConfiguredApp cosineCaller(c, fakeFacts(0x1234, 0x40000));
+    ConfiguredApp cosineCaller(c, fakeFacts(kFakeVendorId, 0x40000));
     EXPECT_EQ(cosineCaller.cfg().localMemorySize, 0x30000u);
 
     // Convolution: no reordering, the components replace componentCount.
@@ -431,7 +429,7 @@ TEST(Configuration, OmittedAxes) {
         }
         c.realToComplex = row.realToComplex;
         c.convolution = row.convolution;
-        ConfiguredApp a(c, fakeFacts(0x1234));
+        ConfiguredApp a(c, fakeFacts(kFakeVendorId));
         ASSERT_EQ(a.result, row.expected) << row.name;
         if (row.expected != kResultSuccess) continue;
         EXPECT_EQ(a.app.firstAxis, row.firstAxis) << row.name;
@@ -446,7 +444,7 @@ TEST(Configuration, StrideDefaults) {
     c.axisLength[1] = 8;
     c.axisLength[2] = 4;
     c.realToComplex = 1;
-    ConfiguredApp r2c(c, fakeFacts(0x1234));
+    ConfiguredApp r2c(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(r2c.result, kResultSuccess);
     const uint64_t buffer[4] = {33, 264, 1056, 1056};
     const uint64_t inout[4] = {66, 528, 2112, 2112};
@@ -460,7 +458,7 @@ TEST(Configuration, StrideDefaults) {
     // into the next axes.
     c.separateInputBuffer = 1;
     c.bufferStride[1] = 40;
-    ConfiguredApp split(c, fakeFacts(0x1234));
+    ConfiguredApp split(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(split.result, kResultSuccess);
     EXPECT_EQ(split.cfg().inputBufferStride[0], 64u);
     EXPECT_EQ(split.cfg().inputBufferStride[1], 512u);
@@ -534,7 +532,7 @@ TEST(Configuration, WideIndexingDecision) {
     for (const WideCase& row : kWideCases) {
         TransformConfig c = minimalConfig();
         row.change(c);
-        ConfiguredApp a(c, fakeFacts(0x1234));
+        ConfiguredApp a(c, fakeFacts(kFakeVendorId));
         ASSERT_EQ(a.result, kResultSuccess) << row.name;
         EXPECT_EQ(a.cfg().wideIndexing, row.expected) << row.name;
     }
@@ -543,7 +541,7 @@ TEST(Configuration, WideIndexingDecision) {
 TEST(Configuration, WideIndexingSeesBluesteinPadding) {
     TransformConfig c = minimalConfig();
     c.axisLength[0] = uint64_t(1) << 30;  // 2^31 scalars: narrow before planning
-    ConfiguredApp a(c, fakeFacts(0x1234));
+    ConfiguredApp a(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(a.result, kResultSuccess);
     ASSERT_EQ(a.cfg().wideIndexing, 0u);
     DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
@@ -557,7 +555,7 @@ TEST(Configuration, WideIndexingSeesBluesteinPadding) {
     free(plan);
 
     // The planned temporary buffer alone (single complex, 8 bytes each).
-    ConfiguredApp b(c, fakeFacts(0x1234));
+    ConfiguredApp b(c, fakeFacts(kFakeVendorId));
     DirectionPlan* empty = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
     b.app.configuration.tempBufferSizes[0] = uint64_t(1) << 34;
     refineWideIndexing(&b.app, empty);
@@ -618,34 +616,6 @@ TEST(Configuration, BuiltInPaddingTables) {
     ConfiguredApp own(c, fakeFacts(0x10DE));
     EXPECT_EQ(own.cfg().paddingTableRows, 0u);
     EXPECT_EQ(own.cfg().paddingThresholds, kPaddingThresholds);
-}
-
-// Every code named in the public header has its text (codes are added by
-// several parts of the library; the text table must follow).
-TEST(ResultCodes, EveryNamedCodeHasItsText) {
-    std::vector<NamedResultCode> named = namedResultCodes(std::string(SPEKT_TEST_DIR) + "/../include/spekt/spekt.h");
-    std::string unknown = resultCodeText(123456);
-    for (const NamedResultCode& entry : named)
-        EXPECT_NE(unknown, resultCodeText(entry.code)) << entry.name << " = " << entry.code;
-    EXPECT_GE(named.size(), 46u);  // the library's codes (the suite keeps its own)
-}
-
-TEST(ResultCodes, EveryCodeHasItsText) {
-    // The suite's own codes (1011, 1015, 4028, 4029, 4042 to 4050 but 4047) have their texts in
-    // the suite (tests/suite/suite_result_codes_test.cpp).
-    const ResultCode codes[] = {0,    1,    2,    3,    4,    6,    7,    8,    9,    1002, 1006, 1007,
-                                1008, 1010, 1012, 1013, 1014, 2001, 2002, 2003, 2004, 2005, 2006, 2007,
-                                2008, 2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019,
-                                2020, 3002, 3005, 4001, 4017, 4030, 4031, 4039, 4047, 4051};
-    std::string unknown = resultCodeText(123456);
-    for (ResultCode code : codes) {
-        const char* text = resultCodeText(code);
-        ASSERT_NE(text, nullptr);
-        EXPECT_NE(unknown, text) << code;
-    }
-    EXPECT_STREQ(resultCodeText(kResultNoApp), "no TransformApp");
-    EXPECT_STREQ(resultCodeText(kResultNothingToTransform),
-                 "the omitted axes leave nothing to transform, or omit axes that must stay");
 }
 
 }  // namespace

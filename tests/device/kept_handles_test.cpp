@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "device/device_app_fixture.h"
-#include "device/device_harness.h"
+#include "device_app_fixture.h"
+#include "device_harness.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ protected:
     double forwardError(DeviceBuffer* buffer, const std::vector<Complex>& x) {
         return relativeL2(buffer->read(queue, systemElements(kSystem)), fftwReference(kSystem, x, -1));
     }
-    const double bound = errorBound(kSystem.storage, systemPoints(kSystem));
+    const double bound = transformErrorBound(kSystem);
 };
 
 TEST_F(KeptHandles, ApplicationCreatedByAHelperFromItsLocals) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "device/device_app_fixture.h"
-#include "device/device_harness.h"
+#include "device_app_fixture.h"
+#include "device_harness.h"
 #include "enqueue_recorder.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(DispatchEvents, SecondDispatchOnAnotherQueueWaitsForTheFirstOnesEvent) {
     ASSERT_EQ(clSetUserEventStatus(p.gate, CL_COMPLETE), CL_SUCCESS);
     ASSERT_EQ(clWaitForEvents(1, &p.inverseDone), CL_SUCCESS);
     EXPECT_EQ(executionStatus(p.forwardDone), CL_COMPLETE);
-    double bound = errorBound(s.storage, systemPoints(s));
+    double bound = transformErrorBound(s);
     EXPECT_LE(relativeL2(spectrum.read(p.otherQueue, n), fftwReference(s, x, -1)), bound);
     EXPECT_LE(relativeL2(back.read(p.otherQueue, n), x), bound);
 }
