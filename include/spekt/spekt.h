@@ -487,8 +487,11 @@ typedef struct KeptHandles KeptHandles;
 // ---------------------------------------------------------------------------
 // TransformApp: one application. The caller owns the memory and zero-fills
 // it before createTransformApp (8 otherwise); from then on only the library
-// writes it. The library owns everything it points to, except the caller's
-// handles inside configuration.
+// writes it. The library owns everything it points to; of the caller's
+// device, context and buffers it holds references (see the top of this file),
+// and configuration's size arrays and image address are the caller's. The
+// record may be moved or copied as bytes (it holds no pointer into itself),
+// but only one copy may be used and destroyed.
 // ---------------------------------------------------------------------------
 typedef struct TransformApp {
     // The caller's record with the defaults and device values applied.

@@ -30,9 +30,15 @@ __attribute__((noinline)) void overwriteDeadFrames() {
     for (size_t i = 0; i < sizeof(junk); i++) junk[i] = 0xA5;
 }
 
-// Everything the configuration points to is a local of this function.
-__attribute__((noinline)) ResultCode createFromLocals(TransformApp* app, cl_device_id givenDevice,
-                                                     cl_context givenContext, cl_mem givenBuffer) {
+struct MadeApp {
+    ResultCode result;
+    TransformApp app;
+};
+
+// Everything the configuration points to is a local of this function, and so is the record,
+// which it returns by value.
+__attribute__((noinline)) MadeApp createFromLocals(cl_device_id givenDevice, cl_context givenContext,
+                                                   cl_mem givenBuffer) {
     cl_device_id device = givenDevice;
     cl_context context = givenContext;
     cl_mem buffer = givenBuffer;
@@ -46,7 +52,9 @@ __attribute__((noinline)) ResultCode createFromLocals(TransformApp* app, cl_devi
     c.contextRef = &context;
     c.buffer = &buffer;
     c.bufferSizes = &bytes;
-    return createTransformApp(app, c);
+    MadeApp made{};
+    made.result = createTransformApp(&made.app, c);
+    return made;
 }
 
 // Dispatches with a new buffer given through a local variable, then leaves.
@@ -79,7 +87,9 @@ TEST_F(KeptHandles, ApplicationCreatedByAHelperFromItsLocals) {
     uint64_t n = systemElements(kSystem);
     DeviceBuffer buffer;
     ASSERT_TRUE(buffer.create(context, n * 8, kSystem.storage));
-    ASSERT_EQ(createFromLocals(&app, device, context, buffer.mem), kResultSuccess);
+    MadeApp made = createFromLocals(device, context, buffer.mem);
+    ASSERT_EQ(made.result, kResultSuccess);
+    app = made.app;  // the one copy used and destroyed from here on
     overwriteDeadFrames();
     std::vector<Complex> x = randomSignal(n, 41);
     buffer.write(queue, x);
