@@ -1,18 +1,20 @@
 // Creation and destruction of an application.
 //
-// createTransformApp configures, then builds the inverse plan and the
-// forward plan (plan every axis, then set up, generate and build every
-// kernel), creates the temporary buffer and the Bluestein tables, and with
-// saveImage packs everything into one image. Every failure tears the whole
-// application down, so the caller's record is zero-filled again. The
-// planner only decides; what it reports as adjustments is written into the
-// application here, right after each call.
+// createTransformApp configures, keeps copies of the caller's handles, then
+// builds the inverse plan and the forward plan (plan every axis, then set up,
+// generate and build every kernel), creates the temporary buffer and the
+// Bluestein tables, and with saveImage packs everything into one image. Every
+// failure tears the whole application down, so the caller's record is
+// zero-filled again.
+// The planner only decides; what it reports as adjustments is written into
+// the application here, right after each call.
 #include "app/support_gate.h"
 #include "codegen/gen_core.h"
 #include "image/app_image.h"
 #include "app/app_lifecycle.h"
 #include "planner/axis_planner.h"
 #include "app/kernel_generation.h"
+#include "app/kept_handles.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
 #include "core/upload_slots.h"
@@ -95,6 +97,7 @@ ResultCode createBluesteinAxes(TransformApp* app) {
 
 ResultCode buildApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts) {
     ResultCode r = applyConfigurationWithFacts(app, config, facts);
+    if (r == kResultSuccess) r = keepCallerHandles(app);
     if (r == kResultSuccess) r = checkConfigurationSupported(app);
     if (r != kResultSuccess) return r;
     const TransformConfig& c = app->configuration;
@@ -277,6 +280,7 @@ void destroyApplication(TransformApp* app) {
     for (int a = 0; a < 4; a++) free(app->bluesteinHostData[a]);
     free(c.paddingTableThresholds);
     free(c.paddingTableLengths);
+    releaseKeptHandles(app);
     memset(app, 0, sizeof(*app));
 }
 
