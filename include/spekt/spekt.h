@@ -74,6 +74,33 @@ constexpr ResultCode kResultMultipleBuffers = 2018;
 constexpr ResultCode kResultCoalescingTooSmall = 2019;
 // No DispatchArgs, or no queue in it, at dispatch.
 constexpr ResultCode kResultNoQueue = 2020;
+// ---- untrusted input (sizes, offsets, images, lengths, directions) ----
+// A given bufferSizes entry, or the cl_mem bound at dispatch, holds fewer
+// bytes than the configured layout addresses (offset, lengths, strides,
+// batch, components, element size).
+constexpr ResultCode kResultBufferTooSmall = 2021;
+constexpr ResultCode kResultInputBufferTooSmall = 2022;
+constexpr ResultCode kResultOutputBufferTooSmall = 2023;
+constexpr ResultCode kResultKernelBufferTooSmall = 2024;
+// A buffer offset that is not a whole number of the buffer's elements.
+constexpr ResultCode kResultOffsetNotWholeElements = 2025;
+// loadImage with imageSize 0: the library cannot know how many bytes the
+// caller holds at imageData.
+constexpr ResultCode kResultNoImageSize = 2026;
+// localMemorySize below one coalesced transaction of compute elements.
+constexpr ResultCode kResultLocalMemoryTooSmall = 2027;
+// localMemorySize set above the device's local memory.
+constexpr ResultCode kResultLocalMemoryTooLarge = 2028;
+// An axis length longer than any plan of at most three kernels holds, or a
+// buffer layout addressing more than 2^63 - 1 bytes.
+constexpr ResultCode kResultShapeTooLarge = 2029;
+// A dispatch direction other than -1 (forward) or 1 (inverse).
+constexpr ResultCode kResultInvalidDirection = 2030;
+// A non-zero DispatchArgs offset that differs from the configured one
+// without offsetsAtDispatch: the kernels hold the configured offsets.
+constexpr ResultCode kResultOffsetNeedsOffsetsAtDispatch = 2031;
+// clGetMemObjectInfo(CL_MEM_SIZE) failed for a buffer bound at dispatch.
+constexpr ResultCode kResultBufferSizeUnknown = 2032;
 constexpr ResultCode kResultNoDecomposition = 3002;
 constexpr ResultCode kResultNothingToTransform = 3005;
 constexpr ResultCode kResultCreateBufferFailed = 4001;
@@ -222,8 +249,8 @@ struct TransformConfig {
     uint64_t vendorId;
     cl_command_queue* queueRef;
 
-    // Bytes the caller holds at imageData. 0 = unknown: the image's own size
-    // word is then trusted. Always set it when loading from a file.
+    // Bytes the caller holds at imageData; required with loadImage (0 gives
+    // kResultNoImageSize), since nothing else bounds the reads of the image.
     uint64_t imageSize;
 };
 
@@ -262,7 +289,7 @@ struct TransformApp {
     uint64_t imageFingerprint;      // what this application was built for
     uint64_t imageEntriesRead;      // kernel entries taken so far (loading)
     uint64_t imageEntriesExpected;  // kernel entries a marked image says it holds
-    uint64_t imageMarked;           // the loaded image carries this library's marker
+    uint64_t imageMarked;           // the loaded image passed every check (readers need it)
 
     // ---- dispatch ----
     // Temporary buffer bound by the last dispatch: a DispatchArgs.tempBuffer

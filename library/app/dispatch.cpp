@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dispatch_bounds.h"
+#include "config/extent_checks.h"
 #include "core/element_sizes.h"
 #include "planner/buffer_roles.h"
 #include "planner/role_query_app.h"
@@ -56,6 +58,9 @@ TakenArgs takeArgs(TransformApp* app, const DispatchArgs* args) {
         app->dispatchTempBuffer = temp;
         taken.buffersChanged = true;
     }
+    // Without offsetsAtDispatch the kernels hold the configured offsets, which
+    // therefore stay (checkDispatchOffsets refuses any other value).
+    if (!c.offsetsAtDispatch) return taken;
     replaceOffset(&c.bufferOffset, args->bufferOffset, &taken);
     replaceOffset(&c.tempBufferOffset, args->tempBufferOffset, &taken);
     replaceOffset(&c.inputBufferOffset, args->inputBufferOffset, &taken);
@@ -247,7 +252,6 @@ void printRoles(const TransformApp* app, const AxisUpload* upload) {
 
 ResultCode launchKernel(TransformApp* app, const ScheduledKernel& k) {
     KernelView v = viewOf(k);
-    bindBuffers(app, k, v);
     if (k.upload->kernel == nullptr) return kResultPlanMissing;
     GroupCounts g = kernelGroupCounts(app, k);
     swapGroupCounts(&g, k.upload->state.groupIdSwap);
@@ -297,6 +301,7 @@ uint64_t writePushConstants(const AxisUpload* upload, const uint64_t shift[3], u
 ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArgs* args) {
     if (app == nullptr) return kResultNoApp;
     if (args == nullptr || args->queue == nullptr) return kResultNoQueue;
+    if (direction != kForward && direction != kInverse) return kResultInvalidDirection;
     TransformConfig& c = app->configuration;
     c.queueRef = args->queue;
     if (direction == kInverse) {
@@ -306,13 +311,19 @@ ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArg
         if (c.inverseOnly) return kResultForwardOfInverseOnly;
         if (app->forwardPlan == nullptr) return kResultPlanMissing;
     }
-    TakenArgs taken = takeArgs(app, args);
-    ResultCode result = validateBuffers(app);
+    ResultCode result = checkDispatchOffsets(app, args);
     if (result != kResultSuccess) return result;
+    TakenArgs taken = takeArgs(app, args);
+    if ((result = validateBuffers(app)) != kResultSuccess) return result;
+    if (c.offsetsAtDispatch && (result = checkOffsetsWholeElements(c)) != kResultSuccess) return result;
     markChanged(app, taken);
 
+    // Every binding is chosen and every bound buffer's size checked before
+    // the first kernel is enqueued.
     ScheduledKernel kernels[kMaxScheduledKernels];
     int count = scheduleKernels(app, direction, kernels);
+    for (int i = 0; i < count; i++) bindBuffers(app, kernels[i], viewOf(kernels[i]));
+    if ((result = checkBoundBufferSizes(app, kernels, count)) != kResultSuccess) return result;
     for (int i = 0; i < count; i++) {
         result = launchKernel(app, kernels[i]);
         if (result != kResultSuccess) return result;

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "core/element_sizes.h"
+#include "core/plan_limits.h"
 #include "planner/axis_steps.h"
 #include "planner/bluestein_length.h"
 #include "core/planner_constants.h"
+#include "core/saturating.h"
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 
@@ -125,6 +127,14 @@ bool screenPrimes(AxisWork* w) {
     y *= deferred;
     uint64_t pmax = 0;
     for (uint64_t p = P0; p < c.raderMultiplyBound;) {
+        // No factor below p is left, so past sqrt(y) y is 1 or one prime.
+        if (p > y / p) {
+            if (y > 1 && y < c.raderMultiplyBound) {
+                pmax = y;
+                y = 1;
+            }
+            break;
+        }
         if (y % p != 0) {
             p++;
             continue;
@@ -149,6 +159,7 @@ BluesteinInputs bluesteinInputs(const AxisWork* w) {
     in.paddingMaxPrime = c.paddingMaxPrime;
     in.searchCapacity = w->contiguous ? w->C : w->SM / std::max(c.coalescingBytes, w->E);
     in.doubleDouble = isDoubleDouble(c);
+    in.longestLength = largestPlannableLength(c);
     return in;
 }
 
@@ -168,6 +179,7 @@ ResultCode padForBluestein(AxisWork* w) {
         }
     }
     if (c.forcedPaddedLength != 0) padded = c.forcedPaddedLength;
+    if (padded == 0) return kResultNoDecomposition;  // no length a plan holds
     // A shorter cyclic convolution wraps onto the result.
     if (padded < 2 * L - 1) return kResultPaddedLengthTooShort;
     if (isPowerOfTwo(padded)) setBudget(w, c.localMemoryPow2);
@@ -205,11 +217,15 @@ AxisGeometry geometryOf(const AxisWork* w) {
 ResultCode sizeTempBuffer(AxisWork* w) {
     TransformConfig& c = *w->cfg;
     const uint64_t* row = w->plan->axisSizes[w->axis];
-    uint64_t bytes = w->E * std::max<uint64_t>(c.batchCount, w->app->foldedBatch) * c.componentCount * c.kernelCount;
+    uint64_t batch = std::max<uint64_t>(c.batchCount, w->app->foldedBatch);
+    uint64_t bytes = saturatingMul(saturatingMul(saturatingMul(w->E, batch), c.componentCount), c.kernelCount);
     for (uint64_t k = 0; k < 4; k++) {
         bool extraEntry = k == 0 && w->axis == 0 && c.realToComplex && w->plan->extraRealKernel;
-        bytes *= row[k] + (extraEntry ? 1 : 0);
+        bytes = saturatingMul(bytes, row[k] + (extraEntry ? 1 : 0));
     }
+    w->plan->tempBufferBytes = std::max(w->plan->tempBufferBytes, bytes);
+    // The kernels address the temporary buffer from its offset on.
+    bytes = saturatingAdd(bytes, c.tempBufferOffset);
     if (c.tempBufferSizes == nullptr || c.tempBufferSizes[0] >= bytes) return kResultSuccess;
     if (c.callerTempBuffer) return kResultTempBufferTooSmall;
     c.tempBufferSizes[0] = bytes;

@@ -72,7 +72,7 @@ struct Numbering {
     uint64_t next = 0;
 };
 
-void giveStandIn(AxisUpload* upload, void* context) {
+void giveStandIn(AxisUpload* upload, uint64_t, void* context) {
     Bytes b = standInBinary(static_cast<Numbering*>(context)->next++);
     upload->binary = malloc(b.size());
     memcpy(upload->binary, b.data(), b.size());
@@ -114,12 +114,12 @@ struct ReadCheck {
     ResultCode result = kResultSuccess;
 };
 
-void readAndCompare(AxisUpload*, void* context) {
+void readAndCompare(AxisUpload*, uint64_t identity, void* context) {
     ReadCheck* r = static_cast<ReadCheck*>(context);
     if (r->result != kResultSuccess) return;
     const uint8_t* bytes = nullptr;
     uint64_t count = 0;
-    r->result = readImageEntry(r->app, &bytes, &count);
+    r->result = readImageEntry(r->app, identity, &bytes, &count);
     if (r->result != kResultSuccess) return;
     Bytes expected = standInBinary(r->index++);
     if (r->compare) {
@@ -189,6 +189,25 @@ Bytes withoutMarker(Bytes b) {
     return b;
 }
 
+// Entry `index` starts here (identity word, byte count, binary).
+size_t entryAt(const Bytes& b, uint64_t index) {
+    size_t at = kImageHeaderBytes;
+    for (uint64_t i = 0; i < index; i++) at += kImageEntryHeaderBytes + wordAt(b, at + 8);
+    return at;
+}
+
+// Entries `first` and `first + 1` trade places, the checksum made to fit:
+// what an attacker who knows the format can do.
+Bytes withEntriesSwapped(const Bytes& good, uint64_t first) {
+    size_t a = entryAt(good, first), b = entryAt(good, first + 1), end = entryAt(good, first + 2);
+    Bytes out(good.begin(), good.begin() + a);
+    out.insert(out.end(), good.begin() + b, good.begin() + end);
+    out.insert(out.end(), good.begin() + a, good.begin() + b);
+    out.insert(out.end(), good.begin() + end, good.end());
+    setWord(out, kImageChecksumWord, imageChecksum(out.data(), out.size()));
+    return out;
+}
+
 TEST(ApplicationImage, LayoutOfAGoodImage) {
     Shape s;
     Bytes image = writeImage(s);
@@ -197,8 +216,8 @@ TEST(ApplicationImage, LayoutOfAGoodImage) {
     uint64_t entries = 0, binaries = 0;
     for (uint64_t i = 0; i < 8; i++) binaries += standInBinary(i).size();
     entries = 8;
-    uint64_t expectedSize = kImageHeaderBytes + 8 * entries + binaries + standInBluesteinBlock().size() +
-                            standInRaderTable().size();
+    uint64_t expectedSize = kImageHeaderBytes + kImageEntryHeaderBytes * entries + binaries +
+                            standInBluesteinBlock().size() + standInRaderTable().size();
     ASSERT_EQ(image.size(), expectedSize);
     EXPECT_EQ(wordAt(image, kImageSizeWord), expectedSize);
     EXPECT_EQ(wordAt(image, kImageAuxWord), expectedSize - standInRaderTable().size());
@@ -206,19 +225,20 @@ TEST(ApplicationImage, LayoutOfAGoodImage) {
     EXPECT_EQ(wordAt(image, kImageMarkerWord) & 0xffffffffu, entries);
     EXPECT_NE(wordAt(image, kImageChecksumWord), 0u);
     EXPECT_NE(wordAt(image, kImageFingerprintWord), 0u);
-    // The first entry follows the header.
-    EXPECT_EQ(wordAt(image, kImageHeaderBytes), standInBinary(0).size());
-    EXPECT_EQ(image[kImageHeaderBytes + 8], standInBinary(0)[0]);
+    // The first entry follows the header: the inverse plan's axis 0, upload
+    // 0, then its byte count and binary. The third is the second chain's upload 1.
+    EXPECT_EQ(wordAt(image, kImageHeaderBytes), imageEntryIdentity(1, 0, 0, ImageEntryKind::FirstChain));
+    EXPECT_EQ(wordAt(image, kImageHeaderBytes), 1u);
+    EXPECT_EQ(wordAt(image, kImageHeaderBytes + 8), standInBinary(0).size());
+    EXPECT_EQ(image[kImageHeaderBytes + kImageEntryHeaderBytes], standInBinary(0)[0]);
+    EXPECT_EQ(wordAt(image, entryAt(image, 2)), imageEntryIdentity(1, 0, 1, ImageEntryKind::SecondChain));
+    EXPECT_EQ(wordAt(image, entryAt(image, 4)), imageEntryIdentity(0, 0, 0, ImageEntryKind::FirstChain));
 }
 
 TEST(ApplicationImage, GoodImagesLoad) {
     Shape s;
     Bytes image = writeImage(s);
     EXPECT_EQ(loadImage(image, image.size(), s), kResultSuccess);
-    // Unknown caller size: the size word is trusted.
-    EXPECT_EQ(loadImage(image, 0, s), kResultSuccess);
-    // Reserved words all zero (another producer of the same layout): bounds checks only.
-    EXPECT_EQ(loadImage(withoutMarker(image), image.size(), s), kResultSuccess);
 
     Shape plain;
     plain.bluestein0 = false;
@@ -249,7 +269,7 @@ std::vector<Damage> damagedImages(const Bytes& good) {
     out.push_back({"empty (size word 0)", Bytes(kImageHeaderBytes, 0), kImageHeaderBytes});
     for (uint64_t n = 1; n < kImageHeaderBytes; n++)
         out.push_back({"only " + std::to_string(n) + " bytes", Bytes(good.begin(), good.begin() + n), n});
-    uint64_t firstEntryEnd = kImageHeaderBytes + 8 + wordAt(good, kImageHeaderBytes);
+    uint64_t firstEntryEnd = entryAt(good, 1);
     out.push_back({"truncated at an entry boundary", Bytes(good.begin(), good.begin() + firstEntryEnd), firstEntryEnd});
     out.push_back({"truncated inside a binary", Bytes(good.begin(), good.begin() + firstEntryEnd - 3),
                    firstEntryEnd - 3});
@@ -270,7 +290,15 @@ std::vector<Damage> damagedImages(const Bytes& good) {
         Bytes b = good;
         setWord(b, kImageSizeWord, uint64_t(1) << 60);
         out.push_back({"absurd size word", b, size});
-        out.push_back({"absurd size word, caller size unknown", b, 0});
+    }
+    out.push_back({"marker, checksum and fingerprint zero", withoutMarker(good), size});
+    out.push_back({"first two entries swapped, checksum fitted", withEntriesSwapped(good, 0), size});
+    out.push_back({"plans swapped (entries 3 and 4), checksum fitted", withEntriesSwapped(good, 3), size});
+    {
+        Bytes b = good;
+        setWord(b, kImageMarkerWord, (uint64_t(0x53504B31) << 32) | (wordAt(good, kImageMarkerWord) & 0xffffffffu));
+        setWord(b, kImageChecksumWord, imageChecksum(b.data(), b.size()));
+        out.push_back({"marker of the previous format, checksum fitted", b, size});
     }
     for (uint64_t offset = 0; offset < kImageHeaderBytes; offset++) {
         Bytes b = good;
@@ -285,7 +313,18 @@ std::vector<Damage> damagedImages(const Bytes& good) {
     {
         Bytes b = good;
         b[kImageHeaderBytes + 1] ^= 0x01;
+        out.push_back({"identity of an entry flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        b[kImageHeaderBytes + 8 + 1] ^= 0x01;
         out.push_back({"byte count of an entry flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        setWord(b, kImageHeaderBytes, imageEntryIdentity(0, 0, 0, ImageEntryKind::FirstChain));
+        setWord(b, kImageChecksumWord, imageChecksum(b.data(), b.size()));
+        out.push_back({"identity of the forward kernel on the inverse one, checksum fitted", b, size});
     }
     {
         Bytes b = good;
@@ -307,6 +346,39 @@ TEST(ApplicationImage, DamagedImagesAreRefused) {
     Bytes good = writeImage(s);
     for (const Damage& d : damagedImages(good))
         EXPECT_EQ(loadImage(d.image, d.imageSize, s), kResultImageInvalid) << d.name;
+}
+
+// Without the caller's size nothing bounds the reads: the size word of a
+// damaged or empty block would send the readers past it.
+TEST(ApplicationImage, LoadingNeedsTheCallersSize) {
+    Shape s;
+    Bytes good = writeImage(s);
+    EXPECT_EQ(loadImage(good, 0, s), kResultNoImageSize);
+    EXPECT_EQ(loadImage(Bytes(), 0, s), kResultNoImageSize);
+    Bytes absurd = good;
+    setWord(absurd, kImageSizeWord, uint64_t(1) << 60);
+    EXPECT_EQ(loadImage(absurd, 0, s), kResultNoImageSize);
+}
+
+// Zeroed reserved words once skipped the fingerprint check, so an image of
+// another batch or precision loaded and computed garbage.
+TEST(ApplicationImage, AnImageWithoutItsProofNeverLoads) {
+    Shape s;
+    TransformConfig single = imageConfig();
+    Bytes good = writeImage(s, single);
+    Bytes zeroed = good;
+    for (size_t i = 8; i < 16; i++) zeroed[i] = 0;
+    for (size_t i = 24; i < 40; i++) zeroed[i] = 0;
+    TransformConfig batched = single;
+    batched.batchCount = 3;
+    TransformConfig doubled = single;
+    doubled.precisionDouble = 1;
+    EXPECT_EQ(loadImage(zeroed, zeroed.size(), s, single), kResultImageInvalid);
+    EXPECT_EQ(loadImage(zeroed, zeroed.size(), s, batched), kResultImageInvalid);
+    EXPECT_EQ(loadImage(zeroed, zeroed.size(), s, doubled), kResultImageInvalid);
+    Bytes doubleImage = writeImage(s, doubled);
+    EXPECT_EQ(loadImage(withoutMarker(doubleImage), doubleImage.size(), s, single), kResultImageInvalid);
+    EXPECT_EQ(loadImage(doubleImage, doubleImage.size(), s, single), kResultImageInvalid);
 }
 
 TEST(ApplicationImage, ImagesOfAnotherConfigurationOrDeviceAreRefused) {
@@ -376,7 +448,7 @@ TEST(ApplicationImage, ReadersStayInsideTheBlock) {
 
     // Without loadImage nothing can be read.
     ConfiguredApp plain(imageConfig(), f);
-    EXPECT_EQ(readImageEntry(&plain.app, &p, &n), kResultImageInvalid);
+    EXPECT_EQ(readImageEntry(&plain.app, 1, &p, &n), kResultImageInvalid);
 }
 
 TEST(ApplicationImage, WriterRefusesAKernelWithoutBinary) {
