@@ -136,7 +136,9 @@ struct TransformConfig {
     cl_context* contextRef;
 
     // Buffers. Each *Sizes field points to one byte size per buffer; each
-    // buffer field points to a cl_mem. Counts above 1 are rejected.
+    // buffer field points to a cl_mem. Counts above 1 are rejected before a
+    // size is read. A given size must cover the buffer's offset plus every
+    // element its layout addresses (lengths, strides, batch, components).
     uint64_t callerTempBuffer;
     uint64_t bufferCount;
     uint64_t tempBufferCount;
@@ -153,7 +155,7 @@ struct TransformConfig {
     cl_mem* inputBuffer;
     cl_mem* outputBuffer;
     cl_mem* kernelBuffer;
-    uint64_t bufferOffset;  // byte offsets at which the data starts
+    uint64_t bufferOffset;  // byte offsets at which the data starts, whole elements
     uint64_t tempBufferOffset;
     uint64_t inputBufferOffset;
     uint64_t outputBufferOffset;
@@ -301,7 +303,10 @@ struct TransformApp {
 
 // ---------------------------------------------------------------------------
 // DispatchArgs: one dispatch. Zero-fill it; a null buffer keeps the
-// application's buffer, the offsets are always taken.
+// application's buffer. The byte offsets are taken only with
+// offsetsAtDispatch (then every one is taken, and 0 resets it); without it
+// the kernels hold the configured offsets, so each offset here must be 0 or
+// the configured value, else kResultOffsetNeedsOffsetsAtDispatch.
 // ---------------------------------------------------------------------------
 struct DispatchArgs {
     cl_command_queue* queue;  // required
@@ -326,8 +331,10 @@ constexpr int kInverse = 1;
 // record is left zero-filled with nothing allocated.
 ResultCode createTransformApp(TransformApp* app, TransformConfig config);
 
-// Enqueues every kernel of one direction (kForward or kInverse) on
-// args->queue. Never waits.
+// Enqueues every kernel of one direction (kForward or kInverse; any other
+// value is kResultInvalidDirection) on args->queue. Before the first kernel
+// is enqueued, every buffer the kernels bind is checked to hold its offset
+// plus the bytes the layout addresses (CL_MEM_SIZE). Never waits.
 ResultCode dispatchTransform(TransformApp* app, int direction, const DispatchArgs* args);
 
 // Releases everything the application holds and zero-fills the record.

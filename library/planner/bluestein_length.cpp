@@ -2,6 +2,7 @@
 
 #include "core/plan_limits.h"
 #include "core/planner_constants.h"
+#include "core/saturating.h"
 #include "planner/planner_math.h"
 #include "planner/register_table.h"
 
@@ -78,7 +79,7 @@ uint64_t smoothLengthAtLeast(uint64_t minimum, uint64_t maxPrime, uint64_t longe
     longest = searchCeiling(longest);
     auto any = [](uint64_t) { return true; };
     if (maxPrime <= kSmoothPrimes[kSmoothPrimeCount - 1]) return smallestSmooth(m, longest, maxPrime, any);
-    uint64_t limit = maxPrime + 1;
+    uint64_t limit = maxPrime < kSaturated ? maxPrime + 1 : kSaturated;
     for (uint64_t step = 0; step < kSmoothScanSteps && m + step <= longest; step++)
         if (hasOnlyPrimesBelow(m + step, limit)) return m + step;
     // Not within the scan: the nearest 7-smooth length is smooth too.

@@ -5,6 +5,7 @@
 // so the sanitizer build catches any stray read).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -200,10 +201,8 @@ size_t entryAt(const Bytes& b, uint64_t index) {
 // what an attacker who knows the format can do.
 Bytes withEntriesSwapped(const Bytes& good, uint64_t first) {
     size_t a = entryAt(good, first), b = entryAt(good, first + 1), end = entryAt(good, first + 2);
-    Bytes out(good.begin(), good.begin() + a);
-    out.insert(out.end(), good.begin() + b, good.begin() + end);
-    out.insert(out.end(), good.begin() + a, good.begin() + b);
-    out.insert(out.end(), good.begin() + end, good.end());
+    Bytes out = good;
+    std::rotate(out.begin() + a, out.begin() + b, out.begin() + end);
     setWord(out, kImageChecksumWord, imageChecksum(out.data(), out.size()));
     return out;
 }

@@ -1,0 +1,167 @@
+// Every search of the planner ends, whatever the lengths and bounds it is
+// given: the Bluestein length search and the smooth-length search give the
+// answer of a plain step-by-one search where that one ends quickly, and an
+// answer (or 0, "none") at once where it would run for hours; the helpers
+// stay exact at the ends of the 64-bit range.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "planner/bluestein_length.h"
+#include "planner/planner_math.h"
+#include "planner/register_table.h"
+#include "planner_fixture.h"
+
+using namespace plannertest;
+
+namespace {
+
+constexpr uint64_t kAll = ~uint64_t(0);
+
+bool fitsOneKernelOracle(uint64_t m, bool doubleDouble) {
+    int64_t e[planner::kRadixSlots];
+    if (planner::splitSmallPrimes(m, 8, e, planner::kRadixSlots) != 1) return false;
+    return planner::registerTable(e, doubleDouble).valid;
+}
+
+// The search as it was written first: one candidate after the other.
+uint64_t steppingBluesteinSearch(uint64_t L, uint64_t capacity, bool doubleDouble) {
+    uint64_t minimum = 2 * L - 1;
+    for (uint64_t m = minimum;;) {
+        uint64_t p2 = planner::nextPowerOfTwo(m);
+        uint64_t candidate = p2;
+        if (L >= planner::kBluesteinPow2OnlyBelow) {
+            bool wellBelow = (double)m < planner::kBluesteinKeepFraction * (double)p2;
+            if (wellBelow || (p2 > capacity && minimum <= capacity)) candidate = m;
+        }
+        if (fitsOneKernelOracle(candidate, doubleDouble)) return candidate;
+        m = candidate + 1;
+    }
+}
+
+uint64_t steppingSmoothLength(uint64_t minimum, uint64_t maxPrime) {
+    uint64_t m = minimum;
+    while (!planner::hasOnlyPrimesBelow(m, maxPrime + 1)) m++;
+    return m;
+}
+
+TEST(BoundedSearch, BluesteinSearchGivesTheSteppingAnswer) {
+    const uint64_t capacities[] = {64, 4096};
+    for (uint64_t capacity : capacities)
+        for (bool dd : {false, true})
+            for (uint64_t L = 1; L < 3000; L += (L < 300 ? 1 : 7))
+                ASSERT_EQ(planner::bluesteinSearch(L, capacity, dd), steppingBluesteinSearch(L, capacity, dd))
+                    << "L " << L << " capacity " << capacity << " double-double " << dd;
+}
+
+TEST(BoundedSearch, SmoothLengthGivesTheSteppingAnswer) {
+    for (uint64_t maxPrime : {2, 3, 5, 7, 11, 13, 97})
+        for (uint64_t m = 1; m < 2000; m += 3)
+            ASSERT_EQ(planner::smoothLengthAtLeast(m, maxPrime), steppingSmoothLength(m, maxPrime))
+                << m << " primes up to " << maxPrime;
+}
+
+bool smoothUpTo(uint64_t m, uint64_t maxPrime) { return planner::hasOnlyPrimesBelow(m, maxPrime + 1); }
+
+struct FarRow {
+    const char* name;
+    uint64_t L;
+    uint64_t longest;  // 0: no bound
+    bool found;
+};
+
+// The stepping search took 1.9 s for 2^32 + 1 and never ended for 2^40 + 1.
+const FarRow kFarRows[] = {
+    {"2^32 + 1", (uint64_t(1) << 32) + 1, 0, true},
+    {"2^40 + 1", (uint64_t(1) << 40) + 1, 0, true},
+    {"2^61 - 1", (uint64_t(1) << 61) - 1, 0, true},
+    {"2^40 + 1 in a plan of at most 2^41", (uint64_t(1) << 40) + 1, uint64_t(1) << 41, false},
+    {"2^40 + 1 in a plan of at most 2^42", (uint64_t(1) << 40) + 1, uint64_t(1) << 42, true},
+};
+
+TEST(BoundedSearch, FarSearchesEnd) {
+    for (const FarRow& row : kFarRows) {
+        uint64_t padded = planner::bluesteinSearch(row.L, 8192, false, row.longest);
+        EXPECT_EQ(padded != 0, row.found) << row.name;
+        if (!row.found) continue;
+        EXPECT_GE(padded, 2 * row.L - 1) << row.name;
+        EXPECT_TRUE(smoothUpTo(padded, 7)) << row.name;
+        if (row.longest != 0) {
+            EXPECT_LE(padded, row.longest) << row.name;
+        }
+    }
+    const uint64_t far = (uint64_t(1) << 41) + 1;
+    for (uint64_t maxPrime : {2, 3, 13, 1000, 1000003}) {
+        uint64_t m = planner::smoothLengthAtLeast(far, maxPrime);
+        EXPECT_GE(m, far) << maxPrime;
+        EXPECT_TRUE(smoothUpTo(m, maxPrime)) << maxPrime;
+    }
+    EXPECT_EQ(planner::smoothLengthAtLeast(far, 2), uint64_t(1) << 42);
+    EXPECT_EQ(planner::smoothLengthAtLeast(far, kAll), far);
+    EXPECT_EQ(planner::smoothLengthAtLeast(far, 2, uint64_t(1) << 41), 0u);
+}
+
+TEST(BoundedSearch, HelpersAtTheEndsOfTheRange) {
+    EXPECT_EQ(planner::nextPowerOfTwo(uint64_t(1) << 63), uint64_t(1) << 63);
+    EXPECT_EQ(planner::nextPowerOfTwo((uint64_t(1) << 63) + 1), 0u);
+    EXPECT_EQ(planner::nextPowerOfTwo(kAll), 0u);
+    // Trial division stops at the square root of what is left, whatever the
+    // limit: a prime is judged by itself.
+    const uint64_t prime = 1000000007;
+    EXPECT_FALSE(planner::hasOnlyPrimesBelow(prime, prime));
+    EXPECT_TRUE(planner::hasOnlyPrimesBelow(prime, prime + 1));
+    EXPECT_TRUE(planner::hasOnlyPrimesBelow(prime * 64, kAll));
+    int64_t e[planner::kRadixSlots];
+    EXPECT_EQ(planner::splitSmallPrimes(prime * 5, kAll, e, planner::kRadixSlots), 1u);
+    EXPECT_EQ(e[5], 1);
+    EXPECT_EQ(planner::splitSmallPrimes(prime * 5, prime, e, planner::kRadixSlots), prime);
+    EXPECT_EQ(planner::splitSmallPrimes(4294967291ull * 13, 100, e, planner::kRadixSlots), 4294967291ull);
+    EXPECT_EQ(e[13], 1);
+}
+
+// Axes whose Bluestein length no plan holds end with 3002 at once.
+TEST(BoundedSearch, PlannerRefusesBluesteinLengthsNoPlanHolds) {
+    // "other": 32768 bytes of local memory, 4096 single elements per kernel,
+    // so no plan holds more than 2^36 elements; 2^35 + 1 = 3 * 11453246123
+    // needs Bluestein's algorithm at more than 2^36.
+    PlannedApp app(config1d((uint64_t(1) << 35) + 1), row("other"));
+    ASSERT_EQ(app.configResult, kResultSuccess);
+    EXPECT_EQ(app.planAll(0), kResultNoDecomposition);
+    EXPECT_EQ(app.app.usesBluestein[0], 1u);
+}
+
+struct TempRow {
+    const char* name;
+    uint64_t callerBytes;  // 0: the library's buffer
+    uint64_t offset;
+    ResultCode expected;
+};
+
+// 8192 on two kernels needs 8192 * 8 bytes of temporary buffer behind its offset.
+const TempRow kTempRows[] = {
+    {"caller's exact size", 8192 * 8, 0, kResultSuccess},
+    {"caller's exact size behind an offset", 8192 * 8, 64, kResultTempBufferTooSmall},
+    {"caller's size with room for the offset", 8192 * 8 + 64, 64, kResultSuccess},
+    {"library's buffer grows by the offset", 0, 64, kResultSuccess},
+};
+
+TEST(BoundedSearch, TemporaryBufferHoldsItsOffset) {
+    for (const TempRow& r : kTempRows) {
+        TransformConfig c = config1d(8192);
+        uint64_t sizes[] = {r.callerBytes};
+        if (r.callerBytes != 0) {
+            c.callerTempBuffer = 1;
+            c.tempBufferSizes = sizes;
+        }
+        c.tempBufferOffset = r.offset;
+        PlannedApp app(c, row("other"));
+        ASSERT_EQ(app.planAll(0), r.expected) << r.name;
+        if (r.expected != kResultSuccess) continue;
+        EXPECT_EQ(app.inverse().tempBufferBytes, 8192u * 8) << r.name;
+        if (r.callerBytes == 0) {
+            EXPECT_EQ(app.cfg().tempBufferSizes[0], 8192u * 8 + r.offset) << r.name;
+        }
+    }
+}
+
+}  // namespace
