@@ -101,6 +101,8 @@ constexpr ResultCode kResultInvalidDirection = 2030;
 constexpr ResultCode kResultOffsetNeedsOffsetsAtDispatch = 2031;
 // clGetMemObjectInfo(CL_MEM_SIZE) failed for a buffer bound at dispatch.
 constexpr ResultCode kResultBufferSizeUnknown = 2032;
+// registerMultiplierLimit set above 16, more than any kernel's registers use.
+constexpr ResultCode kResultMultiplierLimitTooLarge = 2033;
 constexpr ResultCode kResultNoDecomposition = 3002;
 constexpr ResultCode kResultNothingToTransform = 3005;
 constexpr ResultCode kResultCreateBufferFailed = 4001;

@@ -10,6 +10,7 @@
 #include "config/extent_checks.h"
 #include "core/saturating.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -263,7 +264,9 @@ void applyRaderBounds(TransformConfig& a, const TransformConfig& c) {
         a.firstRaderPrime = config::kFirstRaderPrimeDoubleDouble;
         a.raderMultiplyBound = config::kRaderMultiplyBoundDoubleDouble;
     } else {
-        a.firstRaderPrime = orDefault(c.firstRaderPrime, config::kFirstRaderPrime);
+        // No prime lies below 1 or below 2: the same bound, and the planner's
+        // prime scans start at it, so 1 becomes 2.
+        a.firstRaderPrime = std::max<uint64_t>(orDefault(c.firstRaderPrime, config::kFirstRaderPrime), 2);
         a.raderMultiplyBound = vendorRow(a.vendorId).raderMultiplyBound;
     }
     a.raderMultiplyBound = orDefault(c.raderMultiplyBound, a.raderMultiplyBound);

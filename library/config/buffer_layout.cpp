@@ -92,6 +92,14 @@ uint64_t dataAddressedBytes(const TransformConfig& c, DataBuffer b) {
     return saturatingAdd(dataBufferOffset(c, b), saturatingMul(elements, dataElementBytes(c, b)));
 }
 
+uint64_t dataLargestStride(const TransformConfig& c, DataBuffer b) {
+    const uint64_t* S = stridesOf(c, effectiveBuffer(c, b));
+    uint64_t dims = c.dimensionCount < 1 ? 1 : (c.dimensionCount > 4 ? 4 : c.dimensionCount);
+    uint64_t largest = 0;
+    for (uint64_t k = 0; k < dims; k++) largest = S[k] > largest ? S[k] : largest;
+    return largest;
+}
+
 ResultCode dataBufferTooSmallCode(DataBuffer b) {
     switch (b) {
         case DataBuffer::Input: return kResultInputBufferTooSmall;

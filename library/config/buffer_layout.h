@@ -31,6 +31,10 @@ uint64_t dataBufferOffset(const TransformConfig& c, DataBuffer b);
 // input or output that is not separate is the main buffer.
 uint64_t dataAddressedBytes(const TransformConfig& c, DataBuffer b);
 
+// The largest of the buffer's strides in use (dimensions 1 to
+// dimensionCount - 1, then the sequences), in elements.
+uint64_t dataLargestStride(const TransformConfig& c, DataBuffer b);
+
 // The result code that names the buffer when it is too small.
 ResultCode dataBufferTooSmallCode(DataBuffer b);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/buffer_layout.h"
+#include "config/config_constants.h"
 #include "core/element_sizes.h"
 #include "core/plan_limits.h"
 #include "core/saturating.h"
@@ -16,10 +17,12 @@ const DataBuffer kDataBuffers[] = {DataBuffer::Main, DataBuffer::Input, DataBuff
 
 // Every division of the planner by the local memory's element or
 // transaction capacity needs at least one of them.
-ResultCode checkLocalMemory(const TransformConfig& a, uint64_t callerLocalMemory, const DeviceFacts& facts) {
+ResultCode checkCapacityValues(const TransformConfig& a, uint64_t callerLocalMemory, const DeviceFacts& facts) {
     if (callerLocalMemory > facts.localMemorySize) return kResultLocalMemoryTooLarge;
     uint64_t transaction = std::max(computeComplexBytes(a), a.coalescingBytes);
     if (a.localMemoryPow2 < transaction) return kResultLocalMemoryTooSmall;
+    // The multiplier scales every capacity and bounds the multiplier searches.
+    if (a.registerMultiplierLimit > config::kMaxRegisterMultiplierLimit) return kResultMultiplierLimitTooLarge;
     return kResultSuccess;
 }
 
@@ -33,8 +36,14 @@ ResultCode checkShape(const TransformConfig& a) {
     uint64_t longest = largestPlannableLength(a);
     for (uint64_t k = 0; k < a.dimensionCount; k++)
         if (transformedLengthBound(a, a.axisLength[k]) > longest) return kResultShapeTooLarge;
-    for (DataBuffer b : kDataBuffers)
-        if (dataBufferInUse(a, b) && dataAddressedBytes(a, b) > kMaxAddressedBytes) return kResultShapeTooLarge;
+    for (DataBuffer b : kDataBuffers) {
+        if (!dataBufferInUse(a, b)) continue;
+        if (dataAddressedBytes(a, b) > kMaxAddressedBytes) return kResultShapeTooLarge;
+        // A stride counts even where no second element uses it (a length or
+        // a batch of 1): the kernels hold it, doubled where they see reals
+        // through a complex layout.
+        if (dataLargestStride(a, b) > kMaxAddressedBytes / (2 * dataElementBytes(a, b))) return kResultShapeTooLarge;
+    }
     return kResultSuccess;
 }
 
@@ -70,7 +79,7 @@ ResultCode checkOffsetsWholeElements(const TransformConfig& a) {
 }
 
 ResultCode checkConfiguredExtents(const TransformConfig& a, uint64_t callerLocalMemory, const DeviceFacts& facts) {
-    ResultCode r = checkLocalMemory(a, callerLocalMemory, facts);
+    ResultCode r = checkCapacityValues(a, callerLocalMemory, facts);
     if (r == kResultSuccess) r = checkShape(a);
     if (r == kResultSuccess) r = checkOffsetsWholeElements(a);
     if (r == kResultSuccess) r = checkGivenSizes(a);

@@ -1,6 +1,7 @@
 // Checks of the configuration against what the device and any plan can
 // hold, run once every default is filled in and before anything is planned:
-// local memory, lengths and layout extents, offsets, given buffer sizes.
+// local memory and the register multiplier, lengths and layout extents,
+// offsets, given buffer sizes.
 #pragma once
 
 #include "core/device_facts.h"
@@ -10,10 +11,11 @@ namespace spekt::internal {
 
 
 // `a` is the filled-in configuration, `callerLocalMemory` the caller's own
-// localMemorySize (0 = not set). Results: 0, kResultLocalMemoryTooLarge,
-// kResultLocalMemoryTooSmall, kResultShapeTooLarge,
-// kResultOffsetNotWholeElements, kResultBufferTooSmall and its input,
-// output and kernel forms, in this order of checking.
+// localMemorySize (0 = not set). Results, in the order of checking: 0,
+// kResultLocalMemoryTooLarge, kResultLocalMemoryTooSmall,
+// kResultMultiplierLimitTooLarge, kResultShapeTooLarge,
+// kResultOffsetNotWholeElements, kResultBufferTooSmall and its input, output
+// and kernel forms.
 ResultCode checkConfiguredExtents(const TransformConfig& a, uint64_t callerLocalMemory, const DeviceFacts& facts);
 
 // The offsets (configured, or taken at dispatch) against the element sizes

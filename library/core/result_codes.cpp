@@ -77,6 +77,7 @@ const CodeText kCodeTexts[] = {
     {kResultOffsetNeedsOffsetsAtDispatch,
      "a dispatch offset differs from the configured one, which the kernels hold without offsetsAtDispatch"},
     {kResultBufferSizeUnknown, "the size of a buffer bound at dispatch cannot be read (CL_MEM_SIZE)"},
+    {kResultMultiplierLimitTooLarge, "registerMultiplierLimit is above 16"},
     {kResultNoDecomposition, "no decomposition of an axis into at most three kernels"},
     {kResultNothingToTransform, "the omitted axes leave nothing to transform, or omit axes that must stay"},
     {kResultCreateBufferFailed, "clCreateBuffer failed"},

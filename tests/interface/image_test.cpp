@@ -11,166 +11,31 @@
 #include <string>
 #include <vector>
 
-#include "fake_device.h"
-#include "image/app_image.h"
+#include "stand_in_image.h"
 
 using namespace spekt::internal;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// What the stand-in application builds: upload counts per axis of a 2-D
-// transform, a Bluestein axis 0 (second chain), one Rader table.
-struct Shape {
-    uint64_t uploads0 = 2;
-    uint64_t uploads1 = 1;
-    bool bluestein0 = true;
-    bool raderTable = true;
-    bool extraKernel = false;
-};
-
-TransformConfig imageConfig() {
-    TransformConfig c = minimalConfig();
-    c.dimensionCount = 2;
-    c.axisLength[0] = 1024;
-    c.axisLength[1] = 16;
-    return c;
-}
-
-// Deterministic stand-in binary of one kernel entry.
-Bytes standInBinary(uint64_t index) {
-    Bytes b(17 + 5 * index);
-    for (size_t i = 0; i < b.size(); i++) b[i] = static_cast<uint8_t>(index * 31 + i * 7 + 1);
-    return b;
-}
-
-// The Bluestein block is a sub-application's image: it starts with its size.
-Bytes standInBluesteinBlock() {
-    Bytes b(56, 0xB5);
-    for (int i = 0; i < 8; i++) b[i] = 0;
-    b[0] = 56;
-    return b;
-}
-
-Bytes standInRaderTable() { return Bytes(24, 0x3C); }
-
-DirectionPlan* newPlan(const Shape& s) {
-    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
-    plan->uploadCount[0] = s.uploads0;
-    plan->uploadCount[1] = s.uploads1;
-    plan->extraRealKernel = s.extraKernel;
-    return plan;
-}
-
-void attachPlans(TransformApp* app, const Shape& s) {
-    app->inversePlan = newPlan(s);
-    app->forwardPlan = newPlan(s);
-    app->usesBluestein[0] = s.bluestein0;
-}
-
-struct Numbering {
-    uint64_t next = 0;
-};
-
-void giveStandIn(AxisUpload* upload, uint64_t, void* context) {
-    Bytes b = standInBinary(static_cast<Numbering*>(context)->next++);
-    upload->binary = malloc(b.size());
-    memcpy(upload->binary, b.data(), b.size());
-    upload->binaryBytes = b.size();
-}
+using namespace standin;
 
 // Builds the good image of `s` for configuration `c` on device `f`.
 Bytes writeImage(const Shape& s, TransformConfig c = imageConfig(), DeviceFacts f = fakeFacts(0x1234)) {
-    c.saveImage = 1;
-    ConfiguredApp a(c, f);
-    EXPECT_EQ(a.result, kResultSuccess);
-    attachPlans(&a.app, s);
-    Numbering n;
-    forEachImageKernelEntry(&a.app, giveStandIn, &n);
-    Bytes blue = standInBluesteinBlock();
-    if (s.bluestein0) {
-        a.app.bluesteinHostData[0] = malloc(blue.size());
-        memcpy(a.app.bluesteinHostData[0], blue.data(), blue.size());
-        a.app.bluesteinHostBytes[0] = blue.size();
-    }
-    if (s.raderTable) {
-        Bytes rader = standInRaderTable();
-        a.app.raderKernelCount = 1;
-        a.app.raderKernelPrime[0] = 13;
-        a.app.raderKernelBytes[0] = rader.size();
-        a.app.raderKernelData[0] = malloc(rader.size());
-        memcpy(a.app.raderKernelData[0], rader.data(), rader.size());
-    }
-    EXPECT_EQ(writeApplicationImage(&a.app), kResultSuccess);
-    const uint8_t* image = static_cast<const uint8_t*>(a.app.imageData);
-    EXPECT_EQ(a.app.bluesteinHostData[0], nullptr);  // freed once packed
-    return Bytes(image, image + a.app.imageBytes);
+    Bytes image = writeStandInImage(s, c, f);
+    EXPECT_FALSE(image.empty());
+    return image;
 }
 
-struct ReadCheck {
-    TransformApp* app;
-    bool compare = true;
-    uint64_t index = 0;
-    ResultCode result = kResultSuccess;
-};
-
-void readAndCompare(AxisUpload*, uint64_t identity, void* context) {
-    ReadCheck* r = static_cast<ReadCheck*>(context);
-    if (r->result != kResultSuccess) return;
-    const uint8_t* bytes = nullptr;
-    uint64_t count = 0;
-    r->result = readImageEntry(r->app, identity, &bytes, &count);
-    if (r->result != kResultSuccess) return;
-    Bytes expected = standInBinary(r->index++);
-    if (r->compare) {
-        EXPECT_EQ(Bytes(bytes, bytes + count), expected);
-    }
-}
-
-// Loads `image` the way creation does: configuration (whole-image check),
-// every kernel entry in order, the Bluestein block, the Rader table, then
-// the completeness check. The bytes sit in an allocation of exactly their
-// size. Returns the first failure; a failure leaves the record zero-filled.
+// Loads `image` as creation does (stand_in_image.h); returns the first
+// failure. Any failure leaves the record zero-filled.
 ResultCode loadImage(const Bytes& image, uint64_t imageSize, const Shape& s, TransformConfig c = imageConfig(),
                      DeviceFacts f = fakeFacts(0x1234), bool compareContent = true) {
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[image.size() > 0 ? image.size() : 1]);
-    if (!image.empty()) memcpy(exact.get(), image.data(), image.size());
-    c.loadImage = 1;
-    c.imageData = exact.get();
-    c.imageSize = imageSize;
-    TransformApp app;
-    memset(&app, 0, sizeof(app));
-    ResultCode r = applyConfigurationWithFacts(&app, c, &f);
-    if (r != kResultSuccess) {
-        EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
-        return r;
+    LoadOutcome out = loadStandInImage(image, imageSize, s, c, f);
+    if (compareContent) {
+        EXPECT_TRUE(out.contentMatches);
     }
-    attachPlans(&app, s);
-    ReadCheck check{&app, compareContent};
-    forEachImageKernelEntry(&app, readAndCompare, &check);
-    r = check.result;
-    if (r == kResultSuccess && s.bluestein0) {
-        const uint8_t* block = nullptr;
-        uint64_t count = 0;
-        r = readImageBlock(&app, &block, &count);
-        if (r == kResultSuccess && compareContent) {
-            EXPECT_EQ(Bytes(block, block + count), standInBluesteinBlock());
-        }
-    }
-    if (r == kResultSuccess && s.raderTable) {
-        const uint8_t* table = nullptr;
-        app.raderKernelCount = 1;
-        app.raderKernelBytes[0] = standInRaderTable().size();
-        r = readImageAuxBlock(&app, 0, app.raderKernelBytes[0], &table);
-        if (r == kResultSuccess && compareContent) {
-            EXPECT_EQ(Bytes(table, table + app.raderKernelBytes[0]), standInRaderTable());
-        }
-    }
-    if (r == kResultSuccess) r = finishImageLoading(&app);
-    destroyTransformApp(&app);
-    EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
-    return r;
+    EXPECT_TRUE(out.zeroFilledAfter);
+    return out.result;
 }
 
 uint64_t wordAt(const Bytes& b, size_t offset) {

@@ -111,6 +111,11 @@ const Row kConfigurationRows[] = {
          c.bufferStride[0] = uint64_t(1) << 62;
      },
      kResultShapeTooLarge},
+    {"a stride of 2^62 elements that no element uses (length 1)", [](TransformConfig& c) {
+         c.dimensionCount = 2;
+         c.bufferStride[0] = uint64_t(1) << 62;
+     },
+     kResultShapeTooLarge},
     {"separate input in one byte",
      [](TransformConfig& c) {
          c.separateInputBuffer = 1;
@@ -178,6 +183,11 @@ const Row kConfigurationRows[] = {
      kResultSuccess},
     {"local memory above the device's", [](TransformConfig& c) { c.localMemorySize = 65537; },
      kResultLocalMemoryTooLarge},
+    {"register multiplier limit 17", [](TransformConfig& c) { c.registerMultiplierLimit = 17; },
+     kResultMultiplierLimitTooLarge},
+    {"register multiplier limit 16", [](TransformConfig& c) { c.registerMultiplierLimit = 16; }, kResultSuccess},
+    {"register multiplier limit 2^40", [](TransformConfig& c) { c.registerMultiplierLimit = uint64_t(1) << 40; },
+     kResultMultiplierLimitTooLarge},
     // Lengths no plan holds (the fake device: 8192 single elements per kernel).
     {"axis of 2^40 + 1",
      [](TransformConfig& c) {

@@ -130,6 +130,43 @@ TEST(BoundedSearch, PlannerRefusesBluesteinLengthsNoPlanHolds) {
     EXPECT_EQ(app.app.usesBluestein[0], 1u);
 }
 
+// Inputs the configuration fuzz target found, each of which once kept the
+// planner in a loop: the plan ends, with the code the row names.
+struct CallerBoundRow {
+    const char* name;
+    TransformConfig config;
+    uint64_t localMemory;
+    ResultCode expected;
+};
+
+TransformConfig withCallerBounds(TransformConfig c, uint64_t firstRaderPrime, uint64_t multiplyBound,
+                                 uint64_t maxWorkGroupSize) {
+    c.firstRaderPrime = firstRaderPrime;
+    c.raderMultiplyBound = multiplyBound;
+    c.maxWorkGroupSize = maxWorkGroupSize;
+    return c;
+}
+
+const CallerBoundRow kCallerBoundRows[] = {
+    // The prime scans started at firstRaderPrime and stepped only past non-divisors.
+    {"firstRaderPrime 1, 24576 points", withCallerBounds(config1d(24576), 1, 0, 0), 1024, kResultNoDecomposition},
+    {"firstRaderPrime 1, 1024 points", withCallerBounds(config1d(1024), 1, 0, 0), 1024, kResultSuccess},
+    // The Rader-by-multiplication scan stepped through every integer below the bound.
+    {"raderMultiplyBound near 2^32 with the prime 97",
+     withCallerBounds(config2d(97, 8), 0, 4278190080ull, uint64_t(1) << 48), 1024, kResultSuccess},
+};
+
+TEST(BoundedSearch, CallerBoundsDoNotStretchTheScans) {
+    for (const CallerBoundRow& r : kCallerBoundRows) {
+        DeviceRow device = row("other");
+        device.localMemory = r.localMemory;
+        PlannedApp app(r.config, device);
+        ASSERT_EQ(app.configResult, kResultSuccess) << r.name;
+        EXPECT_GE(app.cfg().firstRaderPrime, 2u) << r.name;
+        EXPECT_EQ(app.planAll(0), r.expected) << r.name;
+    }
+}
+
 struct TempRow {
     const char* name;
     uint64_t callerBytes;  // 0: the library's buffer
