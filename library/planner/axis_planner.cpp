@@ -122,14 +122,18 @@ bool screenPrimes(AxisWork* w) {
         limit = byTransaction ? (uint64_t)(std::max<int64_t>(left, 0) / (int64_t)Kc) : (uint64_t)byElement;
     }
     uint64_t perTransaction = std::max<uint64_t>(1, Kc / E);
-    int32_t lowered = (int32_t)((c.maxWorkGroupSize / perTransaction) * 2 - 1);
-    if (lowered >= 0 && (uint64_t)lowered < c.raderMultiplyBound) c.raderMultiplyBound = (uint64_t)lowered;
+    uint64_t groups = c.maxWorkGroupSize / perTransaction;
+    uint64_t lowered = groups > (kSaturated >> 1) ? kSaturated : groups * 2 - 1;
+    if (groups > 0 && lowered < c.raderMultiplyBound) c.raderMultiplyBound = lowered;
+    // A multiplication stage keeps p - 1 elements in shared memory: larger
+    // primes go to Bluestein's algorithm whatever the bound says.
+    uint64_t multiplyBound = std::min(c.raderMultiplyBound, saturatingAdd(w->C, 2));
     y *= deferred;
     uint64_t pmax = 0;
-    for (uint64_t p = P0; p < c.raderMultiplyBound;) {
+    for (uint64_t p = P0; p < multiplyBound;) {
         // No factor below p is left, so past sqrt(y) y is 1 or one prime.
         if (p > y / p) {
-            if (y > 1 && y < c.raderMultiplyBound) {
+            if (y > 1 && y < multiplyBound) {
                 pmax = y;
                 y = 1;
             }
@@ -179,7 +183,9 @@ ResultCode padForBluestein(AxisWork* w) {
         }
     }
     if (c.forcedPaddedLength != 0) padded = c.forcedPaddedLength;
-    if (padded == 0) return kResultNoDecomposition;  // no length a plan holds
+    if (padded == 0) return kResultNoDecomposition;  // the search found no length a plan holds
+    // A caller's padded length (forced or from its table) is not searched.
+    if (padded > largestPlannableLength(c)) return kResultShapeTooLarge;
     // A shorter cyclic convolution wraps onto the result.
     if (padded < 2 * L - 1) return kResultPaddedLengthTooShort;
     if (isPowerOfTwo(padded)) setBudget(w, c.localMemoryPow2);

@@ -123,7 +123,10 @@ DeviceFacts fillDevice(FuzzBytes& in, TransformConfig& c) {
     c.contextRef = in.small(15) == 0 ? nullptr : fakeContextRef();
     const uint64_t vendors[] = {kVendorIdAmd, kVendorIdNvidia, kVendorIdIntel, 0x1234};
     const uint64_t localSizes[] = {0, 8, 64, 1024, 16384, 32768, 49152, 65536, 1 << 20};
-    DeviceFacts f = fakeFacts(vendors[in.small(3)], localSizes[in.small(8)]);
+    // One read per statement: the order of reads is the order of the input.
+    uint64_t vendor = vendors[in.small(3)];
+    uint64_t localSize = localSizes[in.small(8)];
+    DeviceFacts f = fakeFacts(vendor, localSize);
     f.maxWorkGroupSize = in.maybe(f.maxWorkGroupSize);
     for (int i = 0; i < 3; i++) f.maxWorkItemSizes[i] = in.maybe(f.maxWorkItemSizes[i]);
     return f;

@@ -136,6 +136,7 @@ struct CallerBoundRow {
     const char* name;
     TransformConfig config;
     uint64_t localMemory;
+    uint64_t maxWorkGroupSize;  // of the device
     ResultCode expected;
 };
 
@@ -149,17 +150,32 @@ TransformConfig withCallerBounds(TransformConfig c, uint64_t firstRaderPrime, ui
 
 const CallerBoundRow kCallerBoundRows[] = {
     // The prime scans started at firstRaderPrime and stepped only past non-divisors.
-    {"firstRaderPrime 1, 24576 points", withCallerBounds(config1d(24576), 1, 0, 0), 1024, kResultNoDecomposition},
-    {"firstRaderPrime 1, 1024 points", withCallerBounds(config1d(1024), 1, 0, 0), 1024, kResultSuccess},
+    {"firstRaderPrime 1, 24576 points", withCallerBounds(config1d(24576), 1, 0, 0), 1024, 256,
+     kResultNoDecomposition},
+    {"firstRaderPrime 1, 1024 points", withCallerBounds(config1d(1024), 1, 0, 0), 1024, 256, kResultSuccess},
     // The Rader-by-multiplication scan stepped through every integer below the bound.
     {"raderMultiplyBound near 2^32 with the prime 97",
-     withCallerBounds(config2d(97, 8), 0, 4278190080ull, uint64_t(1) << 48), 1024, kResultSuccess},
+     withCallerBounds(config2d(97, 8), 0, 4278190080ull, uint64_t(1) << 48), 1024, 256, kResultSuccess},
+    // A prime of 17196581357 went to Rader by multiplication (its p - 1
+    // elements far beyond the shared memory) and the budget wrapped round.
+    {"raderMultiplyBound 2^63 with a prime of 1.7e10",
+     withCallerBounds(config2d(4099, 17196581357ull), 0, uint64_t(1) << 63, 0), 65536, 0, kResultNoDecomposition},
+    // A forced padded length is taken as it is: the decomposition then
+    // stepped through 2^48 thread counts.
+    {"forcedPaddedLength 2^48 for 4099 points",
+     [] {
+         TransformConfig c = config1d(4099);
+         c.forcedPaddedLength = uint64_t(1) << 48;
+         return c;
+     }(),
+     65536, 1024, kResultShapeTooLarge},
 };
 
 TEST(BoundedSearch, CallerBoundsDoNotStretchTheScans) {
     for (const CallerBoundRow& r : kCallerBoundRows) {
         DeviceRow device = row("other");
         device.localMemory = r.localMemory;
+        device.maxWorkGroupSize = r.maxWorkGroupSize;
         PlannedApp app(r.config, device);
         ASSERT_EQ(app.configResult, kResultSuccess) << r.name;
         EXPECT_GE(app.cfg().firstRaderPrime, 2u) << r.name;
