@@ -91,8 +91,9 @@ constexpr ResultCode kResultNoImageSize = 2026;
 constexpr ResultCode kResultLocalMemoryTooSmall = 2027;
 // localMemorySize set above the device's local memory.
 constexpr ResultCode kResultLocalMemoryTooLarge = 2028;
-// An axis length longer than any plan of at most three kernels holds, or a
-// buffer layout addressing more than 2^63 - 1 bytes.
+// An axis (or a caller's Bluestein padded length) longer than any plan of at
+// most three kernels holds, or a buffer layout (lengths, strides, batch,
+// components) addressing more than 2^63 - 1 bytes.
 constexpr ResultCode kResultShapeTooLarge = 2029;
 // A dispatch direction other than -1 (forward) or 1 (inverse).
 constexpr ResultCode kResultInvalidDirection = 2030;
@@ -101,7 +102,8 @@ constexpr ResultCode kResultInvalidDirection = 2030;
 constexpr ResultCode kResultOffsetNeedsOffsetsAtDispatch = 2031;
 // clGetMemObjectInfo(CL_MEM_SIZE) failed for a buffer bound at dispatch.
 constexpr ResultCode kResultBufferSizeUnknown = 2032;
-// registerMultiplierLimit set above 16, more than any kernel's registers use.
+// registerMultiplierLimit set above 16 (it scales every capacity the planner
+// searches through).
 constexpr ResultCode kResultMultiplierLimitTooLarge = 2033;
 constexpr ResultCode kResultNoDecomposition = 3002;
 constexpr ResultCode kResultNothingToTransform = 3005;

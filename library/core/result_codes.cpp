@@ -71,8 +71,8 @@ const CodeText kCodeTexts[] = {
     {kResultLocalMemoryTooSmall, "localMemorySize is below one coalesced transaction of compute elements"},
     {kResultLocalMemoryTooLarge, "localMemorySize is above the device's local memory"},
     {kResultShapeTooLarge,
-     "an axis is longer than any plan of at most three kernels holds, or a buffer layout addresses more than "
-     "2^63 - 1 bytes"},
+     "an axis or a padded length is longer than any plan of at most three kernels holds, or a buffer layout "
+     "addresses more than 2^63 - 1 bytes"},
     {kResultInvalidDirection, "dispatch direction is neither -1 (forward) nor 1 (inverse)"},
     {kResultOffsetNeedsOffsetsAtDispatch,
      "a dispatch offset differs from the configured one, which the kernels hold without offsetsAtDispatch"},
