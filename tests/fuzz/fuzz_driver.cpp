@@ -7,7 +7,8 @@
 //
 // FILEs are run once each first (found crashes, kept as test cases). Before
 // each input runs it is kept in memory; when the input crashes, trips a
-// sanitizer or runs longer than the alarm, it is written to
+// sanitizer or uses more processor time than the alarm allows (processor
+// time, so a busy machine does not look like a hang), it is written to
 // fuzz-failure-<seed>-<run>.bin in the working folder and the run fails.
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +28,7 @@ namespace {
 
 using Input = std::vector<uint8_t>;
 
-constexpr unsigned kAlarmSeconds = 20;  // one input; the slowest seen takes milliseconds
+constexpr long kAlarmSeconds = 20;  // processor time of one input; the slowest seen takes 0.1 s
 constexpr size_t kMaxInputBytes = 4096;
 constexpr size_t kPoolSize = 256;
 
@@ -58,7 +60,7 @@ void writeCurrent() {
 
 void onSignal(int signal) {
     writeCurrent();
-    fprintf(stderr, "fuzz: signal %d (%s)\n", signal, signal == SIGALRM ? "input ran too long" : "crash");
+    fprintf(stderr, "fuzz: signal %d (%s)\n", signal, signal == SIGVTALRM ? "input ran too long" : "crash");
     _exit(1);
 }
 
@@ -115,6 +117,13 @@ void mutate(Input& in, Random& r) {
     if (in.size() > kMaxInputBytes) in.resize(kMaxInputBytes);
 }
 
+// SIGVTALRM after `seconds` of processor time in user mode (0: none).
+void setAlarm(long seconds) {
+    struct itimerval timer = {};
+    timer.it_value.tv_sec = seconds;
+    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+}
+
 double secondsSince(const struct timespec& start) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -128,9 +137,9 @@ double runOne(const Input& in, uint64_t seed, uint64_t run) {
              (unsigned long long)run);
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    alarm(kAlarmSeconds);
+    setAlarm(kAlarmSeconds);
     LLVMFuzzerTestOneInput(current.data(), current.size());
-    alarm(0);
+    setAlarm(0);
     return secondsSince(start);
 }
 
@@ -175,7 +184,7 @@ int main(int argc, char** argv) {
     signal(SIGSEGV, onSignal);
     signal(SIGABRT, onSignal);
     signal(SIGFPE, onSignal);
-    signal(SIGALRM, onSignal);
+    signal(SIGVTALRM, onSignal);
     if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(writeCurrent);
 
     for (const char* name : files) {
