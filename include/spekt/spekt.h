@@ -126,6 +126,37 @@ enum SpektResult SPEKT_ENUM_TYPE(uint32_t) {
     kResultCoalescingTooSmall = 2019,
     // No DispatchArgs, or no queue in it, at dispatch.
     kResultNoQueue = 2020,
+    // ---- untrusted input (sizes, offsets, images, lengths, directions) ----
+    // A given bufferSizes entry, or the cl_mem bound at dispatch, holds fewer
+    // bytes than the configured layout addresses (offset, lengths, strides,
+    // batch, components, element size).
+    kResultBufferTooSmall = 2021,
+    kResultInputBufferTooSmall = 2022,
+    kResultOutputBufferTooSmall = 2023,
+    kResultKernelBufferTooSmall = 2024,
+    // A buffer offset that is not a whole number of the buffer's elements.
+    kResultOffsetNotWholeElements = 2025,
+    // loadImage with imageSize 0: the library cannot know how many bytes the
+    // caller holds at imageData.
+    kResultNoImageSize = 2026,
+    // localMemorySize below one coalesced transaction of compute elements.
+    kResultLocalMemoryTooSmall = 2027,
+    // localMemorySize set above the device's local memory.
+    kResultLocalMemoryTooLarge = 2028,
+    // An axis (or a caller's Bluestein padded length) longer than any plan of at
+    // most three kernels holds, or a buffer layout (lengths, strides, batch,
+    // components) addressing more than 2^63 - 1 bytes.
+    kResultShapeTooLarge = 2029,
+    // A dispatch direction other than -1 (forward) or 1 (inverse).
+    kResultInvalidDirection = 2030,
+    // A non-zero DispatchArgs offset that differs from the configured one
+    // without offsetsAtDispatch: the kernels hold the configured offsets.
+    kResultOffsetNeedsOffsetsAtDispatch = 2031,
+    // clGetMemObjectInfo(CL_MEM_SIZE) failed for a buffer bound at dispatch.
+    kResultBufferSizeUnknown = 2032,
+    // registerMultiplierLimit set above 16 (it scales every capacity the planner
+    // searches through).
+    kResultMultiplierLimitTooLarge = 2033,
     kResultNoDecomposition = 3002,
     kResultNothingToTransform = 3005,
     kResultCreateBufferFailed = 4001,
@@ -171,7 +202,9 @@ typedef struct TransformConfig {
     // during creation only; a missing array is allowed). Each buffer field
     // points to the caller's cl_mem, whose handle the library copies and
     // retains at creation (see the top of this file). Strides are in
-    // elements, offsets in bytes.
+    // elements, offsets in bytes. Counts above 1 are rejected before a size
+    // is read. A given size must cover the buffer's offset plus every element
+    // its layout addresses (lengths, strides, batch, components).
 
     // Flag: the caller supplies tempBuffer (and tempBufferSizes). Off: the
     // library creates, owns and releases a temporary buffer when the plan
@@ -222,7 +255,8 @@ typedef struct TransformConfig {
     // The convolution kernel, with convolution. Required at dispatch with
     // convolution (2012).
     cl_mem* kernelBuffer;
-    // Byte offsets at which the data starts in each buffer. Default 0.
+    // Byte offsets at which the data starts in each buffer, a whole number of
+    // elements (else 2025). Default 0.
     // Without offsetsAtDispatch they are compiled into the kernels; with it
     // the kernels take them as parameters (see DispatchArgs).
     uint64_t bufferOffset;
@@ -474,8 +508,8 @@ typedef struct TransformConfig {
     // dispatch (afterwards it may point to memory that is gone).
     cl_command_queue* queueRef;
 
-    // Bytes the caller holds at imageData. 0 = unknown: the image's own size
-    // word is then trusted. Always set it when loading from a file.
+    // Bytes the caller holds at imageData; required with loadImage (0 gives
+    // kResultNoImageSize), since nothing else bounds the reads of the image.
     uint64_t imageSize;
 } TransformConfig;
 
@@ -539,7 +573,7 @@ typedef struct TransformApp {
     uint64_t imageFingerprint;      // what this application was built for
     uint64_t imageEntriesRead;      // kernel entries taken so far (loading)
     uint64_t imageEntriesExpected;  // kernel entries a marked image says it holds
-    uint64_t imageMarked;           // the loaded image carries this library's marker
+    uint64_t imageMarked;           // the loaded image passed every check (readers need it)
 
     // ---- dispatch ----
     // Temporary buffer bound by the last dispatch: a DispatchArgs.tempBuffer
@@ -556,7 +590,11 @@ typedef struct TransformApp {
 
 // ---------------------------------------------------------------------------
 // DispatchArgs: one dispatch. Zero-fill it; a null buffer keeps the
-// application's buffer. The record itself is not kept.
+// application's buffer. The record itself is not kept. The byte offsets are
+// taken only with offsetsAtDispatch (then every one is taken, and 0 resets
+// it); without it the kernels hold the configured offsets, so each offset
+// here must be 0 or the configured value, else
+// kResultOffsetNeedsOffsetsAtDispatch.
 // ---------------------------------------------------------------------------
 typedef struct DispatchArgs {
     // The caller's queue that receives the kernels: an in-order queue (the
@@ -606,9 +644,12 @@ enum SpektDirection SPEKT_ENUM_TYPE(int) { kForward = -1, kInverse = 1 };
 // gives kResultNoDevice; a null app gives kResultNoApp.
 SPEKT_API ResultCode createTransformApp(TransformApp* app, TransformConfig config);
 
-// Enqueues every kernel of one direction (kForward or kInverse) on
-// args->queue, the first one after args->eventWaitList. Never waits. Kernels
-// enqueued before a failure stay enqueued.
+// Enqueues every kernel of one direction (kForward or kInverse; any other
+// value is kResultInvalidDirection) on args->queue, the first one after
+// args->eventWaitList. Before the first kernel is enqueued, every buffer the
+// kernels bind is checked to hold its offset plus the bytes the layout
+// addresses (CL_MEM_SIZE). Never waits. Kernels enqueued before a failure
+// stay enqueued.
 SPEKT_API ResultCode dispatchTransform(TransformApp* app, int direction, const DispatchArgs* args);
 
 // Releases everything the application holds and zero-fills the record.

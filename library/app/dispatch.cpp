@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dispatch_bounds.h"
 #include "app/kept_handles.h"
 #include "core/element_sizes.h"
 #include "core/upload_slots.h"
@@ -58,6 +59,9 @@ TakenArgs takeArgs(TransformApp* app, const DispatchArgs* args) {
         app->dispatchTempBuffer = temp;
         taken.buffersChanged = true;
     }
+    // Without offsetsAtDispatch the kernels hold the configured offsets, which
+    // therefore stay (checkDispatchOffsets refuses any other value).
+    if (!c.offsetsAtDispatch) return taken;
     replaceOffset(&c.bufferOffset, args->bufferOffset, &taken);
     replaceOffset(&c.tempBufferOffset, args->tempBufferOffset, &taken);
     replaceOffset(&c.inputBufferOffset, args->inputBufferOffset, &taken);
@@ -278,7 +282,6 @@ void printRoles(const TransformApp* app, const AxisUpload* upload) {
 
 ResultCode launchKernel(TransformApp* app, const ScheduledKernel& k, EventChain* chain) {
     KernelView v = viewOf(k);
-    bindBuffers(app, k, v);
     if (k.upload->kernel == nullptr) return kResultPlanMissing;
     GroupCounts g = kernelGroupCounts(app, k);
     swapGroupCounts(&g, k.upload->state.groupIdSwap);
@@ -329,6 +332,7 @@ ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArg
     if (app == nullptr) return kResultNoApp;
     if (args == nullptr || args->queue == nullptr) return kResultNoQueue;
     if (args->event != nullptr) *args->event = nullptr;
+    if (direction != kForward && direction != kInverse) return kResultInvalidDirection;
     TransformConfig& c = app->configuration;
     c.queueRef = args->queue;
     if (direction == kInverse) {
@@ -342,14 +346,18 @@ ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArg
     // A record made without createTransformApp keeps its handles from here on.
     ResultCode result = keepCallerHandles(app);
     if (result != kResultSuccess) return result;
+    if ((result = checkDispatchOffsets(app, args)) != kResultSuccess) return result;
     TakenArgs taken = takeArgs(app, args);
-    result = validateBuffers(app);
-    if (result != kResultSuccess) return result;
+    if ((result = validateBuffers(app)) != kResultSuccess) return result;
     markChanged(app, taken);
 
+    // Every binding is chosen and every bound buffer's size checked before
+    // the first kernel is enqueued.
     EventChain chain{static_cast<cl_uint>(args->eventWaitCount), args->eventWaitList, args->event};
     ScheduledKernel kernels[kMaxScheduledKernels];
     int count = scheduleKernels(app, direction, kernels);
+    for (int i = 0; i < count; i++) bindBuffers(app, kernels[i], viewOf(kernels[i]));
+    if ((result = checkBoundBufferSizes(app, kernels, count)) != kResultSuccess) return result;
     for (int i = 0; i < count; i++) {
         result = launchKernel(app, kernels[i], &chain);
         if (result != kResultSuccess) {

@@ -33,8 +33,9 @@ namespace planner {
 // Table builders the setup calls before the strides.
 ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                              int chain);
-// Generation and compilation of a set-up kernel.
-ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type);
+// Generation and compilation of a set-up kernel; `identity` names its entry
+// when it is loaded from an image (imageEntryIdentity).
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type, uint64_t identity);
 // Generation and compilation of the extra real-to-complex kernel.
 ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload);
 }  // namespace planner

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "core/element_sizes.h"
+#include "core/plan_limits.h"
 #include "planner/axis_steps.h"
 #include "planner/bluestein_length.h"
 #include "core/planner_constants.h"
+#include "core/integer_math.h"
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 
@@ -107,8 +109,9 @@ void fillSizeMatrix(AxisWork* w) {
 void lowerMultiplyBound(AxisWork* w) {
     const TransformConfig& c = *w->cfg;
     uint64_t perTransaction = std::max<uint64_t>(1, c.coalescingBytes / w->elementBytes);
-    int32_t lowered = (int32_t)((c.maxWorkGroupSize / perTransaction) * 2 - 1);
-    if (lowered >= 0 && (uint64_t)lowered < raderMultiplyBound(w)) w->adjust.raderMultiplyBound = (uint64_t)lowered;
+    uint64_t groups = c.maxWorkGroupSize / perTransaction;
+    uint64_t lowered = groups > (kSaturated >> 1) ? kSaturated : groups * 2 - 1;
+    if (groups > 0 && lowered < raderMultiplyBound(w)) w->adjust.raderMultiplyBound = lowered;
 }
 
 // Prime screening: primes from the first Rader prime up go to Rader via
@@ -148,9 +151,20 @@ bool screenPrimes(AxisWork* w) {
                               : (uint64_t)byElement;
     }
     lowerMultiplyBound(w);
+    // A multiplication stage keeps p - 1 elements in shared memory: larger
+    // primes go to Bluestein's algorithm whatever the bound says.
+    uint64_t multiplyBound = std::min(raderMultiplyBound(w), saturatingAdd(w->capacity, 2));
     rest *= deferred;
     uint64_t largestByMultiplication = 0;
-    for (uint64_t p = firstPrime; p < raderMultiplyBound(w);) {
+    for (uint64_t p = firstPrime; p < multiplyBound;) {
+        // No factor below p is left, so past sqrt(rest) rest is 1 or one prime.
+        if (p > rest / p) {
+            if (rest > 1 && rest < multiplyBound) {
+                largestByMultiplication = rest;
+                rest = 1;
+            }
+            break;
+        }
         if (rest % p != 0) {
             p++;
             continue;
@@ -175,6 +189,7 @@ BluesteinInputs bluesteinInputs(const AxisWork* w) {
     in.paddingMaxPrime = c.paddingMaxPrime;
     in.searchCapacity = w->contiguous ? w->capacity : w->sharedBytes / std::max(c.coalescingBytes, w->elementBytes);
     in.doubleDouble = isDoubleDouble(c);
+    in.longestLength = largestPlannableLength(c);
     return in;
 }
 
@@ -194,6 +209,9 @@ ResultCode padForBluestein(AxisWork* w) {
         }
     }
     if (c.forcedPaddedLength != 0) padded = c.forcedPaddedLength;
+    if (padded == 0) return kResultNoDecomposition;  // the search found no length a plan holds
+    // A caller's padded length (forced or from its table) is not searched.
+    if (padded > largestPlannableLength(c)) return kResultShapeTooLarge;
     // A shorter cyclic convolution wraps onto the result.
     if (padded < 2 * length - 1) return kResultPaddedLengthTooShort;
     if (isPowerOfTwo(padded)) setBudget(w, c.localMemoryPow2);
@@ -229,12 +247,16 @@ AxisGeometry geometryOf(const AxisWork* w) {
 ResultCode sizeTempBuffer(AxisWork* w) {
     const TransformConfig& c = *w->cfg;
     const uint64_t* row = w->plan->axisSizes[w->axis];
-    uint64_t bytes = w->elementBytes * std::max<uint64_t>(c.batchCount, w->app->foldedBatch) * c.componentCount *
-                     c.kernelCount;
+    uint64_t batch = std::max<uint64_t>(c.batchCount, w->app->foldedBatch);
+    uint64_t bytes =
+        saturatingMul(saturatingMul(saturatingMul(w->elementBytes, batch), c.componentCount), c.kernelCount);
     for (uint64_t k = 0; k < 4; k++) {
         bool extraEntry = k == 0 && w->axis == 0 && c.realToComplex && w->plan->extraRealKernel;
-        bytes *= row[k] + (extraEntry ? 1 : 0);
+        bytes = saturatingMul(bytes, row[k] + (extraEntry ? 1 : 0));
     }
+    w->plan->tempBufferBytes = std::max(w->plan->tempBufferBytes, bytes);
+    // The kernels address the temporary buffer from its offset on.
+    bytes = saturatingAdd(bytes, c.tempBufferOffset);
     if (c.tempBufferSizes == nullptr || c.tempBufferSizes[0] >= bytes) return kResultSuccess;
     if (c.callerTempBuffer) return kResultTempBufferTooSmall;
     w->adjust.tempBufferBytes = bytes;

@@ -45,8 +45,10 @@ struct PlanAdjustments {
 // plan's axisSizes, uploadCount, uploadLength, inKernelReal and
 // extraRealKernel for the axis and the per-upload fields of its first-chain
 // uploads, and fills *adjustments on every path. Results: 0, 3002 (no
-// split into at most three kernels), 2016 (caller's temporary buffer too
-// small), 1 (allocation), 2017 (Bluestein padded length below 2N-1).
+// split into at most three kernels, or no Bluestein length that a plan
+// holds), 2016 (caller's temporary buffer too small for the plan at its
+// offset), 1 (allocation), 2017 (Bluestein padded length below 2N-1), 2029
+// (a caller's padded length longer than any plan holds).
 ResultCode decideAxisPlan(const TransformApp* app, DirectionPlan* plan, uint64_t axis, RaderBounds rader,
                           PlanAdjustments* adjustments);
 

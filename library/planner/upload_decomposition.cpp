@@ -73,6 +73,14 @@ uint64_t scanRaderPrimes(KernelGenState* st, uint64_t y, const UploadInputs& in)
     }
     y *= deferred;
     for (uint64_t p = in.firstRaderPrime; p < in.raderMultiplyBound;) {
+        // No factor below p is left, so past sqrt(y) y is 1 or one prime.
+        if (p > y / p) {
+            if (y > 1 && y < in.raderMultiplyBound) {
+                recordFor(st, y, kRaderByMultiplication)->multiplicity++;
+                y = 1;
+            }
+            break;
+        }
         if (y % p != 0) {
             p++;
             continue;
