@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/host_quad.h"
 #include "core/code_value.h"
 #include "core/kernel_gen_state.h"
 
@@ -75,11 +76,19 @@ void setIntConstant(CodeValue* v, int64_t value, int32_t type = 31);
 // constants get parts: high = value rounded to double, low = the remainder,
 // so a long-double value keeps its extra bits.
 void setRealConstant(KernelGenState* st, CodeValue* v, int32_t type, long double value);
-// A real constant of the compute type read from a decimal text with strtold
-// (the named long constants).
+// A real constant of code `type` read from a decimal text: with strtold, or
+// in quadruple precision for double-double codes (the named long constants).
 void setRealConstantText(KernelGenState* st, CodeValue* v, int32_t type, const char* decimal);
 // A complex constant of code `type` (shape 3) with the two numbers.
 void setComplexConstant(KernelGenState* st, CodeValue* v, int32_t type, long double x, long double y);
+// The same from host pairs computed in quadruple precision: double-double
+// codes keep high and low part, every other code the high part.
+void setRealConstantPair(KernelGenState* st, CodeValue* v, int32_t type, HighLow value);
+void setComplexConstantPair(KernelGenState* st, CodeValue* v, int32_t type, HighLow x, HighLow y);
+// The real code of the immediates a body generator writes: double, or
+// double-double in double-double kernels so the constants keep their low
+// parts (complex immediates: this code + 1).
+int32_t immediateRealType(const KernelGenState* st);
 
 // ---- types and names ----
 
