@@ -13,6 +13,9 @@ namespace {
 
 // A precision that the generated kernels can only declare when the device
 // offers the extension; without it the compiler rejects the kernel text.
+// Half is storage only here (single-precision compute, vload_half and
+// vstore_half at the ends), so it needs no cl_khr_fp16; a kernel computing
+// in half would add that row with 1013.
 struct PrecisionNeed {
     uint64_t TransformConfig::*flag;
     const char* extension;
@@ -20,7 +23,6 @@ struct PrecisionNeed {
 };
 
 const PrecisionNeed kPrecisionNeeds[] = {
-    {&TransformConfig::precisionHalf, "cl_khr_fp16", kResultHalfNotOnDevice},
     {&TransformConfig::precisionDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},
     {&TransformConfig::precisionDoubleCompute, "cl_khr_fp64", kResultDoubleNotOnDevice},
     {&TransformConfig::precisionDoubleDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},

@@ -11,7 +11,6 @@ namespace spekt::internal {
 
 
 // Configuration-level checks, to run once after applyConfiguration:
-//   1013  precisionHalf on a device without cl_khr_fp16
 //   1014  a double-precision flag on a device without cl_khr_fp64
 //   9     a kind of transform this build does not generate yet: real-to-complex,
 //         cosine or sine, convolution (also kernelAppFlag)

@@ -95,6 +95,18 @@ int32_t immediateRealType(const KernelGenState* st);
 // The type-name record for the shape and precision of `type`; status 6 (and
 // a record with an empty name) for shapes or precisions outside the table.
 const CodeValue* lookupTypeName(KernelGenState* st, int32_t type);
+// How a buffer element of `type` is read and written when it is not by
+// element: the load ("f(index, buffer)") and store ("f(value, index,
+// buffer)") functions, or null for an ordinary element access. Half memory
+// goes through vload_half/vstore_half, so it needs no cl_khr_fp16.
+struct PackedAccess {
+    const char* load;
+    const char* store;
+};
+const PackedAccess* packedAccessOf(int32_t type);
+// The element type a buffer of `type` is declared with: the real type of the
+// precision for packed memory, else the type itself.
+const char* bufferElementText(KernelGenState* st, int32_t type);
 // Literal suffix for a destination of `type`: "h"/"f"/"" for reals and
 // complex values, "" for integers.
 const char* literalSuffix(const KernelGenState* st, int32_t type);

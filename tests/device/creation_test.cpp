@@ -44,16 +44,17 @@ bool deviceHas(cl_device_id device, const char* extension) {
     return extensionListHas(text.c_str(), extension);
 }
 
-TEST_F(Creation, HalfPrecisionNeedsTheDeviceExtension) {
-    if (deviceHas(device, "cl_khr_fp16")) GTEST_SKIP() << "the device has cl_khr_fp16";
+// Half is storage only: vload_half and vstore_half are core OpenCL, so a device without
+// cl_khr_fp16 builds half kernels too.
+TEST_F(Creation, HalfStorageNeedsNoDeviceExtension) {
     TransformConfig c = configOf(256);
     c.precisionHalf = 1;
     testing::internal::CaptureStdout();
     ResultCode r = createTransformApp(&app, c);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r, kResultHalfNotOnDevice);
+    EXPECT_EQ(r, kResultSuccess) << "cl_khr_fp16: " << deviceHas(device, "cl_khr_fp16");
     EXPECT_EQ(out, "") << "no compiler log";
-    EXPECT_TRUE(zeroFilled());
+    destroyTransformApp(&app);
 }
 
 struct Pending {
