@@ -54,8 +54,10 @@ bool appliesScale(const KernelGenState* st, const ExchangeCall& c, long double n
 }
 
 void scaleRegister(KernelGenState* st, CodeValue* reg, long double n) {
-    CodeValue scale = realImmediate(st, 1.0L / n);
+    CodeValue scale{};
+    setRealConstantPair(st, &scale, immediateRealType(st), highLowReciprocal(n));
     emitMul(st, reg, reg, &scale, nullptr);
+    releaseValue(&scale);
 }
 
 bool exchangeBarrier(const KernelGenState* st, const StageShape& s, const ExchangeCall& c) {

@@ -15,7 +15,8 @@
 
 using Complex = std::complex<double>;
 
-enum class Storage { Single, Double, DoubleCompute };
+// Half keeps half-precision values in memory and computes in single precision.
+enum class Storage { Single, Double, DoubleCompute, Half };
 
 struct DeviceSystem {
     uint64_t dims;
@@ -34,12 +35,17 @@ std::string describe(const DeviceSystem& s);
 // Deterministic pseudo-random complex values in [-1, 1), exactly representable in single precision.
 std::vector<Complex> randomSignal(uint64_t count, uint32_t seed);
 
+// The values as the storage keeps them (half rounds to 11 significant bits; the others keep
+// what randomSignal gives exactly, and round a spectrum to their precision).
+std::vector<Complex> roundedToStorage(const std::vector<Complex>& values, Storage storage);
+
 // Reference transform with FFTW (double precision, unnormalised) over the axes that are not
 // omitted; direction -1 forward, 1 inverse.
 std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Complex>& in, int direction,
                                    const uint64_t omit[4] = nullptr);
 
-// The precision a storage kind keeps in memory: double compute stores single values.
+// The precision a storage kind keeps in memory: double compute stores single values, half
+// storage half values.
 StoredPrecision storedPrecision(Storage storage);
 // The shared bound (common/error_bound.h) for the system's stored precision and points.
 double transformErrorBound(const DeviceSystem& s);
