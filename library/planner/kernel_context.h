@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/planner_records.h"
+#include "core/upload_order.h"
 
 namespace spekt::internal {
 
@@ -32,6 +33,9 @@ struct KernelContext {
 // Fills the context of upload u of axis a in chain `chain` of `plan`.
 KernelContext kernelContext(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                             int chain);
+
+// Dispatch order of the kernel's axis (valid once setIdentity has run).
+UploadOrder orderOfKernel(const KernelContext* k);
 
 // Steps of the per-kernel setup, in the order setupKernel runs them.
 void setIdentity(KernelContext* k);               // identity, folding, precision, capacities, positions

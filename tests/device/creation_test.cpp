@@ -73,14 +73,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
         {"Rader prime 17", 17, nullptr},
         {"Rader prime 19 times 8", 19 * 8, nullptr},
         {"Bluestein prime 47", 47, nullptr},
-        // The split depends on local memory, which PoCL takes from the host's cache: fix it.
-        {"two kernels on one axis", 1 << 17, [](TransformConfig& c) { c.localMemorySize = 32768; }},
-        {"two kernels on a strided axis", 1 << 17, [](TransformConfig& c) {
-             c.localMemorySize = 32768;
-             c.dimensionCount = 2;
-             c.axisLength[1] = c.axisLength[0];
-             c.axisLength[0] = 4;
-         }},
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/ocl_test_env.h"
+#include "core/app_records.h"
 
 uint64_t systemPoints(const DeviceSystem& s) {
     uint64_t n = 1;
@@ -166,7 +167,7 @@ TransformConfig baseConfig(const DeviceSystem& s, cl_device_id* device, cl_conte
     return c;
 }
 
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&)) {
+RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak) {
     RoundErrors errors;
     const OclTestEnv* env = oclTestEnv();
     cl_device_id device = env->device;
@@ -182,6 +183,8 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&)) {
     TransformApp app{};
     errors.created = createTransformApp(&app, config);
     if (errors.created != kResultSuccess) return errors;
+    const DirectionPlan* plan = app.forwardPlan != nullptr ? app.forwardPlan : app.inversePlan;
+    for (uint64_t a = 0; a < 4; a++) errors.uploads[a] = plan->uploadCount[a];
 
     std::vector<Complex> input = randomSignal(count, static_cast<uint32_t>(count * 7 + s.dims));
     std::vector<Complex> spectrum = fftwReference(s, input, -1);

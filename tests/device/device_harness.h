@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ struct RoundErrors {
     ResultCode dispatched = 0;
     double forward = 0;
     double inverse = 0;
+    uint64_t uploads[4] = {0, 0, 0, 0};  // kernels per axis of the forward plan
 };
+using ConfigTweak = std::function<void(TransformConfig&)>;
 // Runs forward on random data and inverse on the reference spectrum; the inverse is compared with
 // the unnormalised FFTW result, divided by the length when `normalizeInverse` is set.
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&) = nullptr);
+RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak = nullptr);
