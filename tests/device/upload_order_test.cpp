@@ -103,4 +103,45 @@ std::string caseName(const ::testing::TestParamInfo<OrderCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, UploadOrder, ::testing::ValuesIn(kCases), caseName);
 
+// The kernels of keepUploadOrder for 8192 and 8192 x 8192 once crashed a driver's compiler; they
+// must build, on one kernel per axis (1 MiB of local memory) and on two (16 KiB). 8192 also runs:
+// the round trip gives the input back. The long tests run 8192 x 8192 as well.
+class KeptOrderKernels : public DeviceAppTest {};
+
+TEST_F(KeptOrderKernels, BuildFor8192And8192By8192) {
+    struct Build {
+        DeviceSystem system;
+        bool run;
+    };
+    const Build builds[] = {{{1, {8192}, 1, Storage::Single}, true}, {{2, {8192, 8192}, 1, Storage::Single}, false}};
+    for (uint64_t localMemory : {uint64_t(1) << 20, uint64_t(16384)}) {
+        for (const Build& b : builds) {
+            const DeviceSystem& s = b.system;
+            uint64_t count = systemElements(s);
+            DeviceBuffer buffer;
+            // A build needs only the size; the buffer is allocated when the system also runs.
+            ASSERT_TRUE(buffer.create(context, b.run ? count * 8 : 8, s.storage));
+            buffer.bytes = count * 8;
+            TransformConfig config = baseConfig(s, &device, &context, &buffer);
+            config.localMemorySize = localMemory;
+            config.keepUploadOrder = 1;
+            config.normalizeInverse = 1;
+            ASSERT_EQ(createTransformApp(&app, config), kResultSuccess) << describe(s) << " local " << localMemory;
+            EXPECT_EQ(app.forwardPlan->uploadCount[0], localMemory < 65536 ? 2u : 1u) << describe(s);
+            if (b.run) {
+                std::vector<Complex> x = randomSignal(count, 37);
+                buffer.write(queue, x);
+                DispatchArgs args{};
+                args.queue = &queue;
+                ASSERT_EQ(dispatchTransform(&app, kForward, &args), kResultSuccess);
+                ASSERT_EQ(dispatchTransform(&app, kInverse, &args), kResultSuccess);
+                clFinish(queue);
+                EXPECT_LE(relativeL2(buffer.read(queue, count), x), 2 * errorBound(s.storage, count))
+                    << describe(s) << " local " << localMemory;
+            }
+            destroyTransformApp(&app);
+        }
+    }
+}
+
 }  // namespace
