@@ -146,7 +146,9 @@ TEST_F(MultiKernelOptions, SeparateBuffersWithOffsets) {
         ASSERT_EQ(run(kForward), kResultSuccess);
         EXPECT_EQ(relativeL2(in.read(queue, n, offset), x), 0.0) << "the input stays untouched";
         double bound = errorBound(s.storage, systemPoints(s));
-        if (!keep) EXPECT_LE(relativeL2(out.read(queue, n, offset), fftwReference(s, x, -1)), bound);
+        if (!keep) {
+            EXPECT_LE(relativeL2(out.read(queue, n, offset), fftwReference(s, x, -1)), bound);
+        }
         // The inverse of the forward's output gives the input back, whatever the order.
         std::vector<Complex> spectrum = out.read(queue, n, offset);
         in.write(queue, spectrum, offset);
