@@ -11,6 +11,7 @@
 #include "device_app_fixture.h"
 #include "device_harness.h"
 #include "multi_kernel_cases.h"
+#include "tables/twiddle_layout.h"
 
 using namespace spekt::internal;
 
@@ -317,6 +318,58 @@ TEST_F(MultiKernelOptions, ApplicationFromImageGivesBitIdenticalResults) {
         std::vector<uint8_t> loaded = roundBytes(&app, &buffer, queue, x);
         ASSERT_FALSE(compiled.empty()) << describe(mk);
         EXPECT_TRUE(compiled == loaded) << describe(mk);
+        destroyTransformApp(&app);
+    }
+}
+
+// Every kernel's twiddle buffer, its own or one borrowed from another kernel, holds exactly the
+// table of the kernel's own stages and of its step between kernels.
+std::vector<uint8_t> expectedTable(const KernelGenState& st, int precisionLevel) {
+    TwiddleOffsets offsets{};
+    computeTwiddleTable(&st, &offsets, nullptr);
+    int64_t entries = offsets.entryCount > 0 ? offsets.entryCount : 1;
+    std::vector<double> values(static_cast<size_t>(entries) * 2, 0.0);
+    computeTwiddleTable(&st, &offsets, values.data());
+    std::vector<uint8_t> bytes(static_cast<size_t>(entries * twiddleEntryBytes(precisionLevel)));
+    packTwiddleEntries(values.data(), offsets.entryCount, precisionLevel, bytes.data());
+    return bytes;
+}
+
+std::vector<uint8_t> deviceTable(cl_command_queue queue, cl_mem buffer) {
+    size_t bytes = 0;
+    clGetMemObjectInfo(buffer, CL_MEM_SIZE, sizeof(bytes), &bytes, nullptr);
+    std::vector<uint8_t> out(bytes);
+    clEnqueueReadBuffer(queue, buffer, CL_TRUE, 0, bytes, out.data(), 0, nullptr, nullptr);
+    return out;
+}
+
+TEST_F(MultiKernelOptions, TwiddleTablesAreSharedOnlyWhereEqual) {
+    const MultiKernelCase cases[] = {
+        {{2, {128, 8192}, 1, S}, 16384, 1, 2, 1, 1, false},
+        {{1, {8192}, 1, D}, 2048, 0, 3, 1, 1, false},
+        {{3, {64, 8192, 128}, 1, S}, 16384, 1, 2, 1, -1, false},
+    };
+    for (const MultiKernelCase& mk : cases) {
+        DeviceBuffer buffer;
+        ASSERT_TRUE(buffer.create(context, systemElements(mk.system) * storedComplexBytes(mk.system.storage),
+                                  mk.system.storage));
+        TransformConfig c = baseConfig(mk.system, &device, &context, &buffer);
+        applyCase(mk, c);
+        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << describe(mk);
+        int borrowed = 0;
+        for (const DirectionPlan* plan : {app.inversePlan, app.forwardPlan}) {
+            for (uint64_t a = 0; a < mk.system.dims; a++) {
+                for (uint64_t u = 0; u < plan->uploadCount[a]; u++) {
+                    const AxisUpload& upload = plan->uploads[a][u];
+                    ASSERT_NE(upload.twiddleBuffer, nullptr);
+                    borrowed += upload.twiddleBufferBorrowed != 0;
+                    EXPECT_TRUE(deviceTable(queue, upload.twiddleBuffer) ==
+                                expectedTable(upload.state, static_cast<int>(upload.state.precisionLevel)))
+                        << describe(mk) << " axis " << a << " upload " << u;
+                }
+            }
+        }
+        EXPECT_GT(borrowed, 0) << describe(mk) << ": the forward plan takes the inverse plan's equal tables";
         destroyTransformApp(&app);
     }
 }
