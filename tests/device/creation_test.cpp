@@ -87,17 +87,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     }
 }
 
-// Forward spectrum of one application on fixed data.
-std::vector<uint8_t> forwardBytes(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
-                                  const std::vector<Complex>& x) {
-    buffer->write(queue, x);
-    DispatchArgs args{};
-    args.queue = &queue;
-    if (dispatchTransform(app, kForward, &args) != kResultSuccess) return {};
-    clFinish(queue);
-    return buffer->readBytes(queue);
-}
-
 TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     const DeviceSystem s{2, {48, 10}, 2, Storage::Single};
     uint64_t n = systemElements(s);
@@ -110,7 +99,7 @@ TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
                                static_cast<const uint8_t*>(app.imageData) + app.imageBytes);
     std::vector<Complex> x = randomSignal(n, 77);
-    std::vector<uint8_t> fromSource = forwardBytes(&app, &buffer, queue, x);
+    std::vector<uint8_t> fromSource = bytesAfterDispatches(&app, &buffer, queue, x, {kForward});
     destroyTransformApp(&app);
 
     c.saveImage = 0;
@@ -118,7 +107,7 @@ TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     c.imageData = image.data();
     c.imageSize = image.size();
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-    std::vector<uint8_t> fromImage = forwardBytes(&app, &buffer, queue, x);
+    std::vector<uint8_t> fromImage = bytesAfterDispatches(&app, &buffer, queue, x, {kForward});
     ASSERT_FALSE(fromSource.empty());
     EXPECT_EQ(fromSource, fromImage);
     destroyTransformApp(&app);

@@ -167,6 +167,33 @@ TransformConfig baseConfig(const DeviceSystem& s, cl_device_id* device, cl_conte
     return c;
 }
 
+std::vector<uint8_t> bytesAfterDispatches(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
+                                          const std::vector<Complex>& x, std::initializer_list<int> directions) {
+    buffer->write(queue, x);
+    DispatchArgs args{};
+    args.queue = &queue;
+    std::vector<uint8_t> bytes;
+    for (int direction : directions) {
+        if (dispatchTransform(app, direction, &args) != kResultSuccess) return {};
+        clFinish(queue);
+        std::vector<uint8_t> after = buffer->readBytes(queue);
+        bytes.insert(bytes.end(), after.begin(), after.end());
+    }
+    return bytes;
+}
+
+double roundTripError(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue, uint64_t count,
+                      uint32_t seed) {
+    std::vector<Complex> x = randomSignal(count, seed);
+    buffer->write(queue, x);
+    DispatchArgs args{};
+    args.queue = &queue;
+    if (dispatchTransform(app, kForward, &args) != kResultSuccess) return INFINITY;
+    if (dispatchTransform(app, kInverse, &args) != kResultSuccess) return INFINITY;
+    clFinish(queue);
+    return relativeL2(buffer->read(queue, count), x);
+}
+
 RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak) {
     RoundErrors errors;
     const OclTestEnv* env = oclTestEnv();

@@ -69,14 +69,7 @@ TEST_F(KeptOrderLong, RoundTripOf8192By8192OnTwoKernelsPerAxis) {
     ASSERT_EQ(createTransformApp(&app, config), kResultSuccess);
     EXPECT_EQ(app.forwardPlan->uploadCount[0], 2u);
     EXPECT_EQ(app.forwardPlan->uploadCount[1], 2u);
-    std::vector<Complex> x = randomSignal(count, 43);
-    buffer.write(queue, x);
-    DispatchArgs args{};
-    args.queue = &queue;
-    ASSERT_EQ(dispatchTransform(&app, kForward, &args), kResultSuccess);
-    ASSERT_EQ(dispatchTransform(&app, kInverse, &args), kResultSuccess);
-    clFinish(queue);
-    EXPECT_LE(relativeL2(buffer.read(queue, count), x), 2 * errorBound(s.storage, count));
+    EXPECT_LE(roundTripError(&app, &buffer, queue, count, 43), 2 * errorBound(s.storage, count));
 }
 
 // Prints the largest error per storage after all tests of the program ran.

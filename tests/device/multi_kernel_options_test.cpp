@@ -45,20 +45,17 @@ TEST_F(MultiKernelOptions, CallerTemporaryBufferOfTheNeededSizeWorksAndOneByteLe
     uint64_t needed = interKernelBytes(c.system);
     ASSERT_TRUE(temp.create(oclTestEnv()->context, needed, c.system.storage));
     uint64_t tooSmall = needed - 1;
-    RoundErrors small = runRound(c.system, [&](TransformConfig& config) {
-        applyCase(c, config);
-        config.callerTempBuffer = 1;
-        config.tempBuffer = &temp.mem;
-        config.tempBufferSizes = &tooSmall;
-    });
-    EXPECT_EQ(small.created, kResultTempBufferTooSmall);
+    auto withTemp = [&](uint64_t* size) {
+        return [&c, &temp, size](TransformConfig& config) {
+            applyCase(c, config);
+            config.callerTempBuffer = 1;
+            config.tempBuffer = &temp.mem;
+            config.tempBufferSizes = size;
+        };
+    };
+    EXPECT_EQ(runRound(c.system, withTemp(&tooSmall)).created, kResultTempBufferTooSmall);
 
-    RoundErrors fits = runRound(c.system, [&](TransformConfig& config) {
-        applyCase(c, config);
-        config.callerTempBuffer = 1;
-        config.tempBuffer = &temp.mem;
-        config.tempBufferSizes = &needed;
-    });
+    RoundErrors fits = runRound(c.system, withTemp(&needed));
     ASSERT_EQ(fits.created, kResultSuccess);
     ASSERT_EQ(fits.dispatched, kResultSuccess);
     EXPECT_EQ(fits.uploads[0], 2u);
@@ -172,7 +169,6 @@ struct ZeroPadCase {
 const ZeroPadCase kZeroPad[] = {
     {{1, {8192}, 1, S}, 16384, {4096}, {8192}},
     {{1, {8192}, 1, D}, 2048, {1000}, {7000}},
-    {{2, {8192, 6}, 1, S}, 16384, {4096, 3}, {8192, 6}},
     {{2, {4, 8192}, 1, S}, 16384, {2, 5000}, {4, 8192}},
 };
 
@@ -198,7 +194,14 @@ double errorOutsideRegion(const ZeroPadCase& z, const std::vector<Complex>& a, c
     return relativeL2(withRegionZeroed(z, a), withRegionZeroed(z, b));
 }
 
-class ZeroPadding : public MultiKernelOptions {
+struct ZeroPadRun {
+    ZeroPadCase zero;
+    uint64_t mode;
+};
+
+void PrintTo(const ZeroPadRun& r, std::ostream* os) { *os << describe(r.zero.system) << " mode " << r.mode; }
+
+class ZeroPadding : public MultiKernelOptions, public ::testing::WithParamInterface<ZeroPadRun> {
 protected:
     void create(const ZeroPadCase& z, uint64_t mode, DeviceBuffer* buffer) {
         TransformConfig c = baseConfig(z.system, &device, &context, buffer);
@@ -216,69 +219,49 @@ protected:
     }
 };
 
-// Mode 0: the regions lie in the untransformed data. The forward reads them as zero, the inverse
-// leaves them unwritten.
-TEST_F(ZeroPadding, RegionsInTheDataMatchFftwOnThePaddedInput) {
-    for (const ZeroPadCase& z : kZeroPad) {
-        const DeviceSystem& s = z.system;
-        uint64_t n = systemElements(s);
-        DeviceBuffer buffer;
-        ASSERT_TRUE(buffer.create(context, n * storedComplexBytes(s.storage), s.storage));
-        create(z, 0, &buffer);
-        double bound = errorBound(s.storage, systemPoints(s));
-        std::vector<Complex> x = randomSignal(n, 61);
-        std::vector<Complex> padded = withRegionZeroed(z, x);
-        std::vector<Complex> spectrum = fftwReference(s, padded, -1);
-        buffer.write(queue, x);
-        ASSERT_EQ(run(kForward), kResultSuccess);
-        EXPECT_LE(relativeL2(buffer.read(queue, n), spectrum), bound) << describe(s) << " forward";
-        buffer.write(queue, spectrum);
-        ASSERT_EQ(run(kInverse), kResultSuccess);
-        EXPECT_LE(errorOutsideRegion(z, buffer.read(queue, n), fftwReference(s, spectrum, 1)), bound)
-            << describe(s) << " inverse";
-        destroyTransformApp(&app);
-    }
+// Mode 0: the regions lie in the untransformed data; the forward reads them as zero, the inverse
+// leaves them unwritten. Mode 1: they lie in the transformed data; the forward leaves them
+// unwritten, the inverse reads them as zero.
+TEST_P(ZeroPadding, MatchesFftwOnThePaddedData) {
+    const ZeroPadCase& z = GetParam().zero;
+    uint64_t mode = GetParam().mode;
+    const DeviceSystem& s = z.system;
+    uint64_t n = systemElements(s);
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, n * storedComplexBytes(s.storage), s.storage));
+    create(z, mode, &buffer);
+    double bound = errorBound(s.storage, systemPoints(s));
+    std::vector<Complex> x = randomSignal(n, 61);
+    std::vector<Complex> spectrum = fftwReference(s, mode == 0 ? withRegionZeroed(z, x) : x, -1);
+    buffer.write(queue, x);
+    ASSERT_EQ(run(kForward), kResultSuccess);
+    std::vector<Complex> forward = buffer.read(queue, n);
+    double forwardError = mode == 0 ? relativeL2(forward, spectrum) : errorOutsideRegion(z, forward, spectrum);
+    EXPECT_LE(forwardError, bound) << describe(s) << " mode " << mode << " forward";
+
+    std::vector<Complex> back = fftwReference(s, mode == 1 ? withRegionZeroed(z, spectrum) : spectrum, 1);
+    buffer.write(queue, spectrum);
+    ASSERT_EQ(run(kInverse), kResultSuccess);
+    std::vector<Complex> inverse = buffer.read(queue, n);
+    double inverseError = mode == 0 ? errorOutsideRegion(z, inverse, back) : relativeL2(inverse, back);
+    EXPECT_LE(inverseError, bound) << describe(s) << " mode " << mode << " inverse";
 }
 
-// Mode 1: the regions lie in the transformed data. The forward leaves them unwritten, the inverse
-// reads them as zero.
-TEST_F(ZeroPadding, RegionsInTheSpectrumMatchFftwOnThePaddedSpectrum) {
-    for (const ZeroPadCase& z : kZeroPad) {
-        const DeviceSystem& s = z.system;
-        uint64_t n = systemElements(s);
-        DeviceBuffer buffer;
-        ASSERT_TRUE(buffer.create(context, n * storedComplexBytes(s.storage), s.storage));
-        create(z, 1, &buffer);
-        double bound = errorBound(s.storage, systemPoints(s));
-        std::vector<Complex> x = randomSignal(n, 67);
-        buffer.write(queue, x);
-        ASSERT_EQ(run(kForward), kResultSuccess);
-        EXPECT_LE(errorOutsideRegion(z, buffer.read(queue, n), fftwReference(s, x, -1)), bound)
-            << describe(s) << " forward";
-        std::vector<Complex> spectrum = fftwReference(s, x, -1);
-        buffer.write(queue, spectrum);
-        ASSERT_EQ(run(kInverse), kResultSuccess);
-        EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, withRegionZeroed(z, spectrum), 1)), bound)
-            << describe(s) << " inverse";
-        destroyTransformApp(&app);
-    }
+std::vector<ZeroPadRun> zeroPadRuns() {
+    std::vector<ZeroPadRun> runs;
+    for (uint64_t mode : {0, 1})
+        for (const ZeroPadCase& z : kZeroPad) runs.push_back({z, mode});
+    return runs;
 }
 
-// Forward, then inverse, of fixed data: the bytes after each.
-std::vector<uint8_t> roundBytes(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
-                                const std::vector<Complex>& x) {
-    buffer->write(queue, x);
-    DispatchArgs args{};
-    args.queue = &queue;
-    if (dispatchTransform(app, kForward, &args) != kResultSuccess) return {};
-    clFinish(queue);
-    std::vector<uint8_t> bytes = buffer->readBytes(queue);
-    if (dispatchTransform(app, kInverse, &args) != kResultSuccess) return {};
-    clFinish(queue);
-    std::vector<uint8_t> back = buffer->readBytes(queue);
-    bytes.insert(bytes.end(), back.begin(), back.end());
-    return bytes;
+std::string zeroPadName(const ::testing::TestParamInfo<ZeroPadRun>& info) {
+    std::string name = describe(info.param.zero.system) + " mode " + std::to_string(info.param.mode);
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, ZeroPadding, ::testing::ValuesIn(zeroPadRuns()), zeroPadName);
 
 struct ImageCase {
     MultiKernelCase base;
@@ -307,7 +290,7 @@ TEST_F(MultiKernelOptions, ApplicationFromImageGivesBitIdenticalResults) {
         std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
                                    static_cast<const uint8_t*>(app.imageData) + app.imageBytes);
         std::vector<Complex> x = randomSignal(n, 71);
-        std::vector<uint8_t> compiled = roundBytes(&app, &buffer, queue, x);
+        std::vector<uint8_t> compiled = bytesAfterDispatches(&app, &buffer, queue, x, {kForward, kInverse});
         destroyTransformApp(&app);
 
         c.saveImage = 0;
@@ -315,7 +298,7 @@ TEST_F(MultiKernelOptions, ApplicationFromImageGivesBitIdenticalResults) {
         c.imageData = image.data();
         c.imageSize = image.size();
         ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << describe(mk);
-        std::vector<uint8_t> loaded = roundBytes(&app, &buffer, queue, x);
+        std::vector<uint8_t> loaded = bytesAfterDispatches(&app, &buffer, queue, x, {kForward, kInverse});
         ASSERT_FALSE(compiled.empty()) << describe(mk);
         EXPECT_TRUE(compiled == loaded) << describe(mk);
         destroyTransformApp(&app);

@@ -129,14 +129,7 @@ TEST_F(KeptOrderKernels, BuildFor8192And8192By8192) {
             ASSERT_EQ(createTransformApp(&app, config), kResultSuccess) << describe(s) << " local " << localMemory;
             EXPECT_EQ(app.forwardPlan->uploadCount[0], localMemory < 65536 ? 2u : 1u) << describe(s);
             if (b.run) {
-                std::vector<Complex> x = randomSignal(count, 37);
-                buffer.write(queue, x);
-                DispatchArgs args{};
-                args.queue = &queue;
-                ASSERT_EQ(dispatchTransform(&app, kForward, &args), kResultSuccess);
-                ASSERT_EQ(dispatchTransform(&app, kInverse, &args), kResultSuccess);
-                clFinish(queue);
-                EXPECT_LE(relativeL2(buffer.read(queue, count), x), 2 * errorBound(s.storage, count))
+                EXPECT_LE(roundTripError(&app, &buffer, queue, count, 37), 2 * errorBound(s.storage, count))
                     << describe(s) << " local " << localMemory;
             }
             destroyTransformApp(&app);
