@@ -42,7 +42,8 @@ std::vector<Complex> randomSignal(uint64_t count, uint32_t seed) {
 
 std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Complex>& in, int direction,
                                    const uint64_t omit[4]) {
-    std::vector<Complex> out(in.size());
+    // In place on a copy: an estimate plan does not touch the data while planning.
+    std::vector<Complex> out(in);
     fftw_iodim transformed[4];
     fftw_iodim loops[5];
     int rank = 0, loopRank = 0;
@@ -58,10 +59,8 @@ std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Comp
     loops[loopRank++] = fftw_iodim{static_cast<int>(s.batch > 0 ? s.batch : 1), stride, stride};
     // FFTW lists dimensions slowest first; the library's axis 0 is the contiguous one.
     for (int i = 0; i < rank / 2; i++) std::swap(transformed[i], transformed[rank - 1 - i]);
-    std::vector<Complex> work(in);
-    fftw_plan plan = fftw_plan_guru_dft(rank, transformed, loopRank, loops,
-                                        reinterpret_cast<fftw_complex*>(work.data()),
-                                        reinterpret_cast<fftw_complex*>(out.data()),
+    fftw_complex* data = reinterpret_cast<fftw_complex*>(out.data());
+    fftw_plan plan = fftw_plan_guru_dft(rank, transformed, loopRank, loops, data, data,
                                         direction < 0 ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
     fftw_execute(plan);
     fftw_destroy_plan(plan);
@@ -219,6 +218,8 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak) {
     cl_command_queue queue = env->queue;
     args.queue = &queue;
     buffer.write(queue, input);
+    // Systems of up to 2^27 elements: every host copy goes as soon as it is used.
+    std::vector<Complex>().swap(input);
     errors.dispatched = dispatchTransform(&app, kForward, &args);
     clFinish(queue);
     if (errors.dispatched == kResultSuccess) errors.forward = relativeL2(buffer.read(queue, count), spectrum);
@@ -226,6 +227,7 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak) {
     // The inverse starts from the exact spectrum, so its error is its own.
     buffer.write(queue, spectrum);
     std::vector<Complex> back = fftwReference(s, spectrum, 1);
+    std::vector<Complex>().swap(spectrum);
     if (config.normalizeInverse)
         for (Complex& v : back) v /= static_cast<double>(systemPoints(s));
     if (errors.dispatched == kResultSuccess) errors.dispatched = dispatchTransform(&app, kInverse, &args);
