@@ -158,6 +158,37 @@ TEST_F(MultiKernelOptions, SeparateBuffersWithOffsets) {
     }
 }
 
+// An omitted axis beside a split one: only the split axis is transformed, in both directions.
+TEST_F(MultiKernelOptions, OmittedAxisBesideASplitAxis) {
+    struct OmitCase {
+        DeviceSystem system;
+        uint64_t omitted;
+    };
+    const OmitCase cases[] = {{{2, {8192, 6}, 1, S}, 1}, {{2, {6, 8192}, 1, D}, 0}, {{3, {5, 8192, 3}, 1, S}, 2}};
+    for (const OmitCase& oc : cases) {
+        const DeviceSystem& s = oc.system;
+        uint64_t n = systemElements(s);
+        DeviceBuffer buffer;
+        ASSERT_TRUE(buffer.create(context, n * storedComplexBytes(s.storage), s.storage));
+        TransformConfig c = baseConfig(s, &device, &context, &buffer);
+        c.localMemorySize = 16384;
+        c.omitAxis[oc.omitted] = 1;
+        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << describe(s);
+        uint64_t omit[4] = {0, 0, 0, 0};
+        omit[oc.omitted] = 1;
+        uint64_t transformed = systemPoints(s) / s.lengths[oc.omitted];
+        double bound = errorBound(s.storage, transformed);
+        std::vector<Complex> x = randomSignal(n, 53);
+        buffer.write(queue, x);
+        ASSERT_EQ(run(kForward), kResultSuccess);
+        EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, -1, omit)), bound) << describe(s);
+        buffer.write(queue, x);
+        ASSERT_EQ(run(kInverse), kResultSuccess);
+        EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, 1, omit)), bound) << describe(s);
+        destroyTransformApp(&app);
+    }
+}
+
 // Zero regions on the split axis (and on the other axis of a 2-D system): [start, end) of every
 // axis with a region.
 struct ZeroPadCase {
