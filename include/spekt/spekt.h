@@ -159,10 +159,10 @@ struct TransformConfig {
     uint64_t noEvenLengthSplit;
     uint64_t normalizeInverse;
     // No reordering pass on axes split over several kernels: the forward
-    // leaves such an axis in the kernels' digit order (with kernel lengths
-    // L0, L1, ..., position k0 + L0 k1 + ... holds index k_last + ... + k0
-    // times the product of the later lengths), and the inverse takes that
-    // order back. Needs no temporary buffer.
+    // leaves such an axis in the kernels' digit order. With kernel lengths
+    // L0, L1, position k0 + L0*k1 holds spectrum index k1 + L1*k0 (three
+    // kernels: k0 + L0*k1 + L0*L1*k2 holds k2 + L2*k1 + L2*L1*k0). The
+    // inverse takes that order back. Needs no temporary buffer.
     uint64_t keepUploadOrder;
     int64_t twiddleTableMode;   // 1 device tables, -1 computed in the kernel
     int64_t twiddleTable4Step;  // 1 tables also between kernels of an axis
