@@ -15,9 +15,9 @@ enum class BufferRole : uint8_t { Buffer, Temp, Input, Output };
 struct RoleQuery {
     int inverse;          // rule set: 1 for the inverse plan's kernels
     uint64_t axis;        // a
-    uint64_t upload;      // n; the first kernel dispatched is n = uploadCount - 1
+    uint64_t upload;      // n; the first kernel dispatched is n = uploadCount - 1,
     uint64_t uploadCount; // U
-    int uploadsAscending; // upload 0 runs first instead (core/upload_order.h)
+    int uploadsAscending; // or n = 0 with this flag (core/upload_order.h)
     uint64_t chainIndex;  // 0 first chain, 1 second chain of a Bluestein axis
     int kernelInverse;    // the kernel's own inverse flag
     int reorderActive;
