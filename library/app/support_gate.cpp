@@ -101,7 +101,7 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
         if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
             return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
-        if (plan->uploadCount[a] > 1 || app->usesBluestein[a] || plan->inKernelReal[a])
+        if (app->usesBluestein[a] || plan->inKernelReal[a])
             return kResultNotSupportedYet;
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
             if (uploadHasRader(plan->uploads[a][u])) return kResultNotSupportedYet;

@@ -7,6 +7,8 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,20 @@ struct RoundErrors {
     ResultCode dispatched = 0;
     double forward = 0;
     double inverse = 0;
+    uint64_t uploads[4] = {0, 0, 0, 0};  // kernels per axis of the forward plan
 };
+// Writes `x`, runs the dispatches in `directions` one after the other and returns the buffer's
+// bytes after each, one after the other (empty when a dispatch fails).
+std::vector<uint8_t> bytesAfterDispatches(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
+                                          const std::vector<Complex>& x, std::initializer_list<int> directions);
+
+// Forward then inverse of random data of `count` elements through a created application with
+// normalizeInverse: the relative L2 distance of the result from the data (infinite when a dispatch
+// fails).
+double roundTripError(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue, uint64_t count,
+                      uint32_t seed);
+
+using ConfigTweak = std::function<void(TransformConfig&)>;
 // Runs forward on random data and inverse on the reference spectrum; the inverse is compared with
 // the unnormalised FFTW result, divided by the length when `normalizeInverse` is set.
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&) = nullptr);
+RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak = nullptr);
