@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "image_files.h"
+#include "suite_result_codes.h"
 #include "transfers.h"
 
 namespace {
@@ -56,4 +57,15 @@ void releaseSampleRun(SampleRun* run) {
     run->buffer = nullptr;
     run->inputBuffer = nullptr;
     run->created = false;
+}
+
+ResultCode keepSampleStatus(ResultCode status, ResultCode systemResult) {
+    if (status == kResultSuccess || (status == kResultNotSupportedYet && systemResult != kResultSuccess))
+        return systemResult;
+    return status;
+}
+
+void printSystemFailure(SampleOutput out, const char* system, ResultCode code) {
+    printResultLine(out.fileOutput, out.resultFile, "%s failed with result code %u: %s\n", system, code,
+                    suiteResultText(code));
 }

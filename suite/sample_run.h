@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gpu_session.h"
+#include "result_output.h"
 
 struct SampleRun {
     cl_mem buffer;         // the transform's buffer, bufferBytes long
@@ -27,3 +28,11 @@ ResultCode createSampleRun(GpuSession* session, TransformConfig config, const vo
 
 // Destroys the application and releases the buffers; the run is then empty again.
 void releaseSampleRun(SampleRun* run);
+
+// A sample's status after one more system: the first failure, except that any other failure
+// outranks 9 (not supported yet), so that a fault never hides behind a pending feature.
+ResultCode keepSampleStatus(ResultCode status, ResultCode systemResult);
+
+// Prints "<system> failed with result code <code>: <meaning>" as a result line; `system` names
+// the system as its result line would ("Spekt System: 17x17x1").
+void printSystemFailure(SampleOutput out, const char* system, ResultCode code);
