@@ -12,15 +12,6 @@ constexpr uint64_t kIntelVendor = 0x8086;
 constexpr size_t kLabelBytes = 96;
 constexpr double kScaledPasses = 4;  // read and write, forward and inverse, once per pair
 
-uint64_t integerLog2(uint64_t value) {
-    uint64_t log = 0;
-    while (value > 1) {
-        value >>= 1;
-        log++;
-    }
-    return log;
-}
-
 bool isSweep(BenchmarkLine line) { return line == BenchmarkLine::Sweep1D || line == BenchmarkLine::SweepCubes; }
 
 }  // namespace
@@ -29,7 +20,7 @@ void benchmarkSystemLabel(BenchmarkLine line, const BenchmarkSystem& s, char* la
     const uint64_t* l = s.length;
     switch (line) {
         case BenchmarkLine::Batched1D:
-            snprintf(label, bytes, "Spekt System: %llu %llux%llu", (ull)integerLog2(l[0]), (ull)l[0], (ull)s.batch);
+            snprintf(label, bytes, "Spekt System: %llu %llux%llu", (ull)log2(static_cast<double>(l[0])), (ull)l[0], (ull)s.batch);
             return;
         case BenchmarkLine::Multidimensional:
             snprintf(label, bytes, "Spekt System: %llux%llux%llu", (ull)l[0], (ull)l[1], (ull)l[2]);
