@@ -1,11 +1,13 @@
 #include "sample_table.h"
 
 #include "sample_benchmark.h"
+#include "sample_precision.h"
 #include "sample_user.h"
 
 // To add a sample: write its function in its own source file (suite/sample_<family>.cpp with a
 // header declaring it), include that header here and put the function into its row below in
-// place of `nullptr`; a new member of the benchmark family is a BenchmarkMember record. Nothing
+// place of `nullptr`; a new member of the benchmark or precision-test family is a BenchmarkMember
+// or PrecisionMember record. Nothing
 // else refers to sample numbers: the help text lists the rows.
 
 namespace {
@@ -13,18 +15,21 @@ namespace {
 constexpr ResultCode kMissingUserSystem = 1;
 
 constexpr SampleRow plainRow(uint64_t number, SampleFunction fn, const char* help) {
-    return {number, fn, nullptr, 0, nullptr, help};
+    return {number, fn, nullptr, 0, nullptr, nullptr, help};
 }
 constexpr SampleRow benchmarkRow(uint64_t number, const BenchmarkMember* member, const char* help) {
-    return {number, nullptr, member, 0, nullptr, help};
+    return {number, nullptr, member, 0, nullptr, nullptr, help};
 }
 constexpr SampleRow cosineRow(uint64_t number, const BenchmarkMember* member, uint64_t cosineType,
                               const char* help) {
-    return {number, nullptr, member, cosineType, nullptr, help};
+    return {number, nullptr, member, cosineType, nullptr, nullptr, help};
+}
+constexpr SampleRow precisionRow(uint64_t number, const PrecisionMember* member, const char* help) {
+    return {number, nullptr, nullptr, 0, member, nullptr, help};
 }
 // The user-defined benchmark has its own help lines ("-benchmark_spekt").
 constexpr SampleRow userRow(uint64_t number, UserSampleFunction fn) {
-    return {number, nullptr, nullptr, 0, fn, nullptr};
+    return {number, nullptr, nullptr, 0, nullptr, fn, nullptr};
 }
 
 const SampleRow kSamples[] = {
@@ -49,22 +54,22 @@ const SampleRow kSamples[] = {
                  "FFT + iFFT C2C Bluestein benchmark in double precision"),
 
     // Precision tests against FFTW.
-    plainRow(11, nullptr,
-             "Spekt / FFTW C2C precision test in single precision"),
-    plainRow(12, nullptr,
-             "Spekt / FFTW C2C precision test in double precision"),
-    plainRow(13, nullptr,
-             "Spekt / FFTW C2C precision test in half precision"),
-    plainRow(14, nullptr,
-             "Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in single precision"),
-    plainRow(15, nullptr,
-             "Spekt / FFTW R2C+C2R precision test in single precision"),
-    plainRow(16, nullptr,
-             "Spekt / FFTW R2R DCT-I, II, III and IV precision test in single precision"),
-    plainRow(17, nullptr,
-             "Spekt / FFTW R2R DCT-I, II, III and IV precision test in double precision"),
-    plainRow(18, nullptr,
-             "Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in double precision"),
+    precisionRow(11, &kPrecisionComplexSingle,
+                 "Spekt / FFTW C2C precision test in single precision"),
+    precisionRow(12, &kPrecisionComplexDouble,
+                 "Spekt / FFTW C2C precision test in double precision"),
+    precisionRow(13, &kPrecisionComplexHalf,
+                 "Spekt / FFTW C2C precision test in half precision"),
+    precisionRow(14, &kPrecisionRadixSingle,
+                 "Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in single precision"),
+    precisionRow(15, &kPrecisionRealSingle,
+                 "Spekt / FFTW R2C+C2R precision test in single precision"),
+    precisionRow(16, &kPrecisionCosineSingle,
+                 "Spekt / FFTW R2R DCT-I, II, III and IV precision test in single precision"),
+    precisionRow(17, &kPrecisionCosineDouble,
+                 "Spekt / FFTW R2R DCT-I, II, III and IV precision test in double precision"),
+    precisionRow(18, &kPrecisionRadixDouble,
+                 "Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in double precision"),
 
     // Convolution examples.
     plainRow(50, nullptr,
@@ -138,6 +143,8 @@ ResultCode runTableSample(uint64_t number, GpuSession* session, uint8_t fileOutp
     if (row->plain != nullptr) return row->plain(session, fileOutput, resultFile);
     if (row->benchmark != nullptr)
         return runBenchmarkSample(session, {fileOutput, resultFile}, {row->number, row->benchmark, row->cosineType});
+    if (row->precision != nullptr)
+        return runPrecisionSample(session, {fileOutput, resultFile}, {row->number, row->precision});
     if (row->user == nullptr) return 0;
     // The command line refuses "-spekt 200" itself; a caller that still comes without a system
     // gets an error instead of a benchmark of nothing.

@@ -1,6 +1,6 @@
 // The numbered samples of the suite, one row per number in sample_table.cpp. A row is served by
-// a function of its own, by a member of the benchmark family (whose record says what the member
-// times) or by the user-defined benchmark. A number without a row, or a row whose function is
+// a function of its own, by a member of the benchmark or precision-test family (whose record says
+// what the member does) or by the user-defined benchmark. A number without a row, or a row whose function is
 // not written yet, runs nothing and yields 0.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "gpu_session.h"
 
 struct BenchmarkMember;
+struct PrecisionMember;
 
 // Every sample gets the session and the result output; the user-defined benchmark also gets the
 // user's system.
@@ -17,12 +18,13 @@ typedef ResultCode (*SampleFunction)(GpuSession* session, uint8_t fileOutput, FI
 typedef ResultCode (*UserSampleFunction)(GpuSession* session, uint8_t fileOutput, FILE* resultFile,
                                          const UserSystemParams* params);
 
-// At most one of plain, benchmark and user is set in a row.
+// At most one of plain, benchmark, precision and user is set in a row.
 struct SampleRow {
     uint64_t number;
     SampleFunction plain;
     const BenchmarkMember* benchmark;
     uint64_t cosineType;  // cosine benchmark members: the cosine type 1 to 4
+    const PrecisionMember* precision;
     UserSampleFunction user;
     const char* help;  // what "-h" says of the sample; null for the user-defined benchmark
 };

@@ -56,7 +56,7 @@ TEST(SampleTable, RowsServeAtMostOneWayAndCosineTypesFollowTheNumber) {
     const SampleRow* rows = sampleRows(&count);
     for (size_t i = 0; i < count; i++) {
         const SampleRow& row = rows[i];
-        int ways = (row.plain != nullptr) + (row.benchmark != nullptr) + (row.user != nullptr);
+        int ways = (row.plain != nullptr) + (row.benchmark != nullptr) + (row.precision != nullptr) + (row.user != nullptr);
         EXPECT_LE(ways, 1) << row.number;
         bool cosineNumber = row.number >= 110 && row.number <= 141;
         if (cosineNumber) {
