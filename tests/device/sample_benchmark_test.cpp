@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ocl_test_env.h"
+#include "common/sample_session.h"
 #include "common/scratch_directory.h"
 #include "sample_benchmark.h"
 #include "suite_result_codes.h"
@@ -43,15 +43,13 @@ std::string printedLine(const BenchmarkMember& member, const BenchmarkSystem& s,
     return testing::internal::GetCapturedStdout();
 }
 
-class BenchmarkTemplate : public ::testing::Test {
+// Runs inside a fresh directory, where the image file goes.
+class BenchmarkTemplate : public SampleSessionTest {
 protected:
     void SetUp() override {
-        env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
+        SampleSessionTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(scratch.ready());
-        session.device = env->device;
-        session.context = env->context;
-        session.queue = env->queue;
     }
 
     ResultCode run(const BenchmarkMember& member, const std::vector<BenchmarkSystem>& systems, SampleOutput out = {0, nullptr}) {
@@ -66,9 +64,7 @@ protected:
 
     std::string header(const BenchmarkMember& member) { return std::to_string(number) + " - " + member.title + "\n"; }
 
-    const OclTestEnv* env = nullptr;
     ScratchDirectory scratch;
-    GpuSession session{};
     uint64_t number = 0;
     std::vector<BenchmarkSystemResult> results;
     std::string printed;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/error_bound.h"
-#include "common/ocl_test_env.h"
+#include "common/sample_session.h"
 #include "sample_inputs.h"
 #include "sample_precision.h"
 #include "suite_result_codes.h"
@@ -35,15 +35,8 @@ size_t lineCount(const std::string& text) {
     return lines;
 }
 
-class PrecisionTemplate : public ::testing::Test {
+class PrecisionTemplate : public SampleSessionTest {
 protected:
-    void SetUp() override {
-        env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
-        session.device = env->device;
-        session.context = env->context;
-        session.queue = env->queue;
-    }
 
     ResultCode run(uint64_t number, const PrecisionMember& member, const PrecisionList& systems) {
         results.assign(systems.size() * precisionLinesPerSystem(member), PrecisionResult{});
@@ -72,8 +65,6 @@ protected:
         }
     }
 
-    const OclTestEnv* env = nullptr;
-    GpuSession session{};
     std::vector<PrecisionResult> results;
     std::string printed;
 };
