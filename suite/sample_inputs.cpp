@@ -14,10 +14,11 @@ void setSamplePrecision(TransformConfig* config, uint64_t precision) {
 }
 
 float randomSingle() {
-    return static_cast<float>(static_cast<double>(static_cast<float>(rand()) * 2.0f / 32767.0f) - 1.0);
+    return static_cast<float>(static_cast<double>(static_cast<float>(rand()) * 2.0f / static_cast<float>(RAND_MAX)) -
+                              1.0);
 }
 
-double randomDouble() { return static_cast<double>(rand()) * 2.0 / 32767 - 1; }
+double randomDouble() { return static_cast<double>(rand()) * 2.0 / RAND_MAX - 1; }
 
 void fillRandomSingles(float* values, uint64_t count) {
     for (uint64_t i = 0; i < count; i++) values[i] = randomSingle();

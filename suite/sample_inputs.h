@@ -19,12 +19,12 @@ uint64_t complexElementBytes(uint64_t precision);
 // Sets the configuration's precision flags for `precision` (single sets none).
 void setSamplePrecision(TransformConfig* config, uint64_t precision);
 
-// One value in [-1, 1]: (float)rand() * 2.0f / 32767.0f, then - 1.0 in double, rounded to float.
+// One value in [-1, 1]: (float)rand() * 2.0f / RAND_MAX, then - 1.0 in double, rounded to float
+// (the same as subtracting 1.0f in single precision: both round the exact difference once).
+// Dividing by RAND_MAX rather than by 32767 keeps the range where the C library's generator is
+// wider than 15 bits (glibc's reaches 2^31 - 1, which would give values up to 131071).
 float randomSingle();
-// Sets the configuration's precision flags for `precision` (single sets none).
-void setSamplePrecision(TransformConfig* config, uint64_t precision);
-
-// One value in [-1, 1] computed in double: rand() * 2.0 / 32767 - 1.
+// One value in [-1, 1] computed in double: rand() * 2.0 / RAND_MAX - 1.
 double randomDouble();
 
 // Fills `count` values with randomSingle() / randomDouble().
