@@ -1,6 +1,7 @@
 // The figures, result lines and score of the benchmark samples.
 #include <cmath>
 
+#include "core/vendor_ids.h"
 #include "sample_benchmark.h"
 
 namespace {
@@ -8,8 +9,6 @@ namespace {
 typedef unsigned long long ull;
 
 constexpr uint64_t kMaxIterations = 1000;
-constexpr uint64_t kIntelVendor = 0x8086;
-constexpr size_t kLabelBytes = 96;
 constexpr double kScaledPasses = 4;  // read and write, forward and inverse, once per pair
 
 bool isSweep(BenchmarkLine line) { return line == BenchmarkLine::Sweep1D || line == BenchmarkLine::SweepCubes; }
@@ -37,7 +36,7 @@ void benchmarkSystemLabel(BenchmarkLine line, const BenchmarkSystem& s, char* la
 uint64_t benchmarkIterations(double iterationBytes, uint64_t bytes, uint64_t vendorId) {
     double ratio = iterationBytes / static_cast<double>(bytes);
     uint64_t n = ratio > static_cast<double>(kMaxIterations) ? kMaxIterations : static_cast<uint64_t>(ratio);
-    if (vendorId == kIntelVendor) n >>= 2;
+    if (vendorId == spekt::internal::kVendorIdIntel) n >>= 2;
     return n > 0 ? n : 1;
 }
 
@@ -55,7 +54,7 @@ BenchmarkFigures benchmarkFigures(const BenchmarkMember& member, const Benchmark
 
 void printBenchmarkLine(SampleOutput out, const BenchmarkMember& member, const BenchmarkSystem& system,
                         const BenchmarkSystemResult& result) {
-    char label[kLabelBytes];
+    char label[kBenchmarkLabelBytes];
     benchmarkSystemLabel(member.line, system, label, sizeof(label));
     BenchmarkFigures f = benchmarkFigures(member, result);
     ull megabytes = result.bufferBytes >> 20;

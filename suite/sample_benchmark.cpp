@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/vendor_ids.h"
 #include "half_float.h"
 #include "sample_inputs.h"
 #include "sample_run.h"
@@ -15,11 +16,9 @@ constexpr double kTwelveGiB = 3.0 * 4294967296.0;  // 3 * 2^32 bytes
 constexpr double kFourGiB = 4294967296.0;          // 2^32 bytes
 constexpr uint64_t kSingleBudget = 1ull << 27;     // elements of the 1-D lists
 constexpr uint64_t kDoubleBudget = 1ull << 26;
-constexpr uint64_t kIntelVendor = 0x8086;
 constexpr uint64_t kWideCoalescingBelow = 1ull << 25;  // half on Intel: 128 bytes below this length
 constexpr uint64_t kWideCoalescing = 128;
 constexpr uint64_t kNarrowCoalescing = 64;
-constexpr size_t kLabelBytes = 96;
 
 BenchmarkList batchedSingleSystems() { return powerOfTwoSystems(4096, 25, kSingleBudget); }
 BenchmarkList batchedDoubleSystems() { return powerOfTwoSystems(2048, 23, kDoubleBudget); }
@@ -47,7 +46,7 @@ void applySettings(const BenchmarkContext& ctx, const BenchmarkSystem& s, Transf
             c->zeroPadEnd[a] = s.length[a];
         }
     if (settings & kKeepUploadOrder) c->keepUploadOrder = 1;
-    if ((settings & kIntelHalfCoalescing) && ctx.vendorId == kIntelVendor)
+    if ((settings & kIntelHalfCoalescing) && ctx.vendorId == spekt::internal::kVendorIdIntel)
         c->coalescingBytes = s.length[0] < kWideCoalescingBelow ? kWideCoalescing : kNarrowCoalescing;
 }
 
@@ -94,20 +93,6 @@ BenchmarkSystemResult runSystem(const BenchmarkContext& ctx, const BenchmarkSyst
     return r;
 }
 
-}  // namespace
-
-void printBenchmarkHeader(SampleOutput out, const BenchmarkSample& sample) {
-    typedef unsigned long long ull;
-    if (sample.member->kind == BenchmarkKind::Cosine) {
-        printResultLine(out.fileOutput, out.resultFile, "%llu - Spekt FFT + iFFT R2R DCT-%llu %s\n", (ull)sample.number,
-                        (ull)sample.cosineType, sample.member->title);
-        return;
-    }
-    printResultLine(out.fileOutput, out.resultFile, "%llu - %s\n", (ull)sample.number, sample.member->title);
-}
-
-namespace {
-
 // The host input of the whole list, as large as its largest buffer.
 void* allocateHostInput(const BenchmarkMember& member, const BenchmarkSystem* systems, size_t count) {
     uint64_t bytes = 8;
@@ -128,7 +113,7 @@ void* allocateHostInput(const BenchmarkMember& member, const BenchmarkSystem* sy
 
 void reportFailure(SampleOutput out, const BenchmarkMember& member, const BenchmarkSystem& s, bool warmUp,
                    ResultCode code) {
-    char label[kLabelBytes];
+    char label[kBenchmarkLabelBytes];
     benchmarkSystemLabel(member.line, s, label, sizeof(label));
     if (warmUp) strncat(label, " (warm-up)", sizeof(label) - strlen(label) - 1);
     printSystemFailure(out, label, code);
@@ -143,6 +128,16 @@ ResultCode queryVendor(GpuSession* session, uint64_t* vendorId) {
 }
 
 }  // namespace
+
+void printBenchmarkHeader(SampleOutput out, const BenchmarkSample& sample) {
+    typedef unsigned long long ull;
+    if (sample.member->kind == BenchmarkKind::Cosine) {
+        printResultLine(out.fileOutput, out.resultFile, "%llu - Spekt FFT + iFFT R2R DCT-%llu %s\n", (ull)sample.number,
+                        (ull)sample.cosineType, sample.member->title);
+        return;
+    }
+    printResultLine(out.fileOutput, out.resultFile, "%llu - %s\n", (ull)sample.number, sample.member->title);
+}
 
 const BenchmarkMember kBenchmarkBatchedSingle = {
     "Spekt FFT + iFFT C2C benchmark 1D batched in single precision", kSampleSingle, BenchmarkKind::Complex,

@@ -114,7 +114,8 @@ uint64_t benchmarkIterations(double iterationBytes, uint64_t bytes, uint64_t ven
 
 BenchmarkFigures benchmarkFigures(const BenchmarkMember& member, const BenchmarkSystemResult& result);
 
-// "Spekt System: " and the system as the line format names it.
+// "Spekt System: " and the system as the line format names it, in a buffer of this size.
+constexpr size_t kBenchmarkLabelBytes = 96;
 void benchmarkSystemLabel(BenchmarkLine line, const BenchmarkSystem& system, char* label, size_t bytes);
 
 // Prints the result line of a successful system in the member's format.
