@@ -75,6 +75,9 @@ constexpr ResultCode kResultCoalescingTooSmall = 2019;
 // No DispatchArgs, or no queue in it, at dispatch.
 constexpr ResultCode kResultNoQueue = 2020;
 constexpr ResultCode kResultNoDecomposition = 3002;
+// An application would need kernel spectra for more distinct Rader primes
+// than its cache holds (raderKernelPrime, 30 entries).
+constexpr ResultCode kResultTooManyRaderPrimes = 3003;
 constexpr ResultCode kResultNothingToTransform = 3005;
 constexpr ResultCode kResultCreateBufferFailed = 4001;
 constexpr ResultCode kResultCreateKernelFailed = 4017;

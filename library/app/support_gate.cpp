@@ -87,8 +87,10 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         if (plan->uploadCount[a] > 1 || app->usesBluestein[a] || plan->inKernelReal[a])
             return kResultNotSupportedYet;
+        // Rader stages run with one register group only.
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
-            if (uploadHasRader(plan->uploads[a][u])) return kResultNotSupportedYet;
+            if (uploadHasRader(plan->uploads[a][u]) && plan->uploads[a][u].state.registerMultiplier > 1)
+                return kResultNotSupportedYet;
     }
     return kResultSuccess;
 }

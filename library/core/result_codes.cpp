@@ -55,6 +55,7 @@ const CodeText kCodeTexts[] = {
     {kResultCoalescingTooSmall, "coalescingBytes below the size of one compute element"},
     {kResultNoQueue, "no DispatchArgs or no queue at dispatch"},
     {kResultNoDecomposition, "no decomposition of an axis into at most three kernels"},
+    {kResultTooManyRaderPrimes, "more distinct Rader primes than the kernel spectrum cache holds (30)"},
     {kResultNothingToTransform, "the omitted axes leave nothing to transform, or omit axes that must stay"},
     {kResultCreateBufferFailed, "clCreateBuffer failed"},
     {kResultCreateKernelFailed, "clCreateKernel failed"},

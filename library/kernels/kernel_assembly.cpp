@@ -9,7 +9,9 @@
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
 #include "kernels/memory_access.h"
+#include "kernels/rader_stage.h"
 #include "kernels/radix_stage.h"
+#include "core/rader_prime.h"
 #include "kernels/upload_twiddle.h"
 #include "kernels/register_direct.h"
 #include "tables/twiddle_layout.h"
@@ -66,6 +68,17 @@ void postProcess(KernelGenState* st, int type) {
     if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);
 }
 
+// A Rader stage by the method of its prime's record (the last record with
+// that prime).
+void emitRaderStage(KernelGenState* st, int64_t subLength, int64_t lutOffset, double baseAngle, int64_t p) {
+    int64_t method = -1;
+    for (int64_t i = 0; i < st->raderCount && st->raderRecords != nullptr; i++)
+        if (st->raderRecords[i].prime == p) method = st->raderRecords[i].method;
+    if (method == 0) emitRaderStageFFT(st, subLength, lutOffset, baseAngle, p);
+    else if (method == 1) emitRaderStageMultiply(st, subLength, lutOffset, baseAngle, p);
+    else setStatus(st, kGenUnsupported);
+}
+
 // The stage loop: each stage gets the product of the earlier radices, its
 // twiddle-table offset (regions sized by the stage's own kind, as the table
 // builder sizes them) and the base angle -pi/subLength (+pi inverse).
@@ -78,7 +91,7 @@ void emitStageSequence(KernelGenState* st, int secondPass) {
         int64_t R = st->stageRadix[i];
         bool rader = st->stageRader[i] != 0;
         bool last = i + 1 == st->stageCount;
-        if (rader) stepNotBuilt(st);  // Rader stages
+        if (rader) emitRaderStage(st, subLength, lutOffset, (double)baseAngle, R);
         else emitRadixStage(st, subLength, lutOffset, (double)baseAngle, R);
         // With several register groups the last stage combines the groups in
         // registers; the exchange before it already arranged them.

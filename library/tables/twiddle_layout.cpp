@@ -7,6 +7,7 @@
 #include "core/kernel_gen_state.h"
 #include "core/numeric_constants.h"
 #include "core/rader_prime.h"
+#include "tables/rader_tables.h"
 
 namespace spekt::internal {
 
@@ -86,12 +87,13 @@ int64_t powMod(int64_t g, int64_t e, int64_t p) {
 
 // The p-1 kernel values of one Rader prime. Method 1: the conjugated roots
 // of unity in generator order; method 0: the inner kernel's spectrum divided
-// by p-1 (kernelSpectrum holds p-1 (re, im) doubles), zeros until it exists.
-int64_t raderKernelRegion(const RaderPrime* rp, int64_t at, double* values) {
+// by p-1 (kernelSpectrum holds p-1 values in the compute precision), zeros
+// until it exists.
+int64_t raderKernelRegion(const RaderPrime* rp, int precisionLevel, int64_t at, double* values) {
     const int64_t p = rp->prime;
     if (values != nullptr) {
         const double pi = tablePi();
-        const double* spectrum = static_cast<const double*>(rp->kernelSpectrum);
+        const void* spectrum = rp->kernelSpectrum;
         for (int64_t i = 0; i < p - 1; i++) {
             double* e = values + 2 * (at + i);
             if (rp->method == 1) {
@@ -100,8 +102,9 @@ int64_t raderKernelRegion(const RaderPrime* rp, int64_t at, double* values) {
                 e[0] = std::cos(theta);
                 e[1] = -std::sin(theta);
             } else if (spectrum != nullptr) {
-                e[0] = spectrum[2 * i] / static_cast<double>(p - 1);
-                e[1] = spectrum[2 * i + 1] / static_cast<double>(p - 1);
+                raderSpectrumEntry(spectrum, precisionLevel, i, &e[0], &e[1]);
+                e[0] /= static_cast<double>(p - 1);
+                e[1] /= static_cast<double>(p - 1);
             } else {
                 e[0] = 0.0;
                 e[1] = 0.0;
@@ -206,7 +209,7 @@ int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* off, doubl
     if (hasRaderStage(st) && st->raderKernelsInConstants == 0) {
         for (int64_t k = 0; k < st->raderCount; k++) {
             off->raderKernel[k] = at;
-            at += raderKernelRegion(&records[k], at, values);
+            at += raderKernelRegion(&records[k], (int)st->precisionLevel, at, values);
         }
     }
     off->entryCount = at;

@@ -70,8 +70,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
         {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
         {"double-double", 256, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
         {"double-double compute", 256, [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
-        {"Rader prime 17", 17, nullptr},
-        {"Rader prime 19 times 8", 19 * 8, nullptr},
         {"Bluestein prime 47", 47, nullptr},
         // The split depends on local memory, which PoCL takes from the host's cache: fix it.
         {"two kernels on one axis", 1 << 17, [](TransformConfig& c) { c.localMemorySize = 32768; }},

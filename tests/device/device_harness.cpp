@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/app_lifecycle.h"
 #include "common/ocl_test_env.h"
+#include "config/device_query.h"
 
 uint64_t systemPoints(const DeviceSystem& s) {
     uint64_t n = 1;
@@ -166,7 +168,17 @@ TransformConfig baseConfig(const DeviceSystem& s, cl_device_id* device, cl_conte
     return c;
 }
 
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&)) {
+spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory) {
+    spekt::internal::DeviceFacts facts{};
+    const OclTestEnv* env = oclTestEnv();
+    if (env != nullptr) spekt::internal::queryDeviceFacts(env->device, &facts);
+    facts.vendorId = vendorId;
+    if (localMemory != 0) facts.localMemorySize = localMemory;
+    return facts;
+}
+
+RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&),
+                     const spekt::internal::DeviceFacts* facts) {
     RoundErrors errors;
     const OclTestEnv* env = oclTestEnv();
     cl_device_id device = env->device;
@@ -180,7 +192,8 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&)) {
     TransformConfig config = baseConfig(s, &device, &context, &buffer);
     if (tweak != nullptr) tweak(config);
     TransformApp app{};
-    errors.created = createTransformApp(&app, config);
+    errors.created = facts != nullptr ? spekt::internal::createTransformAppWithFacts(&app, config, facts)
+                                      : createTransformApp(&app, config);
     if (errors.created != kResultSuccess) return errors;
 
     std::vector<Complex> input = randomSignal(count, static_cast<uint32_t>(count * 7 + s.dims));

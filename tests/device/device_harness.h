@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/device_facts.h"
 #include "spekt/spekt.h"
 
 using Complex = std::complex<double>;
@@ -79,5 +80,12 @@ struct RoundErrors {
     double inverse = 0;
 };
 // Runs forward on random data and inverse on the reference spectrum; the inverse is compared with
-// the unnormalised FFTW result, divided by the length when `normalizeInverse` is set.
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&) = nullptr);
+// the unnormalised FFTW result, divided by the length when `normalizeInverse` is set. With
+// `facts` the application is planned for that device (see deviceFactsAs) instead of the test
+// device's own facts.
+RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&) = nullptr,
+                     const spekt::internal::DeviceFacts* facts = nullptr);
+
+// The test device's facts with another vendor id and local memory size (0 keeps the device's),
+// so that a plan follows that vendor's rules while its kernels run here.
+spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory);
