@@ -85,8 +85,7 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     if (plan->extraRealKernel) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
-        if (plan->uploadCount[a] > 1 || app->usesBluestein[a] || plan->inKernelReal[a])
-            return kResultNotSupportedYet;
+        if (plan->uploadCount[a] > 1 || plan->inKernelReal[a]) return kResultNotSupportedYet;
         // Rader stages run with one register group only.
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
             if (uploadHasRader(plan->uploads[a][u]) && plan->uploads[a][u].state.registerMultiplier > 1)

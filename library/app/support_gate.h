@@ -19,8 +19,9 @@ namespace spekt::internal {
 ResultCode checkConfigurationSupported(const TransformApp* app);
 
 // Plan-level checks, to run after every axis of `plan` is planned and before
-// any kernel is set up. 9 when an axis needs more than one kernel, uses
-// Bluestein's algorithm or has a Rader stage, or the plan has the extra
+// any kernel is set up. 9 when an axis needs more than one kernel (also a
+// Bluestein axis whose padded length does not fit one), has a Rader stage
+// in a kernel with several register groups, or the plan has the extra
 // real-to-complex kernel.
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan);
 

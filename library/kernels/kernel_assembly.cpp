@@ -8,6 +8,7 @@
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
+#include "kernels/bluestein_multiply.h"
 #include "kernels/memory_access.h"
 #include "kernels/rader_stage.h"
 #include "kernels/radix_stage.h"
@@ -56,14 +57,14 @@ void writeOutput(KernelGenState* st, int type) {
 void preProcess(KernelGenState* st, int type) {
     if (type == 600) stepNotBuilt(st);  // complex-to-real packing
     if (st->uploadCount == 1 && inRange(type, 1100, 1439)) stepNotBuilt(st);  // cosine steps
-    if (st->useBluestein && st->bluesteinPreMultiplyHere) stepNotBuilt(st);
+    if (st->useBluestein && st->bluesteinPreMultiplyHere) emitBluesteinMultiplication(st, type, 0);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
 }
 
 // Post-processing between the last stage and the write.
 void postProcess(KernelGenState* st, int type) {
     emitUploadTwiddle(st, (int)st->kernelVariant, 1);
-    if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
+    if (st->useBluestein && st->bluesteinPostMultiplyHere) emitBluesteinMultiplication(st, type, 1);
     if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) stepNotBuilt(st);
     if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);
 }
@@ -106,6 +107,18 @@ void emitStageSequence(KernelGenState* st, int secondPass) {
     }
 }
 
+// A Bluestein kernel convolves between the forward and the inverse stages:
+// multiplication by the chirp's spectrum, then the stages once more as an
+// inverse transform.
+void bluesteinConvolution(KernelGenState* st, int type) {
+    emitConvolutionRegisterLoad(st, type);
+    emitBluesteinConvolution(st, type);
+    emitBarrier(st);
+    emitConvolutionRegisterStore(st);
+    st->inverseStages = 1;
+    emitStageSequence(st, 1);
+}
+
 }  // namespace
 
 ResultCode assembleKernel(KernelGenState* st, int type) {
@@ -126,13 +139,14 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
     decideDirectOutput(st, type);
     declareKernelLocals(st, type);
 
-    if (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) stepNotBuilt(st);
+    if (st->convolutionHere) stepNotBuilt(st);
     st->featureIndex = 0;
     st->kernelIndex = 0;
     readInput(st, type);
     preProcess(st, type);
     if (!st->raderPresent) emitRegisterLayoutConversion(st, 1);
     emitStageSequence(st, 0);
+    if (st->useBluestein && st->bluesteinConvolutionHere) bluesteinConvolution(st, type);
     if (!st->raderPresent) emitRegisterLayoutConversion(st, 0);
     postProcess(st, type);
     writeOutput(st, type);

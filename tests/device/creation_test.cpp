@@ -70,7 +70,7 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
         {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
         {"double-double", 256, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
         {"double-double compute", 256, [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
-        {"Bluestein prime 47", 47, nullptr},
+        {"Bluestein padded length over two kernels", 4099, [](TransformConfig& c) { c.localMemorySize = 32768; }},
         // The split depends on local memory, which PoCL takes from the host's cache: fix it.
         {"two kernels on one axis", 1 << 17, [](TransformConfig& c) { c.localMemorySize = 32768; }},
         {"two kernels on a strided axis", 1 << 17, [](TransformConfig& c) {

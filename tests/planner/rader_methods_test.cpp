@@ -27,7 +27,7 @@ const MethodRow kRows[] = {
     {"amd", true, 17, 17, 1},         {"amd", true, 23, 23, 1},      {"amd", true, 29, 29, 0},
     {"amd", false, 17, 17, 0},        {"amd", false, 47, 47, 1},     {"amd", false, 83, 83, 1},
     {"amd", false, 89, 89, 0},        {"amd", false, 107, 107, kBluestein},
-    {"amd", false, 17 * 59, 59, 1},   {"amd", false, 17 * 59, 17, 0},
+    {"amd", false, 17 * 59, 59, 1},   {"amd", false, 17 * 59, 17, 0},  {"amd", true, 23 * 64, 23, 1},
     {"intel", false, 17, 17, 0},      {"intel", true, 257, 257, 0},  {"intel", false, 47, 47, kBluestein},
     {"intel", false, 1009, 1009, 0},  {"intel", false, 4099, 4099, kBluestein},
 };

@@ -1,0 +1,83 @@
+// Lengths with prime factors above the radix range against FFTW: Rader
+// stages by an inner FFT (method 0) and by direct multiplication (method
+// 1), alone, two in one kernel, and beside radix stages, and Bluestein's
+// algorithm on axes whose padded length fits one kernel; on contiguous and
+// strided axes, batched, single and double. Which method each prime gets is
+// checked without a device in tests/planner/rader_methods_test.cpp; the
+// rows here use the same vendor rows.
+#include <gtest/gtest.h>
+
+#include "common/ocl_test_env.h"
+#include "core/vendor_ids.h"
+#include "device_harness.h"
+
+using namespace spekt::internal;
+
+namespace {
+
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+constexpr uint64_t kLocal = 65536;
+
+struct PrimeCase {
+    DeviceSystem system;
+    uint64_t vendor;  // plans follow this vendor's Rader bounds
+    uint64_t localMemory;
+    bool normalize = false;
+};
+
+// Intel's row keeps both Rader bounds at 17 (method 0 only); AMD's takes
+// primes below 89 whose p - 1 has a factor of 17 or more, and in double
+// also those below 29, by multiplication. A 2-D system tests the
+// contiguous axis 0 and the strided axis 1 at once.
+void normalized(TransformConfig& c) { c.normalizeInverse = 1; }
+
+const PrimeCase kCases[] = {
+    // method 0
+    {{1, {17}, 1, S}, kVendorIdIntel, kLocal},
+    {{1, {257}, 2, D}, kVendorIdIntel, kLocal},
+    {{1, {1009}, 1, S}, kVendorIdIntel, kLocal},
+    {{1, {97 * 81}, 1, S}, kVendorIdIntel, kLocal},
+    {{1, {17 * 512}, 1, S}, kVendorIdIntel, 2 * kLocal},
+    {{1, {17 * 19}, 3, S}, kVendorIdIntel, kLocal},
+    {{2, {17, 97}, 1, D}, kVendorIdIntel, kLocal},
+    {{3, {4, 5, 17}, 2, S}, kVendorIdIntel, kLocal},
+    // method 1, and the two bounds of the methods: 23 | 29 in double, 83 | 89
+    {{2, {23, 29}, 2, D}, kVendorIdAmd, kLocal},
+    {{2, {83, 89}, 1, S}, kVendorIdAmd, kLocal},
+    {{2, {8, 47}, 2, S}, kVendorIdAmd, kLocal},
+    {{1, {17 * 59}, 1, S}, kVendorIdAmd, kLocal},
+    {{1, {23 * 64}, 1, D}, kVendorIdAmd, kLocal},
+    // Bluestein's algorithm: a 2-D system with a radix axis 0 and the other way round
+    {{1, {47}, 1, S}, kVendorIdIntel, kLocal},
+    {{1, {107}, 3, D}, kVendorIdIntel, kLocal, true},
+    {{2, {16, 47}, 1, S}, kVendorIdIntel, kLocal},
+    {{2, {47, 16}, 2, D}, kVendorIdIntel, kLocal},
+    {{1, {4099}, 1, S}, kVendorIdIntel, 4 * kLocal},
+};
+
+std::string caseName(const ::testing::TestParamInfo<PrimeCase>& info) {
+    std::string name = describe(info.param.system) + (info.param.vendor == kVendorIdAmd ? " amd" : " intel") +
+                       (info.param.normalize ? " normalized" : "");
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+class PrimeLength : public ::testing::TestWithParam<PrimeCase> {};
+
+TEST_P(PrimeLength, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const PrimeCase& c = GetParam();
+    DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory);
+    RoundErrors e = runRound(c.system, c.normalize ? normalized : nullptr, &facts);
+    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
+    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
+    double bound = errorBound(c.system.storage, systemPoints(c.system));
+    EXPECT_LE(e.forward, bound) << describe(c.system);
+    EXPECT_LE(e.inverse, bound) << describe(c.system);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, PrimeLength, ::testing::ValuesIn(kCases), caseName);
+
+}  // namespace
