@@ -9,6 +9,8 @@
 #include "app/app_lifecycle.h"
 #include "common/ocl_test_env.h"
 #include "config/device_query.h"
+#include "core/app_records.h"
+#include "core/rader_prime.h"
 
 uint64_t systemPoints(const DeviceSystem& s) {
     uint64_t n = 1;
@@ -168,12 +170,33 @@ TransformConfig baseConfig(const DeviceSystem& s, cl_device_id* device, cl_conte
     return c;
 }
 
-spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory) {
+uint32_t algorithmsOf(const TransformApp& app) {
+    uint32_t bits = 0;
+    for (uint64_t a = 0; a < 4; a++)
+        if (app.usesBluestein[a]) bits |= kUsesBluestein;
+    for (const DirectionPlan* plan : {app.forwardPlan, app.inversePlan}) {
+        if (plan == nullptr) continue;
+        for (uint64_t a = 0; a < 4; a++)
+            for (uint64_t u = 0; u < plan->uploadCount[a] && u < 4; u++) {
+                const spekt::internal::KernelGenState& st = plan->uploads[a][u].state;
+                for (int64_t r = 0; r < st.raderCount && st.raderRecords != nullptr; r++)
+                    bits |= st.raderRecords[r].method == 0 ? kUsesRaderFft : kUsesRaderMultiply;
+            }
+    }
+    return bits;
+}
+
+spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory, uint64_t maxGroup) {
     spekt::internal::DeviceFacts facts{};
     const OclTestEnv* env = oclTestEnv();
     if (env != nullptr) spekt::internal::queryDeviceFacts(env->device, &facts);
     facts.vendorId = vendorId;
     if (localMemory != 0) facts.localMemorySize = localMemory;
+    if (maxGroup != 0) {
+        facts.maxWorkGroupSize = maxGroup;
+        for (uint64_t& size : facts.maxWorkItemSizes)
+            if (size > maxGroup) size = maxGroup;
+    }
     return facts;
 }
 
@@ -214,6 +237,7 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&),
     if (errors.dispatched == kResultSuccess) errors.dispatched = dispatchTransform(&app, kInverse, &args);
     clFinish(queue);
     if (errors.dispatched == kResultSuccess) errors.inverse = relativeL2(buffer.read(queue, count), back);
+    errors.algorithms = algorithmsOf(app);
     destroyTransformApp(&app);
     noteError(s.storage, std::max(errors.forward, errors.inverse));
     return errors;

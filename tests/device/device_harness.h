@@ -78,7 +78,15 @@ struct RoundErrors {
     ResultCode dispatched = 0;
     double forward = 0;
     double inverse = 0;
+    uint32_t algorithms = 0;  // kUses* bits of the created application
 };
+
+// How the planner computes the axes of an application (bits of RoundErrors::algorithms; none
+// set means radix stages only).
+constexpr uint32_t kUsesRaderFft = 1;
+constexpr uint32_t kUsesRaderMultiply = 2;
+constexpr uint32_t kUsesBluestein = 4;
+uint32_t algorithmsOf(const TransformApp& app);
 // Runs forward on random data and inverse on the reference spectrum; the inverse is compared with
 // the unnormalised FFTW result, divided by the length when `normalizeInverse` is set. With
 // `facts` the application is planned for that device (see deviceFactsAs) instead of the test
@@ -86,6 +94,6 @@ struct RoundErrors {
 RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&) = nullptr,
                      const spekt::internal::DeviceFacts* facts = nullptr);
 
-// The test device's facts with another vendor id and local memory size (0 keeps the device's),
-// so that a plan follows that vendor's rules while its kernels run here.
-spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory);
+// The test device's facts with another vendor id, local memory size and work-group limit (0
+// keeps the device's), so that a plan follows that vendor's rules while its kernels run here.
+spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory, uint64_t maxGroup = 0);

@@ -48,6 +48,8 @@ const PrimeCase kCases[] = {
     {{2, {8, 47}, 2, S}, kVendorIdAmd, kLocal},
     {{1, {17 * 59}, 1, S}, kVendorIdAmd, kLocal},
     {{1, {23 * 64}, 1, D}, kVendorIdAmd, kLocal},
+    // Rader in single precision (in double it is Bluestein's, below)
+    {{1, {4159}, 1, S}, kVendorIdAmd, kLocal},
     // Bluestein's algorithm: a 2-D system with a radix axis 0 and the other way round
     {{1, {47}, 1, S}, kVendorIdIntel, kLocal},
     {{1, {107}, 3, D}, kVendorIdIntel, kLocal, true},
@@ -79,5 +81,43 @@ TEST_P(PrimeLength, MatchesFftwBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, PrimeLength, ::testing::ValuesIn(kCases), caseName);
+
+struct SplitCase {
+    const char* what;
+    DeviceSystem system;
+    uint64_t vendor;
+    uint64_t localMemory;
+    uint64_t maxGroup;
+};
+
+// Axes that need two kernels, which this build refuses with 9 until split
+// axes are generated; from then on they must match FFTW like the rest.
+// 8192 x 107 in double on AMD's row: the Bluestein axis 1 forces the
+// register multiplier limit to 1 while the inverse plan (built first) has
+// already given axis 0 one kernel with a multiplier of 2, so the forward
+// plan splits axis 0 and no table may be shared between the two plans'
+// axis-0 kernels.
+const SplitCase kSplitCases[] = {
+    {"8192 x 107 double, plans differ on axis 0", {2, {8192, 107}, 1, D}, kVendorIdAmd, kLocal, 256},
+    {"4159 double, Bluestein over two kernels", {1, {4159}, 1, D}, kVendorIdAmd, kLocal, 0},
+    {"17 * 1024, Rader-split axis", {1, {17 * 1024}, 1, S}, kVendorIdIntel, 4 * kLocal, 0},
+};
+
+TEST(SplitPrimeAxes, MatchFftwOnceSupported) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (const SplitCase& c : kSplitCases) {
+        DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory, c.maxGroup);
+        RoundErrors e = runRound(c.system, nullptr, &facts);
+        if (e.created == kResultNotSupportedYet) {
+            printf("not supported yet: %s\n", c.what);
+            continue;
+        }
+        ASSERT_EQ(e.created, kResultSuccess) << c.what;
+        ASSERT_EQ(e.dispatched, kResultSuccess) << c.what;
+        double bound = errorBound(c.system.storage, systemPoints(c.system));
+        EXPECT_LE(e.forward, bound) << c.what;
+        EXPECT_LE(e.inverse, bound) << c.what;
+    }
+}
 
 }  // namespace
