@@ -7,7 +7,11 @@
 // rows here use the same vendor rows.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/ocl_test_env.h"
+#include "core/app_records.h"
 #include "core/vendor_ids.h"
 #include "device_harness.h"
 
@@ -17,6 +21,7 @@ namespace {
 
 constexpr Storage S = Storage::Single;
 constexpr Storage D = Storage::Double;
+constexpr Storage DC = Storage::DoubleCompute;
 constexpr uint64_t kLocal = 65536;
 
 struct PrimeCase {
@@ -56,6 +61,9 @@ const PrimeCase kCases[] = {
     {{2, {16, 47}, 1, S}, kVendorIdIntel, kLocal},
     {{2, {47, 16}, 2, D}, kVendorIdIntel, kLocal},
     {{1, {4099}, 1, S}, kVendorIdIntel, 4 * kLocal},
+    // double compute with single storage
+    {{1, {97}, 2, DC}, kVendorIdIntel, kLocal},
+    {{2, {47, 3}, 1, DC}, kVendorIdIntel, kLocal},
 };
 
 std::string caseName(const ::testing::TestParamInfo<PrimeCase>& info) {
@@ -117,6 +125,52 @@ TEST(SplitPrimeAxes, MatchFftwOnceSupported) {
         double bound = errorBound(c.system.storage, systemPoints(c.system));
         EXPECT_LE(e.forward, bound) << c.what;
         EXPECT_LE(e.inverse, bound) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines after each load of `buffer` up to the multiplication that uses
+// it: whether the chirp value is conjugated there.
+std::vector<bool> conjugatedAfterLoads(const std::string& code, const std::string& buffer) {
+    std::vector<bool> found;
+    std::string load = "w = " + buffer + "[";
+    for (size_t at = code.find(load); at != std::string::npos; at = code.find(load, at + 1)) {
+        size_t end = code.find("temp_", code.find('\n', at));
+        std::string between = code.substr(at, end - at);
+        found.push_back(between.find("w.y = -w.y;") != std::string::npos);
+    }
+    return found;
+}
+
+// A Bluestein axis with one kernel: the forward plan conjugates the chirp in
+// the pre- and post-multiplication and not the spectrum; the inverse plan
+// the other way round.
+TEST(BluesteinKernelText, ChirpConjugatedByDirection) {
+    SPEKT_REQUIRE_DEVICE(env);
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    DeviceSystem s{1, {47}, 1, Storage::Single};
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, systemElements(s) * 8, s.storage));
+    for (int inverse = 0; inverse < 2; inverse++) {
+        TransformConfig c = baseConfig(s, &device, &context, &buffer);
+        c.printKernelSource = 1;  // keeps the text
+        c.forwardOnly = !inverse;
+        c.inverseOnly = inverse;
+        TransformApp app{};
+        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+        const DirectionPlan* plan = inverse ? app.inversePlan : app.forwardPlan;
+        std::string code = plan->uploads[0][0].state.code;
+        std::vector<bool> chirp = conjugatedAfterLoads(code, "BluesteinMultiplication");
+        std::vector<bool> spectrum = conjugatedAfterLoads(code, "BluesteinConvolutionKernel");
+        ASSERT_FALSE(chirp.empty());
+        ASSERT_FALSE(spectrum.empty());
+        for (bool conjugated : chirp) EXPECT_EQ(conjugated, !inverse) << code;
+        for (bool conjugated : spectrum) EXPECT_EQ(conjugated, inverse != 0) << code;
+        destroyTransformApp(&app);
     }
 }
 
