@@ -4,7 +4,7 @@
 // device and of FFTW (single precision, one thread, FFTW_ESTIMATE) on the
 // host, in the same run. A developer tool; the test suite never times.
 //
-//   build/spekt_prime_benchmark [-d device] [-N pairs]
+//   build/spekt_prime_benchmark [-d device] [-N pairs] [-X length]
 #include <fftw3.h>
 
 #include <chrono>
@@ -88,10 +88,11 @@ double fftwPair(uint64_t n, uint64_t pairs) {
 
 int main(int argc, char** argv) {
     GpuSession session{};
-    uint64_t pairs = 10;
+    uint64_t pairs = 10, only = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "-d") == 0) session.deviceIndex = strtoull(argv[i + 1], nullptr, 0);
         if (strcmp(argv[i], "-N") == 0) pairs = strtoull(argv[i + 1], nullptr, 0);
+        if (strcmp(argv[i], "-X") == 0) only = strtoull(argv[i + 1], nullptr, 0);
     }
     if (!openSession(&session)) {
         fprintf(stderr, "no OpenCL device %llu\n", (unsigned long long)session.deviceIndex);
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     }
     printf("%8s %10s %14s %14s\n", "N", "batch", "spekt ms/pair", "fftw ms/pair");
     for (uint64_t n : kLengths) {
+        if (only != 0 && n != only) continue;
         ResultCode result = 0;
         double ms = libraryPair(&session, n, pairs, &result);
         double reference = fftwPair(n, pairs > 2 ? 2 : pairs);
