@@ -109,6 +109,9 @@ const SplitCase kSplitCases[] = {
     {"8192 x 107 double, plans differ on axis 0", {2, {8192, 107}, 1, D}, kVendorIdAmd, kLocal, 256},
     {"4159 double, Bluestein over two kernels", {1, {4159}, 1, D}, kVendorIdAmd, kLocal, 0},
     {"17 * 1024, Rader-split axis", {1, {17 * 1024}, 1, S}, kVendorIdIntel, 4 * kLocal, 0},
+    {"4099 * 8, Bluestein over two kernels", {1, {4099 * 8}, 1, S}, kVendorIdIntel, kLocal, 0},
+    {"65537, Bluestein over two kernels", {1, {65537}, 1, S}, kVendorIdIntel, kLocal, 0},
+    {"1000003, Bluestein over three kernels", {1, {1000003}, 1, S}, kVendorIdIntel, kLocal, 0},
 };
 
 TEST(SplitPrimeAxes, MatchFftwOnceSupported) {
