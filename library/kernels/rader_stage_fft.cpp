@@ -10,8 +10,15 @@
 // butterflies over the n threads along the transform (butterfly = L + k*n,
 // transform = butterfly mod B, so neighbouring threads touch neighbouring
 // words), loads all of them, passes a barrier, and stores all of them.
+//
+// Transforms occupy disjoint places, so when the threads cannot hold the
+// butterflies of all B transforms at once, the inner transforms run for a
+// batch of transforms after another; the results then wait in the work
+// area (x[0] + c[q] at (q + 1)*B + b, X[0] at b) until a last pass moves
+// them to their self-sorted places.
 #include "kernels/rader_stage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/numeric_constants.h"
@@ -30,7 +37,7 @@ struct InnerStage {
     int64_t subLength;    // product of the earlier inner radices
     int64_t lutOffset;    // the inner stage's table region
     double angle;         // -pi/subLength forward, +pi/subLength inverse
-    int64_t butterflies;  // B * (p - 1) / radix
+    int64_t butterflies;  // transforms of the batch * (p - 1) / radix
     int64_t rounds;       // butterflies per thread, ceil(butterflies / n)
     bool first;           // reads the stage's inputs in generator order
     bool lastForward;     // multiplies by the kernel spectrum
@@ -39,9 +46,16 @@ struct InnerStage {
 
 constexpr int kMaxInner = 2 * kMaxInnerStages;
 
+// The transforms whose inner transforms run together.
+struct Batch {
+    int64_t first;
+    int64_t count;
+    bool keepInWorkArea;  // results stay in the work area for the last pass
+};
+
 // Forward inner stages, then the inverse ones in reverse order, each with
 // the table offsets the twiddle layout gives the two lists.
-int64_t listInnerStages(const RaderStage& r, long double pi, InnerStage* out) {
+int64_t listInnerStages(const RaderStage& r, long double pi, int64_t transforms, InnerStage* out) {
     const RaderPrime& rec = *r.record;
     int64_t count = rec.innerStageCount;
     if (count <= 0 || count > kMaxInnerStages) return 0;
@@ -54,7 +68,7 @@ int64_t listInnerStages(const RaderStage& r, long double pi, InnerStage* out) {
             s.subLength = S;
             s.lutOffset = region;
             s.angle = (double)(pass == 0 ? -pi / S : pi / S);
-            s.butterflies = r.B * (r.p - 1) / s.radix;
+            s.butterflies = transforms * (r.p - 1) / s.radix;
             s.rounds = ceilDiv(s.butterflies, r.n);
             s.first = pass == 0 && i == 0;
             s.lastForward = pass == 0 && i == count - 1;
@@ -71,10 +85,11 @@ CodeValue* reg(KernelGenState* st, const InnerStage& s, int64_t round, int64_t k
 }
 
 // raderIDx = the butterfly within its transform, raderIDx2 = the transform.
-void workItem(KernelGenState* st, const RaderStage& r, int64_t round) {
+void workItem(KernelGenState* st, const RaderStage& r, const Batch& batch, int64_t round) {
     addImmediate(st, &st->raderIDx2, r.L, round * r.n);
-    divImmediate(st, &st->raderIDx, &st->raderIDx2, r.B);
-    modImmediate(st, &st->raderIDx2, &st->raderIDx2, r.B);
+    divImmediate(st, &st->raderIDx, &st->raderIDx2, batch.count);
+    modImmediate(st, &st->raderIDx2, &st->raderIDx2, batch.count);
+    if (batch.first > 0) addImmediate(st, &st->raderIDx2, &st->raderIDx2, batch.first);
 }
 
 // x[0] of the thread's transform into x0_0 (only the butterfly 0 of a
@@ -127,12 +142,12 @@ void butterfly(KernelGenState* st, const InnerStage& s, int64_t round) {
     for (int64_t k = 0; k < s.radix; k++) *reg(st, s, round, k) = regs[k];
 }
 
-void loadAndCompute(KernelGenState* st, const RaderStage& r, const InnerStage& s) {
+void loadAndCompute(KernelGenState* st, const RaderStage& r, const Batch& batch, const InnerStage& s) {
     emitBarrier(st);
     bool enabled = openEnabledThreads(st);
     for (int64_t round = 0; round < s.rounds; round++) {
         bool guard = openWorkItem(st, r, round, s.butterflies);
-        workItem(st, r, round);
+        workItem(st, r, batch, round);
         if (s.first && round == 0) loadFirstInput(st, r);
         if (s.first) loadGeneratorOrder(st, r, s, round);
         else loadWorkArea(st, r, s, round);
@@ -209,30 +224,53 @@ void storeOutputs(KernelGenState* st, const RaderStage& r, const InnerStage& s, 
     emitEnd(st);
 }
 
-void storeResults(KernelGenState* st, const RaderStage& r, const InnerStage& s) {
+// X[0] of the thread's transform waits at its x[0] place.
+void keepFirstOutput(KernelGenState* st, const RaderStage& r) {
+    CodeValue zero = immediate(0);
+    emitIfEqual(st, &st->raderIDx, &zero);
+    elementPosition(st, r, &zero, &st->raderIDx2, &st->stageInvocationID);
+    emitSharedStore(st, &st->sdataID, &st->x0[1]);
+    emitEnd(st);
+}
+
+void storeResults(KernelGenState* st, const RaderStage& r, const Batch& batch, const InnerStage& s) {
     emitBarrier(st);
-    if (s.lastInverse) useOutputLayout(st, r);
+    bool final = s.lastInverse && !batch.keepInWorkArea;
+    if (final) useOutputLayout(st, r);
     bool enabled = openEnabledThreads(st);
     for (int64_t round = 0; round < s.rounds; round++) {
         bool guard = openWorkItem(st, r, round, s.butterflies);
-        workItem(st, r, round);
+        workItem(st, r, batch, round);
         innerOutputBase(st, s);
         if (s.lastForward) multiplyBySpectrum(st, r, s, round);
-        if (s.lastInverse) storeOutputs(st, r, s, round);
-        else storeWorkArea(st, r, s, round);
+        if (final) {
+            storeOutputs(st, r, s, round);
+        } else {
+            storeWorkArea(st, r, s, round);
+            if (s.lastInverse && round == 0) keepFirstOutput(st, r);
+        }
         if (guard) emitEnd(st);
     }
     if (enabled) emitEnd(st);
 }
 
-// Every inner stage's butterflies fit the registers and the work-group
-// holds one thread per transform (thread b keeps x[0] and X[0] of b).
-bool fits(KernelGenState* st, const RaderStage& r, const InnerStage* stages, int64_t count) {
-    if (st->x0 == nullptr || st->x0Count < 2 || r.n < r.B) return false;
-    for (int64_t i = 0; i < count; i++)
-        if (stages[i].rounds * stages[i].radix > st->tempCount || !isDirectRadix(stages[i].radix))
-            return false;
+// The butterflies of `transforms` transforms fit the registers in every
+// inner stage (thread b keeps x[0] and X[0] of transform b).
+bool batchFits(const KernelGenState* st, const RaderStage& r, const InnerStage* stages, int64_t count,
+               int64_t transforms) {
+    if (transforms > r.n) return false;
+    for (int64_t i = 0; i < count; i++) {
+        int64_t rounds = ceilDiv(transforms * (r.p - 1) / stages[i].radix, r.n);
+        if (rounds * stages[i].radix > st->tempCount || !isDirectRadix(stages[i].radix)) return false;
+    }
     return true;
+}
+
+// The most transforms that run together; 0 when not even one fits.
+int64_t batchSize(const KernelGenState* st, const RaderStage& r, const InnerStage* stages, int64_t count) {
+    for (int64_t transforms = r.B; transforms >= 1; transforms--)
+        if (batchFits(st, r, stages, count, transforms)) return transforms;
+    return 0;
 }
 
 }  // namespace
@@ -243,15 +281,21 @@ void emitRaderStageFFT(KernelGenState* st, int64_t subLength, int64_t lutOffset,
     if (!beginRaderStage(st, subLength, lutOffset, baseAngle, prime, 0, &r)) return;
     long double pi = st->piValue != 0 ? st->piValue : std::strtold(kPiText, nullptr);
     InnerStage stages[kMaxInner];
-    int64_t count = listInnerStages(r, pi, stages);
-    if (count == 0 || !fits(st, r, stages, count)) {
+    int64_t count = listInnerStages(r, pi, r.B, stages);
+    int64_t size = count > 0 ? batchSize(st, r, stages, count) : 0;
+    if (size == 0 || st->x0 == nullptr || st->x0Count < 2) {
         setStatus(st, kGenUnsupported);
         return;
     }
-    for (int64_t i = 0; i < count; i++) {
-        loadAndCompute(st, r, stages[i]);
-        storeResults(st, r, stages[i]);
+    for (int64_t first = 0; first < r.B; first += size) {
+        Batch batch{first, std::min(size, r.B - first), size < r.B};
+        listInnerStages(r, pi, batch.count, stages);
+        for (int64_t i = 0; i < count; i++) {
+            loadAndCompute(st, r, batch, stages[i]);
+            storeResults(st, r, batch, stages[i]);
+        }
     }
+    if (size < r.B) emitRaderWorkAreaOutputs(st, r);
     emitBarrier(st);
 }
 

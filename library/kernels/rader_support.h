@@ -64,6 +64,11 @@ void scaleOutput(KernelGenState* st, const RaderStage& r, CodeValue* reg);
 // distance the next stage (or the write, after the last stage) reads with.
 void useOutputLayout(KernelGenState* st, const RaderStage& r);
 
+// The results of a Rader stage that waited in its work area (x[0] + c[q] at
+// (q + 1)*B + b, X[0] at b) go to their self-sorted places: every thread
+// loads its share of the sequence, passes a barrier and stores it.
+void emitRaderWorkAreaOutputs(KernelGenState* st, const RaderStage& r);
+
 // The thread's k-th work item of `count` spread over the n threads
 // (item = L + k*n): opens the guard when the last round is partial and
 // returns whether it did.

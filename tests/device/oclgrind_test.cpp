@@ -27,6 +27,9 @@ struct GrindCase {
 
 // Primes below 89 whose p - 1 has a large factor go to Rader by multiplication.
 void multiplyRader(TransformConfig& c) { c.raderMultiplyBound = 89; }
+// 1850 = 50 * 37: with 256 threads the inner transforms of the 50 Rader
+// transforms run in batches.
+void smallGroups(TransformConfig& c) { c.maxWorkGroupSize = 256; }
 
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
@@ -41,6 +44,7 @@ const GrindCase kGrindCases[] = {
     {"rader by multiplication, strided", {2, {4, 47}, 1, Storage::Single}, 0, true, false, multiplyRader},
     {"bluestein with zero padding", {1, {47}, 2, Storage::Single}, 0, false, true},
     {"bluestein strided", {2, {4, 23 * 5}, 1, Storage::Single}, 0, true, false},
+    {"rader in batches of transforms", {1, {1850}, 1, Storage::Single}, 0, true, false, smallGroups},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {

@@ -29,6 +29,7 @@ struct PrimeCase {
     uint64_t vendor;  // plans follow this vendor's Rader bounds
     uint64_t localMemory;
     bool normalize = false;
+    uint64_t maxGroup = 0;  // work-group limit of the row (0: the test device's)
 };
 
 // Intel's row keeps both Rader bounds at 17 (method 0 only); AMD's takes
@@ -53,6 +54,10 @@ const PrimeCase kCases[] = {
     {{2, {8, 47}, 2, S}, kVendorIdAmd, kLocal},
     {{1, {17 * 59}, 1, S}, kVendorIdAmd, kLocal},
     {{1, {23 * 64}, 1, D}, kVendorIdAmd, kLocal},
+    // with work-groups of 256 the inner transforms of 1850 = 50 * 37 and
+    // 2088 = 72 * 29 run in batches of transforms
+    {{1, {1850}, 1, S}, kVendorIdAmd, 4 * kLocal, false, 256},
+    {{1, {2088}, 1, D}, kVendorIdAmd, 4 * kLocal, false, 256},
     // Rader in single precision (in double it is Bluestein's, below)
     {{1, {4159}, 1, S}, kVendorIdAmd, kLocal},
     // Bluestein's algorithm: a 2-D system with a radix axis 0 and the other way round
@@ -79,7 +84,7 @@ class PrimeLength : public ::testing::TestWithParam<PrimeCase> {};
 TEST_P(PrimeLength, MatchesFftwBothDirections) {
     SPEKT_REQUIRE_DEVICE(env);
     const PrimeCase& c = GetParam();
-    DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory);
+    DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory, c.maxGroup);
     RoundErrors e = runRound(c.system, c.normalize ? normalized : nullptr, &facts);
     ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
     ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
