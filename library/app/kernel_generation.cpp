@@ -7,6 +7,7 @@
 
 #include "build/program_build.h"
 #include "codegen/gen_core.h"
+#include "image/app_image.h"
 #include "kernels/kernel_assembly.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
@@ -26,13 +27,13 @@ ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t ax
     return buildTwiddleTable(app, plan, axis, upload, inverse, chain);
 }
 
-ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type) {
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type, uint64_t identity) {
     KernelGenState* st = &upload->state;
     nameBuiltins(st);
     allocateCodeBuffer(st);
     ResultCode rc = (ResultCode)st->status;
     if (rc == kResultSuccess) rc = assembleKernel(st, type);
-    if (rc == kResultSuccess) rc = buildKernelProgram(app, upload);
+    if (rc == kResultSuccess) rc = buildKernelProgram(app, upload, identity);
     if (!app->configuration.printKernelSource) releaseCodeBuffer(st);
     releaseCoreValues(st);
     return rc;
@@ -55,6 +56,28 @@ ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload) {
 
 using namespace planner;
 
+namespace {
+
+void applyKernelAdjustments(TransformApp* app, const KernelAdjustments& adjustments) {
+    TransformConfig& c = app->configuration;
+    if (adjustments.foldedBatch != 0) {
+        app->foldedBatch = adjustments.foldedBatch;
+        c.batchCount = 1;
+    }
+    if (adjustments.tempBufferRequired != 0) c.tempBufferRequired = adjustments.tempBufferRequired;
+}
+
+}  // namespace
+
+void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                           int chain, int* type) {
+    // The kernel's parameters and launch values read the folded batch.
+    applyKernelAdjustments(app, foldBatch(app, plan, axis));
+    KernelAdjustments adjustments = {};
+    *type = decideKernelParameters(app, plan, axis, upload, inverse, chain, &adjustments);
+    applyKernelAdjustments(app, adjustments);
+}
+
 ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                        int chain) {
     if (app == nullptr || plan == nullptr || axis >= 4 || upload >= 4) return kResultNoApp;
@@ -62,7 +85,8 @@ ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, ui
     setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
     ResultCode rc = buildKernelTables(app, plan, axis, upload, inverse, chain);
     AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
-    if (rc == kResultSuccess) rc = generateAndBuild(app, up, type);
+    ImageEntryKind kind = chain ? ImageEntryKind::SecondChain : ImageEntryKind::FirstChain;
+    if (rc == kResultSuccess) rc = generateAndBuild(app, up, type, imageEntryIdentity(inverse, axis, upload, kind));
     // The contiguous kernel that runs with the strided layout is counted
     // by the dispatch like a strided one.
     if (up->state.forceStridedAccess) {

@@ -13,6 +13,9 @@ namespace {
 
 // A precision that the generated kernels can only declare when the device
 // offers the extension; without it the compiler rejects the kernel text.
+// Half is storage only here (single-precision compute, vload_half and
+// vstore_half at the ends), so it needs no cl_khr_fp16; a kernel computing
+// in half would add that row with 1013.
 struct PrecisionNeed {
     uint64_t TransformConfig::*flag;
     const char* extension;
@@ -20,7 +23,6 @@ struct PrecisionNeed {
 };
 
 const PrecisionNeed kPrecisionNeeds[] = {
-    {&TransformConfig::precisionHalf, "cl_khr_fp16", kResultHalfNotOnDevice},
     {&TransformConfig::precisionDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},
     {&TransformConfig::precisionDoubleCompute, "cl_khr_fp64", kResultDoubleNotOnDevice},
     {&TransformConfig::precisionDoubleDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},
@@ -31,8 +33,7 @@ const PrecisionNeed kPrecisionNeeds[] = {
 const uint64_t TransformConfig::*const kPendingKinds[] = {
     &TransformConfig::realToComplex,          &TransformConfig::cosineTransformType,
     &TransformConfig::sineTransformType,      &TransformConfig::convolution,
-    &TransformConfig::kernelAppFlag,          &TransformConfig::precisionDoubleDouble,
-    &TransformConfig::precisionDoubleDoubleCompute,
+    &TransformConfig::kernelAppFlag,
 };
 
 ResultCode readExtensions(cl_device_id device, char** text) {
@@ -69,6 +70,18 @@ bool uploadHasRader(const AxisUpload& upload) {
     return false;
 }
 
+bool doubleDouble(const TransformConfig& c) { return c.precisionDoubleDouble || c.precisionDoubleDoubleCompute; }
+
+// Double-double runs where every table it reads carries quadruple-precision
+// low parts: one kernel per axis, radix stages only. The twiddles between
+// kernels and the Rader and Bluestein data are not computed that way yet.
+bool doubleDoubleAxisSupported(const DirectionPlan* plan, const TransformApp* app, uint64_t axis) {
+    if (plan->uploadCount[axis] > 1 || app->usesBluestein[axis]) return false;
+    for (uint64_t u = 0; u < plan->uploadCount[axis]; u++)
+        if (uploadHasRader(plan->uploads[axis][u])) return false;
+    return true;
+}
+
 }  // namespace
 
 ResultCode checkConfigurationSupported(const TransformApp* app) {
@@ -84,6 +97,9 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     if (plan == nullptr) return kResultSuccess;
     if (plan->extraRealKernel) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
+    for (uint64_t a = 0; a < dimensions && a < 4; a++)
+        if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
+            return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         if (plan->uploadCount[a] > 1 || plan->inKernelReal[a]) return kResultNotSupportedYet;
         // Rader stages run with one register group only.

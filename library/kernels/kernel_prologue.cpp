@@ -89,8 +89,9 @@ void emitExtensionPragmas(KernelGenState* st) {
     int32_t compute = typePrecision(st->realType);
     if (compute == kPrecisionDouble || compute == kPrecisionDoubleDouble || st->wideIndexing)
         appendFormatted(st, "#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n\n");
-    if (anyPrecision(st, kPrecisionHalf))
-        appendFormatted(st, "#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n");
+    // Half arithmetic needs the extension; half memory is read and written
+    // with vload_half/vstore_half, which need none.
+    if (compute == kPrecisionHalf) appendFormatted(st, "#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n");
 }
 
 void emitDoubleDoubleTypeWhenUsed(KernelGenState* st) {
@@ -102,6 +103,7 @@ void emitConversionFunctions(KernelGenState* st) {
     if (st->status != 0) return;
     if (st->realType == st->inputMemRealType && st->realType == st->outputMemRealType) return;
     int32_t memory = st->outputMemRealType != st->realType ? st->outputMemRealType : st->inputMemRealType;
+    if (packedAccessOf(memory) != nullptr) return;  // vload/vstore convert
     if (typePrecision(st->realType) == kPrecisionDoubleDouble) {
         doubleDoubleConversions(st, memory);
         return;
@@ -128,8 +130,8 @@ void emitPushConstantStruct(KernelGenState* st) {
 
 void emitKernelSignature(KernelGenState* st, int variant) {
     if (st->status != 0) return;
-    const char* input = typeText(st, st->inputBufferType);
-    const char* output = typeText(st, st->outputBufferType);
+    const char* input = bufferElementText(st, st->inputBufferType);
+    const char* output = bufferElementText(st, st->outputBufferType);
     const char* complex = typeText(st, st->complexType);
     const char* index = typeText(st, st->uint32Type);
     if (st->status != 0) return;

@@ -88,7 +88,7 @@ TEST_P(PrimeLength, MatchesFftwBothDirections) {
     RoundErrors e = runRound(c.system, c.normalize ? normalized : nullptr, &facts);
     ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
     ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = errorBound(c.system.storage, systemPoints(c.system));
+    double bound = transformErrorBound(c.system);
     EXPECT_LE(e.forward, bound) << describe(c.system);
     EXPECT_LE(e.inverse, bound) << describe(c.system);
 }
@@ -130,7 +130,7 @@ TEST(SplitPrimeAxes, MatchFftwOnceSupported) {
         }
         ASSERT_EQ(e.created, kResultSuccess) << c.what;
         ASSERT_EQ(e.dispatched, kResultSuccess) << c.what;
-        double bound = errorBound(c.system.storage, systemPoints(c.system));
+        double bound = transformErrorBound(c.system);
         EXPECT_LE(e.forward, bound) << c.what;
         EXPECT_LE(e.inverse, bound) << c.what;
     }

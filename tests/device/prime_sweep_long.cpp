@@ -55,7 +55,7 @@ TEST_P(PrimeSweep, EveryLengthOfTheBlock) {
             RoundErrors e = runRound(s, nullptr, &facts);
             ASSERT_EQ(e.created, kResultSuccess) << describe(s);
             ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
-            double bound = errorBound(storage, n);
+            double bound = transformErrorBound(s);
             EXPECT_LE(e.forward, bound) << describe(s);
             EXPECT_LE(e.inverse, bound) << describe(s);
             int way = wayOf(e.algorithms);

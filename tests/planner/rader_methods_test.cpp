@@ -45,7 +45,7 @@ TEST(RaderMethods, PrimesOnBothSidesOfTheBounds) {
     for (const MethodRow& row : kRows) {
         TransformConfig c = config1d(row.length);
         c.precisionDouble = row.doublePrecision;
-        PlannedApp p(c, plannertest::row(row.device));
+        PlannedApp p(c, vendorRow(row.device));
         ASSERT_EQ(p.planAll(1), 0u) << row.device << " " << row.length;
         EXPECT_EQ(methodOf(p, row.prime), row.method)
             << row.device << (row.doublePrecision ? " double " : " single ") << row.length << " prime " << row.prime;
