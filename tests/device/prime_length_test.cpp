@@ -22,6 +22,7 @@ namespace {
 constexpr Storage S = Storage::Single;
 constexpr Storage D = Storage::Double;
 constexpr Storage DC = Storage::DoubleCompute;
+constexpr Storage H = Storage::Half;
 constexpr uint64_t kLocal = 65536;
 
 struct PrimeCase {
@@ -66,9 +67,11 @@ const PrimeCase kCases[] = {
     {{2, {16, 47}, 1, S}, kVendorIdIntel, kLocal},
     {{2, {47, 16}, 2, D}, kVendorIdIntel, kLocal},
     {{1, {4099}, 1, S}, kVendorIdIntel, 4 * kLocal},
-    // double compute with single storage
+    // double compute with single storage, single compute with half storage
     {{1, {97}, 2, DC}, kVendorIdIntel, kLocal},
     {{2, {47, 3}, 1, DC}, kVendorIdIntel, kLocal},
+    {{1, {17 * 3}, 2, H}, kVendorIdIntel, kLocal},
+    {{1, {47}, 1, H}, kVendorIdIntel, kLocal},
 };
 
 std::string caseName(const ::testing::TestParamInfo<PrimeCase>& info) {
