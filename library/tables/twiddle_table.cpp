@@ -16,14 +16,7 @@ namespace {
 constexpr ResultCode kHostAllocationFailed = 1;
 constexpr ResultCode kBufferCreationFailed = 4001;
 
-// Compute precision of the application's kernels: 0 single (and half), 1
-// double, 3 double-double.
-int precisionLevelOf(const TransformApp* app) {
-    const TransformConfig& c = app->configuration;
-    if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return 3;
-    if (c.precisionDouble || c.precisionDoubleCompute) return 1;
-    return 0;
-}
+int precisionLevelOf(const TransformApp* app) { return tablePrecisionLevel(app->configuration); }
 
 // Host bytes of one table. An empty table still holds one whole (zero)
 // entry, so the kernel argument is a valid buffer of its element type.
@@ -188,6 +181,12 @@ ResultCode shareOrCreateTable(TransformApp* app, const HostTable* host, const Ax
 }
 
 }  // namespace
+
+int tablePrecisionLevel(const TransformConfig& c) {
+    if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return 3;
+    if (c.precisionDouble || c.precisionDoubleCompute) return 1;
+    return 0;
+}
 
 ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
                              int inverse, int chain) {

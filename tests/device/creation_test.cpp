@@ -78,9 +78,9 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
              c.localMemorySize = 32768;
              c.precisionDoubleDouble = 1;
          }},
-        {"Rader prime 17", 17, nullptr},
-        {"Rader prime 19 times 8", 19 * 8, nullptr},
-        {"Bluestein prime 47", 47, nullptr},
+        // How the padded length splits depends on local memory, which PoCL takes from the host's
+        // cache: fix it.
+        {"Bluestein padded length over two kernels", 4099, [](TransformConfig& c) { c.localMemorySize = 32768; }},
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);

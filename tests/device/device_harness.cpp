@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/app_lifecycle.h"
 #include "common/ocl_test_env.h"
+#include "config/device_query.h"
 #include "core/app_records.h"
+#include "core/rader_prime.h"
 
 uint64_t systemPoints(const DeviceSystem& s) {
     uint64_t n = 1;
@@ -248,7 +251,39 @@ double roundTripError(TransformApp* app, DeviceBuffer* buffer, cl_command_queue 
     return relativeL2(buffer->read(queue, count), x);
 }
 
-RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak) {
+
+uint32_t algorithmsOf(const TransformApp& app) {
+    uint32_t bits = 0;
+    for (uint64_t a = 0; a < 4; a++)
+        if (app.usesBluestein[a]) bits |= kUsesBluestein;
+    for (const DirectionPlan* plan : {app.forwardPlan, app.inversePlan}) {
+        if (plan == nullptr) continue;
+        for (uint64_t a = 0; a < 4; a++)
+            for (uint64_t u = 0; u < plan->uploadCount[a] && u < 4; u++) {
+                const spekt::internal::KernelGenState& st = plan->uploads[a][u].state;
+                for (int64_t r = 0; r < st.raderCount && st.raderRecords != nullptr; r++)
+                    bits |= st.raderRecords[r].method == 0 ? kUsesRaderFft : kUsesRaderMultiply;
+            }
+    }
+    return bits;
+}
+
+spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory, uint64_t maxGroup) {
+    spekt::internal::DeviceFacts facts{};
+    const OclTestEnv* env = oclTestEnv();
+    if (env != nullptr) spekt::internal::queryDeviceFacts(env->device, &facts);
+    facts.vendorId = vendorId;
+    if (localMemory != 0) facts.localMemorySize = localMemory;
+    if (maxGroup != 0) {
+        facts.maxWorkGroupSize = maxGroup;
+        for (uint64_t& size : facts.maxWorkItemSizes)
+            if (size > maxGroup) size = maxGroup;
+    }
+    return facts;
+}
+
+
+RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak, const spekt::internal::DeviceFacts* facts) {
     RoundErrors errors;
     const OclTestEnv* env = oclTestEnv();
     cl_device_id device = env->device;
@@ -262,7 +297,8 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak) {
     TransformConfig config = baseConfig(s, &device, &context, &buffer);
     if (tweak != nullptr) tweak(config);
     TransformApp app{};
-    errors.created = createTransformApp(&app, config);
+    errors.created = facts != nullptr ? spekt::internal::createTransformAppWithFacts(&app, config, facts)
+                                      : createTransformApp(&app, config);
     if (errors.created != kResultSuccess) return errors;
     const DirectionPlan* plan = app.forwardPlan != nullptr ? app.forwardPlan : app.inversePlan;
     for (uint64_t a = 0; a < 4; a++) errors.uploads[a] = plan->uploadCount[a];
@@ -290,6 +326,7 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak) {
     if (errors.dispatched == kResultSuccess) errors.dispatched = dispatchTransform(&app, kInverse, &args);
     clFinish(queue);
     if (errors.dispatched == kResultSuccess) errors.inverse = relativeL2(buffer.read(queue, count), back);
+    errors.algorithms = algorithmsOf(app);
     destroyTransformApp(&app);
     noteError(s.storage, std::max(errors.forward, errors.inverse));
     return errors;
