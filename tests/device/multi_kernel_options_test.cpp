@@ -158,6 +158,38 @@ TEST_F(MultiKernelOptions, SeparateBuffersWithOffsets) {
     }
 }
 
+// A separate input buffer that the inverse writes its result back into: the forward reads the
+// input and leaves the spectrum in the main buffer, the inverse reads that and writes the input.
+TEST_F(MultiKernelOptions, InverseBackIntoTheInputBuffer) {
+    const DeviceSystem s{1, {8192}, 2, S};
+    uint64_t n = systemElements(s);
+    for (uint64_t keep : {0, 1}) {
+        DeviceBuffer main, in;
+        ASSERT_TRUE(main.create(context, n * 8, s.storage) && in.create(context, n * 8, s.storage));
+        TransformConfig c = baseConfig(s, &device, &context, &main);
+        c.localMemorySize = 2048;
+        c.keepUploadOrder = keep;
+        c.normalizeInverse = 1;
+        c.separateInputBuffer = 1;
+        c.inverseToInputBuffer = 1;
+        c.inputBuffer = &in.mem;
+        c.inputBufferSizes = &in.bytes;
+        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+        ASSERT_GT(app.forwardPlan->uploadCount[0], 1u);
+        std::vector<Complex> x = randomSignal(n, 47);
+        in.write(queue, x);
+        ASSERT_EQ(run(kForward), kResultSuccess);
+        double bound = errorBound(s.storage, systemPoints(s));
+        if (!keep) {
+            EXPECT_LE(relativeL2(main.read(queue, n), fftwReference(s, x, -1)), bound);
+        }
+        in.fill(queue, 0);
+        ASSERT_EQ(run(kInverse), kResultSuccess);
+        EXPECT_LE(relativeL2(in.read(queue, n), x), 2 * bound) << "keepUploadOrder " << keep;
+        destroyTransformApp(&app);
+    }
+}
+
 // An omitted axis beside a split one: only the split axis is transformed, in both directions.
 TEST_F(MultiKernelOptions, OmittedAxisBesideASplitAxis) {
     struct OmitCase {
