@@ -7,6 +7,7 @@
 #include "build/program_build.h"
 #include "codegen/gen_core.h"
 #include "kernels/kernel_assembly.h"
+#include "kernels/real_even_kernel.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "tables/twiddle_table.h"
@@ -24,29 +25,31 @@ ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t ax
     return buildTwiddleTable(app, plan, axis, upload, inverse, chain);
 }
 
-ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type) {
+namespace {
+
+// Names the built-ins, writes the kernel text with `write`, compiles it and
+// drops the text unless it is to be printed.
+template <class Write>
+ResultCode writeAndCompile(TransformApp* app, AxisUpload* upload, Write write) {
     KernelGenState* st = &upload->state;
     nameBuiltins(st);
     allocateCodeBuffer(st);
     ResultCode rc = (ResultCode)st->status;
-    if (rc == kResultSuccess) rc = assembleKernel(st, type);
+    if (rc == kResultSuccess) rc = write(st);
     if (rc == kResultSuccess) rc = buildKernelProgram(app, upload);
     if (!app->configuration.printKernelSource) releaseCodeBuffer(st);
     releaseCoreValues(st);
     return rc;
 }
 
-}  // namespace planner
+}  // namespace
 
-namespace planner {
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type) {
+    return writeAndCompile(app, upload, [type](KernelGenState* st) { return assembleKernel(st, type); });
+}
 
-// The body of "Spekt_main_R2C" comes from the real-to-complex generator,
-// which does not exist yet; its call belongs here, after the code buffer
-// and before the compilation.
 ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload) {
-    (void)app;
-    releaseCoreValues(&upload->state);
-    return kResultNotSupportedYet;
+    return writeAndCompile(app, upload, generateEvenRealToComplexKernel);
 }
 
 }  // namespace planner

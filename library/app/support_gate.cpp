@@ -29,8 +29,8 @@ const PrecisionNeed kPrecisionNeeds[] = {
 
 // Kinds of transform whose kernels are not generated yet.
 const uint64_t TransformConfig::*const kPendingKinds[] = {
-    &TransformConfig::realToComplex,          &TransformConfig::cosineTransformType,
-    &TransformConfig::sineTransformType,      &TransformConfig::convolution,
+    &TransformConfig::cosineTransformType,    &TransformConfig::sineTransformType,
+    &TransformConfig::convolution,
     &TransformConfig::kernelAppFlag,          &TransformConfig::precisionDoubleDouble,
     &TransformConfig::precisionDoubleDoubleCompute,
 };
@@ -61,6 +61,16 @@ ResultCode checkPrecisionOnDevice(const TransformConfig& config) {
     return result;
 }
 
+// The real-to-complex step of an axis 0 split over several kernels (inside
+// them, types 700 and 800, also chosen with noEvenLengthSplit, or in the
+// extra kernel after a split half-length transform) needs the multi-kernel
+// memory layouts, which are not built yet.
+bool realAxisSplit(const TransformApp* app, const DirectionPlan* plan) {
+    const TransformConfig& c = app->configuration;
+    if (!c.realToComplex) return false;
+    return plan->uploadCount[0] > 1 || (plan->inKernelReal[0] && c.noEvenLengthSplit);
+}
+
 bool uploadHasRader(const AxisUpload& upload) {
     const KernelGenState& st = upload.state;
     if (st.raderCount > 0 || st.raderPresent) return true;
@@ -82,11 +92,10 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (plan->extraRealKernel) return kResultNotSupportedYet;
+    if (realAxisSplit(app, plan)) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
-        if (plan->uploadCount[a] > 1 || app->usesBluestein[a] || plan->inKernelReal[a])
-            return kResultNotSupportedYet;
+        if (plan->uploadCount[a] > 1 || app->usesBluestein[a]) return kResultNotSupportedYet;
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
             if (uploadHasRader(plan->uploads[a][u])) return kResultNotSupportedYet;
     }

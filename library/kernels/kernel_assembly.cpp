@@ -10,6 +10,7 @@
 #include "core/kernel_gen_state.h"
 #include "kernels/memory_access.h"
 #include "kernels/radix_stage.h"
+#include "kernels/real_steps.h"
 #include "kernels/upload_twiddle.h"
 #include "kernels/register_direct.h"
 #include "tables/twiddle_layout.h"
@@ -52,7 +53,7 @@ void writeOutput(KernelGenState* st, int type) {
 
 // Pre-processing between the read and the first stage, by kernel kind.
 void preProcess(KernelGenState* st, int type) {
-    if (type == 600) stepNotBuilt(st);  // complex-to-real packing
+    if (type == 600) emitComplexToRealPacking(st, type);
     if (st->uploadCount == 1 && inRange(type, 1100, 1439)) stepNotBuilt(st);  // cosine steps
     if (st->useBluestein && st->bluesteinPreMultiplyHere) stepNotBuilt(st);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
@@ -62,7 +63,7 @@ void preProcess(KernelGenState* st, int type) {
 void postProcess(KernelGenState* st, int type) {
     emitUploadTwiddle(st, (int)st->kernelVariant, 1);
     if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
-    if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) stepNotBuilt(st);
+    if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
     if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);
 }
 

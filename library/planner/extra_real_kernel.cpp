@@ -86,6 +86,7 @@ void extraIdentity(TransformApp* app, DirectionPlan* plan, KernelGenState* st, i
     st->splitSharedComplex = dd;
     for (int d = 0; d < 4; d++) setIntConstant(&st->axisSizes[d], i64(c.axisLength[d]));
     setIntConstant(&st->batchCount, i64(extraBatch(app)));
+    st->componentCount = c.componentCount > 0 ? i64(c.componentCount) : 1;
     st->convolutionHere = c.dimensionCount == 1 && c.convolution;
     st->normalizeHere = c.normalizeInverse != 0;
     st->zeroPadMode = c.zeroPadMode != 0;

@@ -64,7 +64,19 @@ struct Pending {
 
 TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     const Pending cases[] = {
-        {"real-to-complex", 256, [](TransformConfig& c) { c.realToComplex = 1; }},
+        // Real transforms whose axis 0 is split over several kernels.
+        {"real-to-complex with a split half length", 1 << 17, [](TransformConfig& c) {
+             c.realToComplex = 1;
+             c.localMemorySize = 32768;
+         }},
+        {"real-to-complex of an odd length inside split kernels", 59049, [](TransformConfig& c) {
+             c.realToComplex = 1;
+             c.localMemorySize = 32768;
+         }},
+        {"real-to-complex in the multi-kernel style", 256, [](TransformConfig& c) {
+             c.realToComplex = 1;
+             c.noEvenLengthSplit = 1;
+         }},
         {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
         {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
         {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},

@@ -1,0 +1,259 @@
+#include "real_harness.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "common/ocl_test_env.h"
+#include "core/app_records.h"
+
+namespace {
+
+uint64_t rowsOf(const RealSystem& s) {
+    return systemElements(s.shape) / s.shape.lengths[0];
+}
+
+uint64_t halfLength(const RealSystem& s) { return s.shape.lengths[0] / 2 + 1; }
+
+uint64_t scalarBytes(Storage storage) { return storage == Storage::Double ? 8 : 4; }
+
+// Reals of one row in the device's real layout.
+uint64_t realRowStride(const RealSystem& s) {
+    return s.layout == RealLayout::InPlace ? 2 * halfLength(s) : s.shape.lengths[0];
+}
+
+bool writeScalars(cl_command_queue queue, cl_mem mem, const std::vector<double>& v, Storage storage) {
+    std::vector<uint8_t> raw(v.size() * scalarBytes(storage));
+    for (size_t i = 0; i < v.size(); i++) {
+        if (storage == Storage::Double) {
+            memcpy(raw.data() + 8 * i, &v[i], 8);
+        } else {
+            float f = static_cast<float>(v[i]);
+            memcpy(raw.data() + 4 * i, &f, 4);
+        }
+    }
+    return clEnqueueWriteBuffer(queue, mem, CL_TRUE, 0, raw.size(), raw.data(), 0, nullptr, nullptr) == CL_SUCCESS;
+}
+
+std::vector<double> readScalars(cl_command_queue queue, cl_mem mem, uint64_t count, Storage storage) {
+    std::vector<uint8_t> raw(count * scalarBytes(storage));
+    if (clEnqueueReadBuffer(queue, mem, CL_TRUE, 0, raw.size(), raw.data(), 0, nullptr, nullptr) != CL_SUCCESS)
+        return {};
+    std::vector<double> v(count);
+    for (size_t i = 0; i < count; i++) {
+        if (storage == Storage::Double) {
+            memcpy(&v[i], raw.data() + 8 * i, 8);
+        } else {
+            float f;
+            memcpy(&f, raw.data() + 4 * i, 4);
+            v[i] = f;
+        }
+    }
+    return v;
+}
+
+// Packed reals (rows of N) to the device layout of the real side, and back.
+std::vector<double> realsToDevice(const RealSystem& s, const std::vector<double>& packed) {
+    uint64_t N = s.shape.lengths[0], stride = realRowStride(s);
+    std::vector<double> device(rowsOf(s) * stride, 0.0);
+    for (uint64_t r = 0; r < rowsOf(s); r++)
+        for (uint64_t i = 0; i < N; i++) device[r * stride + i] = packed[r * N + i];
+    return device;
+}
+
+std::vector<double> realsFromDevice(const RealSystem& s, const std::vector<double>& device) {
+    uint64_t N = s.shape.lengths[0], stride = realRowStride(s);
+    std::vector<double> packed(rowsOf(s) * N);
+    if (device.size() < rowsOf(s) * stride) return {};
+    for (uint64_t r = 0; r < rowsOf(s); r++)
+        for (uint64_t i = 0; i < N; i++) packed[r * N + i] = device[r * stride + i];
+    return packed;
+}
+
+std::vector<double> spectrumToScalars(const std::vector<Complex>& spectrum) {
+    std::vector<double> v(2 * spectrum.size());
+    for (size_t i = 0; i < spectrum.size(); i++) {
+        v[2 * i] = spectrum[i].real();
+        v[2 * i + 1] = spectrum[i].imag();
+    }
+    return v;
+}
+
+std::vector<Complex> spectrumFromScalars(const std::vector<double>& v) {
+    std::vector<Complex> spectrum(v.size() / 2);
+    for (size_t i = 0; i < spectrum.size(); i++) spectrum[i] = Complex(v[2 * i], v[2 * i + 1]);
+    return spectrum;
+}
+
+// FFTW's dimensions, slowest first, as r2c reads them: input strides in reals, output strides in
+// complex values.
+struct RealDims {
+    fftw_iodim dims[4];
+    fftw_iodim batch;
+    int rank;
+};
+
+RealDims realDims(const RealSystem& s) {
+    RealDims d{};
+    int realStride = 1, complexStride = 1;
+    d.rank = static_cast<int>(s.shape.dims);
+    for (int a = 0; a < d.rank; a++) {
+        int n = static_cast<int>(s.shape.lengths[a]);
+        d.dims[d.rank - 1 - a] = fftw_iodim{n, realStride, complexStride};
+        realStride *= n;
+        complexStride *= a == 0 ? n / 2 + 1 : n;
+    }
+    d.batch = fftw_iodim{static_cast<int>(s.shape.batch > 0 ? s.shape.batch : 1), realStride, complexStride};
+    return d;
+}
+
+struct Buffers {
+    DeviceBuffer reals;     // out of place: the real side
+    DeviceBuffer spectrum;  // the spectrum (in place: both)
+    cl_mem realSide() const { return reals.mem != nullptr ? reals.mem : spectrum.mem; }
+};
+
+bool createBuffers(const RealSystem& s, cl_context context, Buffers* b) {
+    uint64_t scalar = scalarBytes(s.shape.storage);
+    if (!b->spectrum.create(context, 2 * spectrumElements(s) * scalar, s.shape.storage)) return false;
+    if (s.layout == RealLayout::InPlace) return true;
+    return b->reals.create(context, realElements(s) * scalar, s.shape.storage);
+}
+
+TransformConfig realConfig(const RealSystem& s, cl_device_id* device, cl_context* context, Buffers* b) {
+    TransformConfig c = baseConfig(s.shape, device, context, &b->spectrum);
+    c.realToComplex = 1;
+    c.localMemorySize = s.localMemory;
+    if (s.layout == RealLayout::OutOfPlace) {
+        c.separateInputBuffer = 1;
+        c.inverseToInputBuffer = 1;
+        c.inputBuffer = &b->reals.mem;
+        c.inputBufferSizes = &b->reals.bytes;
+    }
+    return c;
+}
+
+RealMethod methodOf(const TransformApp& app) {
+    const DirectionPlan* plan = app.forwardPlan;
+    if (plan == nullptr || plan->extraRealKernel) return RealMethod::ExtraKernel;
+    return plan->uploads[0][0].state.r2cPackingHere ? RealMethod::InKernelPacked : RealMethod::InKernel;
+}
+
+}  // namespace
+
+std::string describe(const RealSystem& s) {
+    std::string text = "real " + describe(s.shape);
+    text += s.layout == RealLayout::InPlace ? " in place" : " out of place";
+    if (s.localMemory != 0) text += " local " + std::to_string(s.localMemory);
+    return text;
+}
+
+uint64_t spectrumElements(const RealSystem& s) { return rowsOf(s) * halfLength(s); }
+
+uint64_t realElements(const RealSystem& s) { return systemElements(s.shape); }
+
+std::vector<Complex> fftwRealForward(const RealSystem& s, const std::vector<double>& reals) {
+    RealDims d = realDims(s);
+    std::vector<double> in(reals);
+    std::vector<Complex> out(spectrumElements(s));
+    fftw_plan plan = fftw_plan_guru_dft_r2c(d.rank, d.dims, 1, &d.batch, in.data(),
+                                            reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    return out;
+}
+
+std::vector<double> fftwRealInverse(const RealSystem& s, const std::vector<Complex>& spectrum) {
+    RealDims d = realDims(s);
+    // c2r reads the complex side: input and output strides trade places.
+    for (int a = 0; a < d.rank; a++) std::swap(d.dims[a].is, d.dims[a].os);
+    std::swap(d.batch.is, d.batch.os);
+    std::vector<Complex> in(spectrum);  // c2r overwrites its input
+    std::vector<double> out(realElements(s));
+    fftw_plan plan = fftw_plan_guru_dft_c2r(d.rank, d.dims, 1, &d.batch, reinterpret_cast<fftw_complex*>(in.data()),
+                                            out.data(), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    return out;
+}
+
+std::vector<double> randomReals(uint64_t count, uint32_t seed) {
+    std::vector<Complex> pairs = randomSignal((count + 1) / 2, seed);
+    std::vector<double> v(count);
+    for (uint64_t i = 0; i < count; i++) v[i] = i % 2 == 0 ? pairs[i / 2].real() : pairs[i / 2].imag();
+    return v;
+}
+
+double relativeL2(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return INFINITY;
+    double diff = 0, norm = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        diff += (a[i] - b[i]) * (a[i] - b[i]);
+        norm += b[i] * b[i];
+    }
+    return norm > 0 ? std::sqrt(diff / norm) : std::sqrt(diff);
+}
+
+RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&)) {
+    RealRoundErrors errors;
+    const OclTestEnv* env = oclTestEnv();
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    cl_command_queue queue = env->queue;
+    Buffers b;
+    if (!createBuffers(s, context, &b)) {
+        errors.created = kResultCreateBufferFailed;
+        return errors;
+    }
+    TransformConfig config = realConfig(s, &device, &context, &b);
+    if (tweak != nullptr) tweak(config);
+    TransformApp app{};
+    errors.created = createTransformApp(&app, config);
+    if (errors.created != kResultSuccess) return errors;
+    errors.method = methodOf(app);
+
+    const Storage storage = s.shape.storage;
+    const uint64_t realCount = rowsOf(s) * realRowStride(s), spectrumScalars = 2 * spectrumElements(s);
+    std::vector<double> x = randomReals(realElements(s), static_cast<uint32_t>(realElements(s) * 3 + 1));
+    std::vector<Complex> spectrum = fftwRealForward(s, x);
+    DispatchArgs args{};
+    args.queue = &queue;
+    auto dispatch = [&](int direction) {
+        if (errors.dispatched == kResultSuccess) errors.dispatched = dispatchTransform(&app, direction, &args);
+        clFinish(queue);
+        return errors.dispatched == kResultSuccess;
+    };
+
+    writeScalars(queue, b.realSide(), realsToDevice(s, x), storage);
+    if (dispatch(kForward))
+        errors.forward = relativeL2(spectrumFromScalars(readScalars(queue, b.spectrum.mem, spectrumScalars, storage)),
+                                    spectrum);
+
+    // The inverse starts from the exact spectrum, so its error is its own.
+    std::vector<double> back = fftwRealInverse(s, spectrum);
+    double scale = config.normalizeInverse ? 1.0 / static_cast<double>(systemPoints(s.shape)) : 1.0;
+    for (double& v : back) v *= scale;
+    writeScalars(queue, b.spectrum.mem, spectrumToScalars(spectrum), storage);
+    if (dispatch(kInverse))
+        errors.inverse = relativeL2(realsFromDevice(s, readScalars(queue, b.realSide(), realCount, storage)), back);
+
+    writeScalars(queue, b.realSide(), realsToDevice(s, x), storage);
+    std::vector<double> scaled(x);
+    for (double& v : scaled) v *= static_cast<double>(systemPoints(s.shape)) * scale;
+    if (dispatch(kForward) && dispatch(kInverse))
+        errors.roundTrip = relativeL2(realsFromDevice(s, readScalars(queue, b.realSide(), realCount, storage)), scaled);
+    destroyTransformApp(&app);
+    noteError(storage, std::max(errors.forward, std::max(errors.inverse, errors.roundTrip)));
+    return errors;
+}
+
+void expectRealRoundWithinBound(const RealSystem& s, const RealRoundErrors& e) {
+    ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+    double bound = errorBound(s.shape.storage, systemPoints(s.shape));
+    EXPECT_LE(e.forward, bound) << describe(s);
+    EXPECT_LE(e.inverse, bound) << describe(s);
+    EXPECT_LE(e.roundTrip, bound) << describe(s);
+}

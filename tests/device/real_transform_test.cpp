@@ -1,0 +1,90 @@
+// Real-to-complex and complex-to-real transforms against FFTW's r2c and c2r: forward, inverse and
+// the round trip c2r(r2c(x)) = N x, each within the shared error bound, for a table of systems
+// that takes every path of both methods. The exhaustive sweeps are in real_transform_long.cpp.
+#include <gtest/gtest.h>
+
+#include "common/ocl_test_env.h"
+#include "real_harness.h"
+
+namespace {
+
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+constexpr Storage DC = Storage::DoubleCompute;
+constexpr RealLayout IP = RealLayout::InPlace;
+constexpr RealLayout OP = RealLayout::OutOfPlace;
+constexpr RealMethod K = RealMethod::InKernel;
+constexpr RealMethod KP = RealMethod::InKernelPacked;
+constexpr RealMethod X = RealMethod::ExtraKernel;
+
+struct RealCase {
+    RealSystem system;
+    RealMethod method;  // the path the case is there for
+};
+
+// Local memory is fixed wherever the method depends on it: an even length above the shared
+// capacity goes through the half-length transform and the extra kernel.
+const RealCase kCases[] = {
+    // In the kernel, one sequence per complex sequence: odd and even, one thread or several.
+    {{{1, {2}, 1, S}, IP, 0}, K},
+    {{{1, {15}, 1, S}, OP, 0}, K},
+    {{{1, {64}, 1, D}, IP, 0}, K},
+    {{{1, {1000}, 1, DC}, OP, 0}, K},
+    // Two sequences packed in one: the complex-to-real packing of M = 21, 22, 33 reads the
+    // mirrored element of a pass that runs past M (the negative sdata index it must not use).
+    {{{1, {21}, 5, D}, IP, 0}, KP},
+    {{{1, {22}, 4, S}, OP, 0}, KP},
+    {{{1, {33}, 3, D}, OP, 0}, KP},
+    {{{1, {1024}, 6, S}, IP, 0}, KP},
+    {{{1, {96}, 7, DC}, IP, 0}, KP},
+    // Other axes complex, odd and even counts of sequences.
+    {{{2, {9, 7}, 2, S}, IP, 0}, KP},
+    {{{2, {30, 12}, 1, D}, OP, 0}, KP},
+    {{{3, {16, 6, 5}, 2, D}, IP, 0}, KP},
+    {{{4, {10, 3, 2, 2}, 1, S}, OP, 0}, KP},
+    // Half-length complex transform and the extra kernel: N a multiple of 4 and not.
+    {{{1, {1024}, 3, S}, IP, 4096}, X},
+    {{{1, {1000}, 1, S}, OP, 4096}, X},
+    {{{1, {512}, 2, D}, OP, 4096}, X},
+    {{{2, {240, 6}, 2, S}, IP, 1024}, X},
+    {{{3, {96, 4, 3}, 1, D}, OP, 1024}, X},
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << describe(c.system); }
+
+class RealTable : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealTable, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealCase& c = GetParam();
+    RealRoundErrors e = runRealRound(c.system);
+    expectRealRoundWithinBound(c.system, e);
+    EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(c.method)) << describe(c.system);
+}
+
+std::string caseName(const ::testing::TestParamInfo<RealCase>& info) {
+    std::string name = describe(info.param.system);
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, RealTable, ::testing::ValuesIn(kCases), caseName);
+
+TEST(RealTransform, NormalizedInverseDividesByTheLength) {
+    SPEKT_REQUIRE_DEVICE(env);
+    RealSystem inKernel{{2, {12, 5}, 1, S}, IP, 0};
+    expectRealRoundWithinBound(inKernel, runRealRound(inKernel, [](TransformConfig& c) { c.normalizeInverse = 1; }));
+    RealSystem extra{{1, {256}, 2, S}, OP, 1024};
+    expectRealRoundWithinBound(extra, runRealRound(extra, [](TransformConfig& c) { c.normalizeInverse = 1; }));
+}
+
+TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
+    SPEKT_REQUIRE_DEVICE(env);
+    RealSystem s{{1, {24}, 4, D}, IP, 0};
+    RealRoundErrors e = runRealRound(s, [](TransformConfig& c) { c.noTwoForOnePacking = 1; });
+    expectRealRoundWithinBound(s, e);
+    EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(K));
+}
+
+}  // namespace
