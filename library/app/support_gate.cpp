@@ -71,6 +71,16 @@ bool realAxisSplit(const TransformApp* app, const DirectionPlan* plan) {
     return plan->uploadCount[0] > 1 || (plan->inKernelReal[0] && c.noEvenLengthSplit);
 }
 
+// The half-length transform before the extra kernel reads and writes the
+// reals of axis 0 in pairs. A zero region of the reals that splits a pair,
+// or one in the spectrum (which the half-length transform does not hold),
+// cannot be kept.
+bool zeroRegionSplitsPairs(const TransformApp* app, const DirectionPlan* plan) {
+    const TransformConfig& c = app->configuration;
+    if (!plan->extraRealKernel || !c.zeroPadAxis[0] || c.zeroPadStart[0] >= c.zeroPadEnd[0]) return false;
+    return c.zeroPadMode != 0 || c.zeroPadStart[0] % 2 != 0 || c.zeroPadEnd[0] % 2 != 0;
+}
+
 bool uploadHasRader(const AxisUpload& upload) {
     const KernelGenState& st = upload.state;
     if (st.raderCount > 0 || st.raderPresent) return true;
@@ -92,7 +102,7 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (realAxisSplit(app, plan)) return kResultNotSupportedYet;
+    if (realAxisSplit(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         if (plan->uploadCount[a] > 1 || app->usesBluestein[a]) return kResultNotSupportedYet;

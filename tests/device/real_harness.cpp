@@ -126,6 +126,12 @@ TransformConfig realConfig(const RealSystem& s, cl_device_id* device, cl_context
     TransformConfig c = baseConfig(s.shape, device, context, &b->spectrum);
     c.realToComplex = 1;
     c.localMemorySize = s.localMemory;
+    if (s.zero.start < s.zero.end) {
+        c.zeroPadAxis[s.zero.axis] = 1;
+        c.zeroPadStart[s.zero.axis] = s.zero.start;
+        c.zeroPadEnd[s.zero.axis] = s.zero.end;
+        c.zeroPadMode = s.zero.inSpectrum;
+    }
     if (s.layout == RealLayout::OutOfPlace) {
         c.separateInputBuffer = 1;
         c.inverseToInputBuffer = 1;
@@ -133,6 +139,35 @@ TransformConfig realConfig(const RealSystem& s, cl_device_id* device, cl_context
         c.inputBufferSizes = &b->reals.bytes;
     }
     return c;
+}
+
+// Zeroes the values of `v` (rows of `row` values) whose coordinate along the region's axis lies
+// in the region, when `applies`.
+template <class T>
+std::vector<T> cleared(const RealSystem& s, std::vector<T> v, uint64_t row, bool applies) {
+    if (!applies || s.zero.start >= s.zero.end) return v;
+    uint64_t below = 1;  // rows per step of the region's axis
+    for (uint64_t a = 1; a < s.zero.axis; a++) below *= s.shape.lengths[a];
+    auto inRegion = [&](uint64_t c) { return c >= s.zero.start && c < s.zero.end; };
+    for (uint64_t r = 0; r < v.size() / row; r++)
+        for (uint64_t i = 0; i < row; i++) {
+            uint64_t c = s.zero.axis == 0 ? i : (r / below) % s.shape.lengths[s.zero.axis];
+            if (inRegion(c)) v[r * row + i] = T(0);
+        }
+    return v;
+}
+
+std::vector<double> clearedReals(const RealSystem& s, std::vector<double> v) {
+    return cleared(s, std::move(v), s.shape.lengths[0], !s.zero.inSpectrum);
+}
+
+std::vector<Complex> clearedSpectrum(const RealSystem& s, std::vector<Complex> v) {
+    return cleared(s, std::move(v), halfLength(s), s.zero.inSpectrum);
+}
+
+std::vector<double> scaledBy(std::vector<double> v, double factor) {
+    for (double& x : v) x *= factor;
+    return v;
 }
 
 RealMethod methodOf(const TransformApp& app) {
@@ -217,7 +252,8 @@ RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&
     const Storage storage = s.shape.storage;
     const uint64_t realCount = rowsOf(s) * realRowStride(s), spectrumScalars = 2 * spectrumElements(s);
     std::vector<double> x = randomReals(realElements(s), static_cast<uint32_t>(realElements(s) * 3 + 1));
-    std::vector<Complex> spectrum = fftwRealForward(s, x);
+    std::vector<Complex> spectrum = fftwRealForward(s, clearedReals(s, x));
+    double scale = config.normalizeInverse ? 1.0 / static_cast<double>(systemPoints(s.shape)) : 1.0;
     DispatchArgs args{};
     args.queue = &queue;
     auto dispatch = [&](int direction) {
@@ -225,25 +261,24 @@ RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&
         clFinish(queue);
         return errors.dispatched == kResultSuccess;
     };
+    // Positions a zero region leaves alone are compared nowhere.
+    auto reals = [&]() {
+        return clearedReals(s, realsFromDevice(s, readScalars(queue, b.realSide(), realCount, storage)));
+    };
+    auto spectrumOnDevice = [&]() {
+        return clearedSpectrum(s, spectrumFromScalars(readScalars(queue, b.spectrum.mem, spectrumScalars, storage)));
+    };
 
     writeScalars(queue, b.realSide(), realsToDevice(s, x), storage);
-    if (dispatch(kForward))
-        errors.forward = relativeL2(spectrumFromScalars(readScalars(queue, b.spectrum.mem, spectrumScalars, storage)),
-                                    spectrum);
+    if (dispatch(kForward)) errors.forward = relativeL2(spectrumOnDevice(), clearedSpectrum(s, spectrum));
 
     // The inverse starts from the exact spectrum, so its error is its own.
-    std::vector<double> back = fftwRealInverse(s, spectrum);
-    double scale = config.normalizeInverse ? 1.0 / static_cast<double>(systemPoints(s.shape)) : 1.0;
-    for (double& v : back) v *= scale;
+    std::vector<double> back = scaledBy(fftwRealInverse(s, clearedSpectrum(s, spectrum)), scale);
     writeScalars(queue, b.spectrum.mem, spectrumToScalars(spectrum), storage);
-    if (dispatch(kInverse))
-        errors.inverse = relativeL2(realsFromDevice(s, readScalars(queue, b.realSide(), realCount, storage)), back);
+    if (dispatch(kInverse)) errors.inverse = relativeL2(reals(), clearedReals(s, back));
 
     writeScalars(queue, b.realSide(), realsToDevice(s, x), storage);
-    std::vector<double> scaled(x);
-    for (double& v : scaled) v *= static_cast<double>(systemPoints(s.shape)) * scale;
-    if (dispatch(kForward) && dispatch(kInverse))
-        errors.roundTrip = relativeL2(realsFromDevice(s, readScalars(queue, b.realSide(), realCount, storage)), scaled);
+    if (dispatch(kForward) && dispatch(kInverse)) errors.roundTrip = relativeL2(reals(), clearedReals(s, back));
     destroyTransformApp(&app);
     noteError(storage, std::max(errors.forward, std::max(errors.inverse, errors.roundTrip)));
     return errors;

@@ -14,10 +14,20 @@
 // the inverse writes its reals back into inputBuffer.
 enum class RealLayout { InPlace, OutOfPlace };
 
+// A zero region [start, end) of one axis (none when start = end): in the reals (zeroPadMode 0:
+// read as zeros by the forward transform, left alone by the inverse one) or in the spectrum
+// (zeroPadMode 1: left alone by the forward transform, read as zeros by the inverse one).
+struct ZeroRegion {
+    uint64_t start, end;
+    bool inSpectrum;
+    uint64_t axis;
+};
+
 struct RealSystem {
     DeviceSystem shape;       // lengths (axis 0 real), batch, storage
     RealLayout layout;
     uint64_t localMemory;     // bytes of local memory the plan may use; 0 keeps the device's
+    ZeroRegion zero = {0, 0, false, 0};
 };
 
 std::string describe(const RealSystem& s);

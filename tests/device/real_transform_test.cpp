@@ -87,4 +87,31 @@ TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
     EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(K));
 }
 
+// Zero regions in the reals (read as zeros, left alone by the inverse) and in the spectrum (left
+// alone by the forward transform, read as zeros by the inverse), of axis 0 and of axis 1, whose
+// region in the reals splits sequences that would otherwise be packed in pairs.
+TEST(RealTransform, ZeroRegions) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem cases[] = {
+        {{1, {24}, 3, S}, IP, 0, {5, 11, false, 0}},
+        {{2, {15, 4}, 1, D}, OP, 0, {0, 4, true, 0}},
+        {{1, {64}, 2, S}, IP, 256, {6, 20, false, 0}},
+        {{2, {12, 6}, 1, S}, IP, 0, {2, 5, false, 1}},
+        {{3, {10, 6, 3}, 1, S}, OP, 0, {2, 5, true, 1}},
+    };
+    for (const RealSystem& s : cases) expectRealRoundWithinBound(s, runRealRound(s));
+}
+
+// The extra kernel's half-length transform holds the reals in pairs and no spectrum: a zero
+// region that splits a pair, or one in the spectrum, is refused.
+TEST(RealTransform, ZeroRegionsTheExtraKernelCannotKeepAreRefused) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem cases[] = {
+        {{1, {64}, 2, S}, IP, 256, {5, 20, false, 0}},
+        {{1, {64}, 2, S}, IP, 256, {6, 21, false, 0}},
+        {{1, {64}, 2, S}, IP, 256, {6, 20, true, 0}},
+    };
+    for (const RealSystem& s : cases) EXPECT_EQ(runRealRound(s).created, kResultNotSupportedYet) << describe(s);
+}
+
 }  // namespace
