@@ -33,8 +33,7 @@ EvenShape evenShape(const KernelGenState* st) {
     return s;
 }
 
-// inoutID_x = the thread's k; shiftZ = where its sequence starts.
-void sequenceOffsets(KernelGenState* st, const EvenShape& s) {
+void threadIndex(KernelGenState* st, const EvenShape& s) {
     if (st->useWorkGroupShift[0]) {
         emitMul(st, &st->shiftX, &st->workGroupShift[0], &st->localSizeText[0], nullptr);
         emitAdd(st, &st->shiftX, &st->shiftX, &st->globalId[0]);
@@ -42,15 +41,22 @@ void sequenceOffsets(KernelGenState* st, const EvenShape& s) {
         emitAssign(st, &st->shiftX, &st->globalId[0]);
     }
     modImmediate(st, &st->inoutID_x, &st->shiftX, s.Q);
+}
+
+// shiftZ = where the thread's sequence starts on one side.
+void sequenceOffset(KernelGenState* st, const EvenShape& s, int direction) {
+    const CodeValue* S = direction == kMemoryRead ? st->inputStride : st->outputStride;
+    CodeValue zero = immediate(0);
+    emitAssign(st, &st->shiftZ, &zero);
     divImmediate(st, &st->tempInt, &st->shiftX, s.Q);
     int64_t D = st->dimensionCount;
     for (int64_t i = 1; i < D; i++) {
         emitMod(st, &st->shiftY, &st->tempInt, &st->axisSizes[i]);
-        emitMul(st, &st->shiftY, &st->shiftY, &st->inputStride[i], nullptr);
+        emitMul(st, &st->shiftY, &st->shiftY, &S[i], nullptr);
         emitAdd(st, &st->shiftZ, &st->shiftZ, &st->shiftY);
         if (i + 1 < D) emitDiv(st, &st->tempInt, &st->tempInt, &st->axisSizes[i]);
     }
-    emitHigherDimensionOffsets(st, kMemoryRead, false);
+    emitHigherDimensionOffsets(st, direction, false);
 }
 
 int64_t threadCount(const KernelGenState* st, const EvenShape& s) {
@@ -59,25 +65,34 @@ int64_t threadCount(const KernelGenState* st, const EvenShape& s) {
     return n;
 }
 
-// temp_0 = element k, temp_1 = element H - k (H for k = 0), and for k = 0
-// with a quarter element w = element N/4 (its index in tempInt2).
-void loadPair(KernelGenState* st, const EvenShape& s) {
-    CodeValue* t = st->temp;
+// inoutID = element k, tempInt = element H - k (H for k = 0) and, for k = 0
+// with a quarter element, tempInt2 = element N/4, of the side at shiftZ.
+void pairIndices(KernelGenState* st, const EvenShape& s) {
     emitAdd(st, &st->inoutID, &st->inoutID_x, &st->shiftZ);
-    emitGlobalLoad(st, &t[0], &st->inputs, &st->inoutID);
     CodeValue H = immediate(s.H);
     if (s.quarter) {
         CodeValue zero = immediate(0);
         emitIfEqual(st, &st->inoutID_x, &zero);
         emitAdd(st, &st->tempInt, &H, &st->shiftZ);
         addImmediate(st, &st->tempInt2, &st->shiftZ, s.Q);
-        emitGlobalLoad(st, &st->w, &st->inputs, &st->tempInt2);
         emitElse(st);
     }
     emitSub(st, &st->tempInt, &H, &st->inoutID_x);
     emitAdd(st, &st->tempInt, &st->tempInt, &st->shiftZ);
     if (s.quarter) emitEnd(st);
+}
+
+// temp_0 = element k, temp_1 = element H - k, w = the quarter element.
+void loadPair(KernelGenState* st, const EvenShape& s) {
+    CodeValue* t = st->temp;
+    pairIndices(st, s);
+    emitGlobalLoad(st, &t[0], &st->inputs, &st->inoutID);
     emitGlobalLoad(st, &t[1], &st->inputs, &st->tempInt);
+    if (!s.quarter) return;
+    CodeValue zero = immediate(0);
+    emitIfEqual(st, &st->inoutID_x, &zero);
+    emitGlobalLoad(st, &st->w, &st->inputs, &st->tempInt2);
+    emitEnd(st);
 }
 
 // k = 0: X[0], X[H] (forward) or Z[0] (inverse), and the quarter element.
@@ -154,9 +169,15 @@ void body(KernelGenState* st) {
         setStatus(st, kGenUnsupported);
         return;
     }
-    sequenceOffsets(st, s);
+    threadIndex(st, s);
+    sequenceOffset(st, s, kMemoryRead);
     ifLessImmediate(st, &st->shiftX, threadCount(st, s));
     loadPair(st, s);
+    // Reading one buffer and writing another, the sides may be laid out apart.
+    if (outputLayoutDiffers(st)) {
+        sequenceOffset(st, s, kMemoryWrite);
+        pairIndices(st, s);
+    }
     CodeValue zero = immediate(0);
     emitIfEqual(st, &st->inoutID_x, &zero);
     edgeElements(st, s);

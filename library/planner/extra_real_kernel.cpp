@@ -144,6 +144,9 @@ void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int 
     up->kernelSlot = 0;
     BufferRole input = BufferRole::Buffer, output = BufferRole::Buffer;
     chooseExtraKernelRoles(extraRoleQuery(app, plan, inverse), &input, &output);
+    // The inverse kernel may read a caller's buffer and write the one the
+    // half-length transform reads: the input then has that buffer's strides.
+    if (input == BufferRole::Input) laySourceStrides(c, 0, c.inputBufferStride, st->inputStride);
     setBlocksAndOffsets(st, c, input, output);
     up->bufferArgumentsChanged = 1;
     up->offsetArgumentsChanged = 1;

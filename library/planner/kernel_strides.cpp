@@ -11,11 +11,14 @@ namespace {
 
 // Source of the strides of one side: the configured arrays S[0..3], where
 // S[k-1] is the stride of dimension k and S[D-1] that of one batch entry.
+// An inverse axis 0 whose extra kernel runs first reads what that kernel
+// wrote, not the caller's input (as the buffer roles say).
 const uint64_t* inputSource(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     bool forwardFirst = !k->inverse && k->axis == k->app->firstAxis && k->last && c.separateInputBuffer;
+    bool extraFirst = k->axis == 0 && k->plan->extraRealKernel;
     bool inverseLast = k->inverse && k->axis == k->app->lastAxis && k->last && !(k->bluestein && k->chain == 1) &&
-                       !c.convolution && c.separateInputBuffer && !c.inverseToInputBuffer;
+                       !c.convolution && c.separateInputBuffer && !c.inverseToInputBuffer && !extraFirst;
     return (forwardFirst || inverseLast) ? c.inputBufferStride : c.bufferStride;
 }
 
@@ -46,23 +49,8 @@ void packedSource(const KernelContext* k, uint64_t* packed) {
     }
 }
 
-// Six strides: 0 the transform's own elements, then the transformed axis
-// first (strided axes), the other dimensions, one batch entry, and one
-// component.
 void layStrides(const KernelContext* k, const uint64_t* S, CodeValue* out) {
-    uint64_t D = k->cfg->dimensionCount;
-    uint64_t strides[6] = {1, 0, 0, 0, 0, 0};
-    uint64_t next = 1;
-    if (k->axis == 0) {
-        for (uint64_t d = 1; d < D; d++) strides[next++] = S[d - 1];
-    } else {
-        strides[next++] = S[k->axis - 1];
-        for (uint64_t d = 1; d < D; d++)
-            if (d != k->axis) strides[next++] = S[d - 1];
-    }
-    strides[D] = S[D - 1];
-    if (D + 1 < 6) strides[D + 1] = strides[D] * k->cfg->componentCount;
-    for (int i = 0; i < 6; i++) setIntConstant(&out[i], (int64_t)strides[i]);
+    laySourceStrides(*k->cfg, k->axis, S, out);
 }
 
 bool inputPacked(const KernelContext* k) {
@@ -92,6 +80,25 @@ bool writesInverseResult(const KernelContext* k) {
 }
 
 }  // namespace
+
+// Six strides: 0 the transform's own elements, then the transformed axis
+// first (strided axes), the other dimensions, one batch entry, and one
+// component.
+void laySourceStrides(const TransformConfig& c, uint64_t axis, const uint64_t* S, CodeValue* out) {
+    uint64_t D = c.dimensionCount;
+    uint64_t strides[6] = {1, 0, 0, 0, 0, 0};
+    uint64_t next = 1;
+    if (axis == 0) {
+        for (uint64_t d = 1; d < D; d++) strides[next++] = S[d - 1];
+    } else {
+        strides[next++] = S[axis - 1];
+        for (uint64_t d = 1; d < D; d++)
+            if (d != axis) strides[next++] = S[d - 1];
+    }
+    strides[D] = S[D - 1];
+    if (D + 1 < 6) strides[D + 1] = strides[D] * c.componentCount;
+    for (int i = 0; i < 6; i++) setIntConstant(&out[i], (int64_t)strides[i]);
+}
 
 void setStrides(KernelContext* k) {
     KernelGenState* st = k->st;

@@ -84,6 +84,22 @@ TEST(BufferRoles, ExtraRealKernelUsesOneBufferForward) {
     EXPECT_EQ(out, R::Buffer);
 }
 
+// An inverse that reads a separate input starts with the extra real kernel: it reads the input
+// and writes the main buffer, and the half-length transform after it reads the main buffer.
+TEST(BufferRoles, ExtraRealKernelReadsTheSeparateInputFirstInverse) {
+    RoleQuery q = singleKernel(1);
+    q.planHasExtraRealKernel = 1;
+    q.separateInput = 1;
+    BufferRole in = R::Temp, out = R::Temp;
+    chooseExtraKernelRoles(q, &in, &out);
+    EXPECT_EQ(in, R::Input);
+    EXPECT_EQ(out, R::Buffer);
+    EXPECT_EQ(chooseInputRole(q), R::Buffer);
+    EXPECT_EQ(chooseOutputRole(q), R::Buffer);
+    q.planHasExtraRealKernel = 0;
+    EXPECT_EQ(chooseInputRole(q), R::Input);
+}
+
 TEST(BufferRoles, RoleNamesMatchTheRolePrintout) {
     EXPECT_STREQ(bufferRoleName(R::Buffer), "buffer");
     EXPECT_STREQ(bufferRoleName(R::Temp), "tempBuffer");

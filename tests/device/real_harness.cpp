@@ -19,11 +19,6 @@ uint64_t halfLength(const RealSystem& s) { return s.shape.lengths[0] / 2 + 1; }
 
 uint64_t scalarBytes(Storage storage) { return storage == Storage::Double ? 8 : 4; }
 
-// Reals of one row in the device's real layout.
-uint64_t realRowStride(const RealSystem& s) {
-    return s.layout == RealLayout::InPlace ? 2 * halfLength(s) : s.shape.lengths[0];
-}
-
 bool writeScalars(cl_command_queue queue, cl_mem mem, const std::vector<double>& v, Storage storage) {
     std::vector<uint8_t> raw(v.size() * scalarBytes(storage));
     for (size_t i = 0; i < v.size(); i++) {
@@ -54,21 +49,21 @@ std::vector<double> readScalars(cl_command_queue queue, cl_mem mem, uint64_t cou
     return v;
 }
 
-// Packed reals (rows of N) to the device layout of the real side, and back.
-std::vector<double> realsToDevice(const RealSystem& s, const std::vector<double>& packed) {
-    uint64_t N = s.shape.lengths[0], stride = realRowStride(s);
-    std::vector<double> device(rowsOf(s) * stride, 0.0);
-    for (uint64_t r = 0; r < rowsOf(s); r++)
-        for (uint64_t i = 0; i < N; i++) device[r * stride + i] = packed[r * N + i];
+// Packed rows of `row` values to rows `stride` values apart (the rest zero), and back.
+template <class T>
+std::vector<T> spread(const std::vector<T>& packed, uint64_t rows, uint64_t row, uint64_t stride) {
+    std::vector<T> device(rows * stride, T(0));
+    for (uint64_t r = 0; r < rows; r++)
+        for (uint64_t i = 0; i < row; i++) device[r * stride + i] = packed[r * row + i];
     return device;
 }
 
-std::vector<double> realsFromDevice(const RealSystem& s, const std::vector<double>& device) {
-    uint64_t N = s.shape.lengths[0], stride = realRowStride(s);
-    std::vector<double> packed(rowsOf(s) * N);
-    if (device.size() < rowsOf(s) * stride) return {};
-    for (uint64_t r = 0; r < rowsOf(s); r++)
-        for (uint64_t i = 0; i < N; i++) packed[r * N + i] = device[r * stride + i];
+template <class T>
+std::vector<T> gather(const std::vector<T>& device, uint64_t rows, uint64_t row, uint64_t stride) {
+    if (device.size() < rows * stride) return {};
+    std::vector<T> packed(rows * row);
+    for (uint64_t r = 0; r < rows; r++)
+        for (uint64_t i = 0; i < row; i++) packed[r * row + i] = device[r * stride + i];
     return packed;
 }
 
@@ -109,21 +104,45 @@ RealDims realDims(const RealSystem& s) {
     return d;
 }
 
-struct Buffers {
-    DeviceBuffer reals;     // out of place: the real side
-    DeviceBuffer spectrum;  // the spectrum (in place: both)
-    cl_mem realSide() const { return reals.mem != nullptr ? reals.mem : spectrum.mem; }
+// Where one direction finds or leaves one side: a buffer and the distance between rows, in reals
+// for the real side and in complex values for the spectrum.
+struct Side {
+    cl_mem mem;
+    uint64_t stride;
 };
 
+struct Buffers {
+    DeviceBuffer main, input, output;
+    Side forwardReals, forwardSpectrum, inverseSpectrum, inverseReals;
+};
+
+bool separateInput(RealLayout l) {
+    return l == RealLayout::OutOfPlace || l == RealLayout::SeparateInput || l == RealLayout::SeparateBoth;
+}
+bool separateOutput(RealLayout l) { return l == RealLayout::SeparateOutput || l == RealLayout::SeparateBoth; }
+
+// The sides follow the default strides: rows of N reals or N complex values in a separate buffer,
+// of N/2 + 1 complex values (2 (N/2 + 1) reals) in the main buffer.
 bool createBuffers(const RealSystem& s, cl_context context, Buffers* b) {
-    uint64_t scalar = scalarBytes(s.shape.storage);
-    if (!b->spectrum.create(context, 2 * spectrumElements(s) * scalar, s.shape.storage)) return false;
-    if (s.layout == RealLayout::InPlace) return true;
-    return b->reals.create(context, realElements(s) * scalar, s.shape.storage);
+    const uint64_t N = s.shape.lengths[0], H = halfLength(s), rows = rowsOf(s);
+    const uint64_t real = scalarBytes(s.shape.storage);
+    const RealLayout l = s.layout;
+    if (!b->main.create(context, rows * H * 2 * real, s.shape.storage)) return false;
+    // A separate buffer holds reals in one direction and complex values in the other, except the
+    // input buffer that the inverse writes its reals back into.
+    uint64_t inputReals = l == RealLayout::OutOfPlace ? N : 2 * N;
+    if (separateInput(l) && !b->input.create(context, rows * inputReals * real, s.shape.storage)) return false;
+    if (separateOutput(l) && !b->output.create(context, rows * 2 * N * real, s.shape.storage)) return false;
+    Side main{b->main.mem, H}, input{b->input.mem, N}, output{b->output.mem, N};
+    b->forwardReals = separateInput(l) ? input : Side{b->main.mem, 2 * H};
+    b->forwardSpectrum = separateOutput(l) ? output : main;
+    b->inverseSpectrum = separateInput(l) && l != RealLayout::OutOfPlace ? input : main;
+    b->inverseReals = separateOutput(l) ? output : l == RealLayout::OutOfPlace ? input : Side{b->main.mem, 2 * H};
+    return true;
 }
 
 TransformConfig realConfig(const RealSystem& s, cl_device_id* device, cl_context* context, Buffers* b) {
-    TransformConfig c = baseConfig(s.shape, device, context, &b->spectrum);
+    TransformConfig c = baseConfig(s.shape, device, context, &b->main);
     c.realToComplex = 1;
     c.localMemorySize = s.localMemory;
     if (s.zero.start < s.zero.end) {
@@ -132,11 +151,16 @@ TransformConfig realConfig(const RealSystem& s, cl_device_id* device, cl_context
         c.zeroPadEnd[s.zero.axis] = s.zero.end;
         c.zeroPadMode = s.zero.inSpectrum;
     }
-    if (s.layout == RealLayout::OutOfPlace) {
+    if (separateInput(s.layout)) {
         c.separateInputBuffer = 1;
-        c.inverseToInputBuffer = 1;
-        c.inputBuffer = &b->reals.mem;
-        c.inputBufferSizes = &b->reals.bytes;
+        c.inverseToInputBuffer = s.layout == RealLayout::OutOfPlace;
+        c.inputBuffer = &b->input.mem;
+        c.inputBufferSizes = &b->input.bytes;
+    }
+    if (separateOutput(s.layout)) {
+        c.separateOutputBuffer = 1;
+        c.outputBuffer = &b->output.mem;
+        c.outputBufferSizes = &b->output.bytes;
     }
     return c;
 }
@@ -180,7 +204,9 @@ RealMethod methodOf(const TransformApp& app) {
 
 std::string describe(const RealSystem& s) {
     std::string text = "real " + describe(s.shape);
-    text += s.layout == RealLayout::InPlace ? " in place" : " out of place";
+    static const char* const kLayouts[] = {" in place", " out of place", " separate input", " separate output",
+                                           " separate input and output"};
+    text += kLayouts[static_cast<int>(s.layout)];
     if (s.localMemory != 0) text += " local " + std::to_string(s.localMemory);
     return text;
 }
@@ -250,7 +276,7 @@ RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&
     errors.method = methodOf(app);
 
     const Storage storage = s.shape.storage;
-    const uint64_t realCount = rowsOf(s) * realRowStride(s), spectrumScalars = 2 * spectrumElements(s);
+    const uint64_t rows = rowsOf(s), N = s.shape.lengths[0], H = halfLength(s);
     std::vector<double> x = randomReals(realElements(s), static_cast<uint32_t>(realElements(s) * 3 + 1));
     std::vector<Complex> spectrum = fftwRealForward(s, clearedReals(s, x));
     double scale = config.normalizeInverse ? 1.0 / static_cast<double>(systemPoints(s.shape)) : 1.0;
@@ -261,24 +287,38 @@ RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&
         clFinish(queue);
         return errors.dispatched == kResultSuccess;
     };
+    auto putReals = [&](const std::vector<double>& v) {
+        writeScalars(queue, b.forwardReals.mem, spread(v, rows, N, b.forwardReals.stride), storage);
+    };
+    auto putSpectrum = [&](const std::vector<Complex>& v) {
+        writeScalars(queue, b.inverseSpectrum.mem, spectrumToScalars(spread(v, rows, H, b.inverseSpectrum.stride)),
+                     storage);
+    };
     // Positions a zero region leaves alone are compared nowhere.
     auto reals = [&]() {
-        return clearedReals(s, realsFromDevice(s, readScalars(queue, b.realSide(), realCount, storage)));
+        Side side = b.inverseReals;
+        return clearedReals(s, gather(readScalars(queue, side.mem, rows * side.stride, storage), rows, N, side.stride));
     };
     auto spectrumOnDevice = [&]() {
-        return clearedSpectrum(s, spectrumFromScalars(readScalars(queue, b.spectrum.mem, spectrumScalars, storage)));
+        Side side = b.forwardSpectrum;
+        std::vector<double> raw = readScalars(queue, side.mem, 2 * rows * side.stride, storage);
+        return clearedSpectrum(s, gather(spectrumFromScalars(raw), rows, H, side.stride));
     };
 
-    writeScalars(queue, b.realSide(), realsToDevice(s, x), storage);
-    if (dispatch(kForward)) errors.forward = relativeL2(spectrumOnDevice(), clearedSpectrum(s, spectrum));
-
+    putReals(x);
+    std::vector<Complex> computed;
+    if (dispatch(kForward)) {
+        computed = spectrumOnDevice();
+        errors.forward = relativeL2(computed, clearedSpectrum(s, spectrum));
+    }
     // The inverse starts from the exact spectrum, so its error is its own.
     std::vector<double> back = scaledBy(fftwRealInverse(s, clearedSpectrum(s, spectrum)), scale);
-    writeScalars(queue, b.spectrum.mem, spectrumToScalars(spectrum), storage);
+    putSpectrum(spectrum);
     if (dispatch(kInverse)) errors.inverse = relativeL2(reals(), clearedReals(s, back));
-
-    writeScalars(queue, b.realSide(), realsToDevice(s, x), storage);
-    if (dispatch(kForward) && dispatch(kInverse)) errors.roundTrip = relativeL2(reals(), clearedReals(s, back));
+    // The round trip carries the computed spectrum to where the inverse reads it.
+    putReals(x);
+    if (dispatch(kForward)) putSpectrum(spectrumOnDevice());
+    if (dispatch(kInverse)) errors.roundTrip = relativeL2(reals(), clearedReals(s, back));
     destroyTransformApp(&app);
     noteError(storage, std::max(errors.forward, std::max(errors.inverse, errors.roundTrip)));
     return errors;

@@ -11,8 +11,11 @@
 
 // InPlace: one buffer, every real row padded to 2 (N/2 + 1) reals, the spectrum in place.
 // OutOfPlace: the reals in inputBuffer (rows of N), the spectrum in buffer (rows of N/2 + 1);
-// the inverse writes its reals back into inputBuffer.
-enum class RealLayout { InPlace, OutOfPlace };
+// the inverse writes its reals back into inputBuffer (inverseToInputBuffer).
+// SeparateInput: each direction reads inputBuffer (rows of N reals, or of N complex values)
+// and writes buffer. SeparateOutput: each direction reads buffer and writes outputBuffer (rows of
+// N complex values, or of N reals). SeparateBoth: from inputBuffer to outputBuffer.
+enum class RealLayout { InPlace, OutOfPlace, SeparateInput, SeparateOutput, SeparateBoth };
 
 // A zero region [start, end) of one axis (none when start = end): in the reals (zeroPadMode 0:
 // read as zeros by the forward transform, left alone by the inverse one) or in the spectrum

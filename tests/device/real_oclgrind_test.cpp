@@ -27,6 +27,8 @@ const GrindCase kGrindCases[] = {
     {"extra kernel", {{1, {128}, 2, Storage::Single}, RealLayout::InPlace, 512}, RealMethod::ExtraKernel},
     {"extra kernel, N/2 odd", {{2, {100, 3}, 1, Storage::Single}, RealLayout::OutOfPlace, 512},
      RealMethod::ExtraKernel},
+    {"extra kernel reading a separate input", {{1, {64}, 2, Storage::Single}, RealLayout::SeparateBoth, 256},
+     RealMethod::ExtraKernel},
 };
 
 // Run only under oclgrind, by the test below.

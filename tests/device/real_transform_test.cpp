@@ -87,6 +87,21 @@ TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
     EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(K));
 }
 
+// Each direction reading a separate input buffer, writing a separate output buffer, or both, with
+// the default strides; both methods, packed and not.
+TEST(RealTransform, SeparateInputAndOutputBuffers) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem cases[] = {
+        {{1, {20}, 3, S}, RealLayout::SeparateInput, 0},
+        {{2, {9, 4}, 1, D}, RealLayout::SeparateOutput, 0},
+        {{1, {36}, 1, S}, RealLayout::SeparateBoth, 0},
+        {{1, {128}, 2, S}, RealLayout::SeparateInput, 512},
+        {{2, {64, 3}, 1, S}, RealLayout::SeparateOutput, 256},
+        {{1, {100}, 2, D}, RealLayout::SeparateBoth, 1024},
+    };
+    for (const RealSystem& s : cases) expectRealRoundWithinBound(s, runRealRound(s));
+}
+
 // Zero regions in the reals (read as zeros, left alone by the inverse) and in the spectrum (left
 // alone by the forward transform, read as zeros by the inverse), of axis 0 and of axis 1, whose
 // region in the reals splits sequences that would otherwise be packed in pairs.
