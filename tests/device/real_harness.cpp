@@ -324,6 +324,24 @@ RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&
     return errors;
 }
 
+std::vector<uint8_t> realApplicationImage(const RealSystem& s) {
+    const OclTestEnv* env = oclTestEnv();
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    Buffers b;
+    if (!createBuffers(s, context, &b)) return {};
+    TransformConfig config = realConfig(s, &device, &context, &b);
+    config.saveImage = 1;
+    TransformApp app{};
+    std::vector<uint8_t> image;
+    if (createTransformApp(&app, config) == kResultSuccess) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(app.imageData);
+        image.assign(bytes, bytes + app.imageBytes);
+    }
+    destroyTransformApp(&app);
+    return image;
+}
+
 void expectRealRoundWithinBound(const RealSystem& s, const RealRoundErrors& e) {
     ASSERT_EQ(e.created, kResultSuccess) << describe(s);
     ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);

@@ -65,6 +65,9 @@ struct RealRoundErrors {
 // reals, the inverse on FFTW's spectrum of them, and both in a row, each compared as above.
 RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&) = nullptr);
 
+// The application image of the system's application (saveImage), empty when creation fails.
+std::vector<uint8_t> realApplicationImage(const RealSystem& s);
+
 // Inside a GoogleTest body: the creation and the dispatches succeeded and all three errors are
 // within the shared bound.
 void expectRealRoundWithinBound(const RealSystem& s, const RealRoundErrors& e);

@@ -87,6 +87,27 @@ TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
     EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(K));
 }
 
+std::vector<uint8_t> gImage;
+
+// Applications created from a saved image, of both methods, compute what the built ones do.
+TEST(RealTransform, ApplicationsFromAnImage) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem cases[] = {
+        {{1, {30}, 4, S}, IP, 0},
+        {{2, {64, 3}, 1, S}, OP, 256},
+    };
+    for (const RealSystem& s : cases) {
+        gImage = realApplicationImage(s);
+        ASSERT_FALSE(gImage.empty()) << describe(s);
+        RealRoundErrors e = runRealRound(s, [](TransformConfig& c) {
+            c.loadImage = 1;
+            c.imageData = gImage.data();
+            c.imageSize = gImage.size();
+        });
+        expectRealRoundWithinBound(s, e);
+    }
+}
+
 // Each direction reading a separate input buffer, writing a separate output buffer, or both, with
 // the default strides; both methods, packed and not.
 TEST(RealTransform, SeparateInputAndOutputBuffers) {
