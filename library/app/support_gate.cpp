@@ -61,14 +61,28 @@ ResultCode checkPrecisionOnDevice(const TransformConfig& config) {
     return result;
 }
 
-// The real-to-complex step of an axis 0 split over several kernels (inside
-// them, types 700 and 800, also chosen with noEvenLengthSplit, or in the
-// extra kernel after a split half-length transform) needs the multi-kernel
-// memory layouts, which are not built yet.
-bool realAxisSplit(const TransformApp* app, const DirectionPlan* plan) {
+bool uploadHasRader(const AxisUpload& upload) {
+    const KernelGenState& st = upload.state;
+    if (st.raderCount > 0 || st.raderPresent) return true;
+    for (int64_t i = 0; i < st.stageCount && i < kMaxKernelStages; i++)
+        if (st.stageRader[i] != 0) return true;
+    return false;
+}
+
+// Real transforms whose axis 0 needs what the real steps are not built for
+// yet: an axis split over several kernels (the real step inside them, types
+// 700 and 800, also chosen with noEvenLengthSplit, or in the extra kernel
+// after a split half-length transform) needs the multi-kernel memory
+// layouts; Bluestein's algorithm needs the real steps over the padded
+// length; Rader stages in a real kernel have not been run.
+bool realAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
     const TransformConfig& c = app->configuration;
     if (!c.realToComplex) return false;
-    return plan->uploadCount[0] > 1 || (plan->inKernelReal[0] && c.noEvenLengthSplit);
+    if (plan->uploadCount[0] > 1 || (plan->inKernelReal[0] && c.noEvenLengthSplit) || app->usesBluestein[0])
+        return true;
+    for (uint64_t u = 0; u < plan->uploadCount[0]; u++)
+        if (uploadHasRader(plan->uploads[0][u])) return true;
+    return false;
 }
 
 // The half-length transform before the extra kernel reads and writes the
@@ -79,14 +93,6 @@ bool zeroRegionSplitsPairs(const TransformApp* app, const DirectionPlan* plan) {
     const TransformConfig& c = app->configuration;
     if (!plan->extraRealKernel || !c.zeroPadAxis[0] || c.zeroPadStart[0] >= c.zeroPadEnd[0]) return false;
     return c.zeroPadMode != 0 || c.zeroPadStart[0] % 2 != 0 || c.zeroPadEnd[0] % 2 != 0;
-}
-
-bool uploadHasRader(const AxisUpload& upload) {
-    const KernelGenState& st = upload.state;
-    if (st.raderCount > 0 || st.raderPresent) return true;
-    for (int64_t i = 0; i < st.stageCount && i < kMaxKernelStages; i++)
-        if (st.stageRader[i] != 0) return true;
-    return false;
 }
 
 }  // namespace
@@ -102,7 +108,7 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (realAxisSplit(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
+    if (realAxisNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         if (plan->uploadCount[a] > 1 || app->usesBluestein[a]) return kResultNotSupportedYet;
