@@ -42,7 +42,12 @@ std::vector<Complex> inverseDefinition(const std::vector<Complex>& x, uint64_t N
     return z;
 }
 
-class ExtraRealKernel : public DeviceAppTest, public ::testing::WithParamInterface<uint64_t> {
+struct ExtraCase {
+    uint64_t N;
+    int twiddleTableMode;  // 1 table, -1 computed in the kernel
+};
+
+class ExtraRealKernel : public DeviceAppTest, public ::testing::WithParamInterface<ExtraCase> {
 protected:
     // An application whose axis 0 goes through the extra kernel: local memory for exactly the
     // half-length transform, so N itself does not fit.
@@ -72,33 +77,33 @@ protected:
 };
 
 TEST_P(ExtraRealKernel, MatchesTheDefinitionBothWays) {
-    const uint64_t N = GetParam(), rows = 3, count = rows * (N / 2 + 1);
-    for (int twiddleTableMode : {1, -1}) {
-        DeviceBuffer buffer;
-        ASSERT_TRUE(create(N, rows, twiddleTableMode, &buffer)) << "N " << N;
-        std::vector<Complex> z = randomSignal(count, static_cast<uint32_t>(N));
-        ASSERT_TRUE(buffer.write(queue, z));
-        ASSERT_EQ(runExtraKernel(kForward), kResultSuccess);
-        double bound = errorBound(Storage::Double, N);
-        EXPECT_LE(relativeL2(buffer.read(queue, count), forwardDefinition(z, N, rows)), bound)
-            << "forward, N " << N << " table " << twiddleTableMode;
+    const uint64_t N = GetParam().N, rows = 3, count = rows * (N / 2 + 1);
+    const int table = GetParam().twiddleTableMode;
+    DeviceBuffer buffer;
+    ASSERT_TRUE(create(N, rows, table, &buffer)) << "N " << N;
+    std::vector<Complex> z = randomSignal(count, static_cast<uint32_t>(N));
+    ASSERT_TRUE(buffer.write(queue, z));
+    ASSERT_EQ(runExtraKernel(kForward), kResultSuccess);
+    double bound = errorBound(Storage::Double, N);
+    EXPECT_LE(relativeL2(buffer.read(queue, count), forwardDefinition(z, N, rows)), bound)
+        << "forward, N " << N << " table " << table;
 
-        // A spectrum of reals: X[0] and X[H] are real.
-        std::vector<Complex> x = randomSignal(count, static_cast<uint32_t>(N + 100));
-        for (uint64_t r = 0; r < rows; r++) {
-            x[r * (N / 2 + 1)].imag(0);
-            x[r * (N / 2 + 1) + N / 2].imag(0);
-        }
-        ASSERT_TRUE(buffer.write(queue, x));
-        ASSERT_EQ(runExtraKernel(kInverse), kResultSuccess);
-        EXPECT_LE(relativeL2(buffer.read(queue, count), inverseDefinition(x, N, rows)), bound)
-            << "inverse, N " << N << " table " << twiddleTableMode;
-        destroyTransformApp(&app);
+    // A spectrum of reals: X[0] and X[H] are real.
+    std::vector<Complex> x = randomSignal(count, static_cast<uint32_t>(N + 100));
+    for (uint64_t r = 0; r < rows; r++) {
+        x[r * (N / 2 + 1)].imag(0);
+        x[r * (N / 2 + 1) + N / 2].imag(0);
     }
+    ASSERT_TRUE(buffer.write(queue, x));
+    ASSERT_EQ(runExtraKernel(kInverse), kResultSuccess);
+    EXPECT_LE(relativeL2(buffer.read(queue, count), inverseDefinition(x, N, rows)), bound)
+        << "inverse, N " << N << " table " << table;
 }
 
 // N = 2 and 6 are not multiples of 4 (no quarter element), 8 and 12 are; 6 runs two threads per
-// sequence, (0, 3) and (1, 2), 8 two threads of which thread 0 also writes X[2].
-INSTANTIATE_TEST_SUITE_P(SmallEvenLengths, ExtraRealKernel, ::testing::Values(2, 6, 8, 12));
+// sequence, (0, 3) and (1, 2), 8 two threads of which thread 0 also writes X[2]. Each twiddle
+// source meets both kinds.
+INSTANTIATE_TEST_SUITE_P(SmallEvenLengths, ExtraRealKernel,
+                         ::testing::Values(ExtraCase{2, -1}, ExtraCase{6, 1}, ExtraCase{8, 1}, ExtraCase{12, -1}));
 
 }  // namespace

@@ -18,13 +18,14 @@ namespace {
 class RealKernelText : public DeviceAppTest {
 protected:
     // Builds a 1-D real application in double precision that keeps its kernel texts.
-    void create(uint64_t N, uint64_t batch, uint64_t localMemory) {
+    void create(uint64_t N, uint64_t batch, uint64_t localMemory, bool inverseOnly = false) {
         DeviceSystem s{1, {N}, batch, Storage::Double};
         ASSERT_TRUE(buffer.create(context, batch * (N / 2 + 1) * 16, s.storage));
         TransformConfig c = baseConfig(s, &device, &context, &buffer);
         c.realToComplex = 1;
         c.localMemorySize = localMemory;
         c.printKernelSource = 1;
+        c.inverseOnly = inverseOnly;
         ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
     }
     DeviceBuffer buffer;
@@ -107,7 +108,7 @@ std::vector<std::pair<int64_t, int64_t>> mirroredLoads(const std::string& code) 
 TEST_F(RealKernelText, MirroredLoadsOfThePackingStayInTheRow) {
     for (uint64_t M : {21, 22, 33}) {
         for (uint64_t batch : {1, 4}) {
-            create(M, batch, 0);
+            create(M, batch, 0, true);
             std::vector<std::pair<int64_t, int64_t>> loads = mirroredLoads(app.inversePlan->uploads[0][0].state.code);
             EXPECT_FALSE(loads.empty()) << "M " << M;
             for (const auto& load : loads) EXPECT_GE(load.first, load.second) << "M " << M << " batch " << batch;
