@@ -65,10 +65,6 @@ void postProcess(KernelGenState* st, int type) {
     if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
     if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
     if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);
-    // In place, a real row and its spectrum share addresses, and the write of
-    // one work-item lands where another one read: the reads of the group
-    // must be ordered before the writes in global memory too.
-    if (type == 500 || type == 600) emitGlobalBarrier(st);
 }
 
 // The stage loop: each stage gets the product of the earlier radices, its

@@ -267,7 +267,10 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     walk.real = realSideOf(st, direction, type);
     walk.L = realSideLength(walk.real, walk.L);
 
-    if (!reading && !walk.direct) emitBarrier(st);
+    // A half spectrum written in place lands where other work-items read the
+    // real rows: with the global fence the group's reads come first.
+    if (!reading && !walk.direct && walk.real.halfSpectrum) emitGlobalBarrier(st);
+    else if (!reading && !walk.direct) emitBarrier(st);
     if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
         emitSharedClear(st);
         emitBarrier(st);

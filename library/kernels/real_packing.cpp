@@ -130,7 +130,10 @@ void emitComplexToRealPacking(KernelGenState* st, int type) {
     RowShape r = rowShape(st);
     int64_t passes = ceilDiv(r.M, r.T);
     if (!elementsFitRegisters(st, 1, passes)) return;
-    emitBarrier(st);
+    // In place the real rows overlay the half spectra, and a work-item's
+    // write lands where another one read: the fence orders the global reads
+    // of the whole group before any write.
+    emitGlobalBarrier(st);
     bool enabled = openEnabledThreads(st);
     for (int64_t i = 0; i < passes; i++) packPass(st, r, i);
     if (enabled) emitEnd(st);

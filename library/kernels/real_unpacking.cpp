@@ -93,7 +93,9 @@ void emitRealToComplexUnpacking(KernelGenState* st, int type) {
     ItemShape s = itemShape(st);
     int64_t passes = ceilDiv(s.items, s.threads);
     if (!elementsFitRegisters(st, 1, passes)) return;
-    emitBarrier(st);
+    // The write lands where other work-items read (in place): the fence
+    // orders the group's global reads before it.
+    emitGlobalBarrier(st);
     bool enabled = openEnabledThreads(st);
     for (int64_t e = 0; e < passes; e++) {
         itemIndex(st, e);
