@@ -70,16 +70,16 @@ bool uploadHasRader(const AxisUpload& upload) {
 }
 
 // Real transforms whose axis 0 needs what the real steps are not built for
-// yet: an axis split over several kernels (the real step inside them, types
-// 700 and 800, also chosen with noEvenLengthSplit, or in the extra kernel
-// after a split half-length transform) needs the multi-kernel memory
-// layouts; Bluestein's algorithm needs the real steps over the padded
-// length; Rader stages in a real kernel have not been run.
+// yet: the real step inside the kernels of a split axis (types 700 and 800,
+// also chosen with noEvenLengthSplit) needs its own multi-kernel memory
+// paths; Bluestein's algorithm needs the real steps over the padded length;
+// Rader stages in a real kernel have not been run. (The extra kernel after a
+// split half-length transform only needs the split complex axis.)
 bool realAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
     const TransformConfig& c = app->configuration;
     if (!c.realToComplex) return false;
-    if (plan->uploadCount[0] > 1 || (plan->inKernelReal[0] && c.noEvenLengthSplit) || app->usesBluestein[0])
-        return true;
+    bool splitInKernel = plan->inKernelReal[0] && (plan->uploadCount[0] > 1 || c.noEvenLengthSplit);
+    if (splitInKernel || app->usesBluestein[0]) return true;
     for (uint64_t u = 0; u < plan->uploadCount[0]; u++)
         if (uploadHasRader(plan->uploads[0][u])) return true;
     return false;

@@ -82,8 +82,10 @@ void chooseExtraKernelRoles(const RoleQuery& q, BufferRole* input, BufferRole* o
         *output = role;
         return;
     }
-    if (q.uploadCount == 1 && q.separateInput && q.chainIndex == 0 && q.lastAxis == 0 && !q.convolution &&
-        !q.inverseToInput)
+    // The extra kernel runs first and so reads the caller's input, also before
+    // a half-length transform split over several kernels (these read what it
+    // wrote; nothing else would read the input).
+    if (q.separateInput && q.chainIndex == 0 && q.lastAxis == 0 && !q.convolution && !q.inverseToInput)
         *input = BufferRole::Input;
     else
         *input = manyKernels ? BufferRole::Output : BufferRole::Buffer;

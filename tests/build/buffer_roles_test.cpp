@@ -98,6 +98,13 @@ TEST(BufferRoles, ExtraRealKernelReadsTheSeparateInputFirstInverse) {
     EXPECT_EQ(chooseOutputRole(q), R::Buffer);
     q.planHasExtraRealKernel = 0;
     EXPECT_EQ(chooseInputRole(q), R::Input);
+    // Also before a half-length transform split over two kernels.
+    q.planHasExtraRealKernel = 1;
+    q.uploadCount = 2;
+    chooseExtraKernelRoles(q, &in, &out);
+    EXPECT_EQ(in, R::Input);
+    q.upload = 1;
+    EXPECT_NE(chooseInputRole(q), R::Input);
 }
 
 TEST(BufferRoles, RoleNamesMatchTheRolePrintout) {

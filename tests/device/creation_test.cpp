@@ -64,11 +64,7 @@ struct Pending {
 
 TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     const Pending cases[] = {
-        // Real transforms whose axis 0 is split over several kernels.
-        {"real-to-complex with a split half length", 1 << 17, [](TransformConfig& c) {
-             c.realToComplex = 1;
-             c.localMemorySize = 32768;
-         }},
+        // Real transforms whose real step runs inside the kernels of a split axis 0.
         {"real-to-complex of an odd length inside split kernels", 59049, [](TransformConfig& c) {
              c.realToComplex = 1;
              c.localMemorySize = 32768;

@@ -350,3 +350,32 @@ void expectRealRoundWithinBound(const RealSystem& s, const RealRoundErrors& e) {
     EXPECT_LE(e.inverse, bound) << describe(s);
     EXPECT_LE(e.roundTrip, bound) << describe(s);
 }
+
+namespace {
+
+bool complexRefused(uint64_t length, Storage storage, uint64_t localMemory) {
+    const OclTestEnv* env = oclTestEnv();
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    DeviceSystem s{1, {length}, 1, storage};
+    DeviceBuffer buffer;
+    if (!buffer.create(context, length * storedComplexBytes(storage), storage)) return false;
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.localMemorySize = localMemory;
+    TransformApp app{};
+    ResultCode r = createTransformApp(&app, c);
+    destroyTransformApp(&app);
+    return r == kResultNotSupportedYet;
+}
+
+}  // namespace
+
+void expectRealRoundUnlessComplexRefused(const RealSystem& s, uint64_t complexLength) {
+    RealRoundErrors e = runRealRound(s);
+    if (e.created == kResultNotSupportedYet) {
+        EXPECT_TRUE(complexRefused(complexLength, s.shape.storage, s.localMemory))
+            << describe(s) << " refused while its complex transform is not";
+        return;
+    }
+    expectRealRoundWithinBound(s, e);
+}

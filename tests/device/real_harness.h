@@ -71,3 +71,8 @@ std::vector<uint8_t> realApplicationImage(const RealSystem& s);
 // Inside a GoogleTest body: the creation and the dispatches succeeded and all three errors are
 // within the shared bound.
 void expectRealRoundWithinBound(const RealSystem& s, const RealRoundErrors& e);
+
+// Inside a GoogleTest body: the system matches FFTW as above, or, when this build refuses it
+// (code 9), the 1-D complex transform of `complexLength` with the same local memory is refused as
+// well: a real transform is refused only where the complex transform that computes it is.
+void expectRealRoundUnlessComplexRefused(const RealSystem& s, uint64_t complexLength);

@@ -13,40 +13,14 @@ namespace {
 // on a one-kernel half length, above that a half length split over several kernels.
 constexpr uint64_t kSweepLocalMemory = 1 << 20;
 
-// The complex transform of `length` with the same local memory is refused as well.
-bool complexRefused(uint64_t length, Storage storage, uint64_t localMemory) {
-    const OclTestEnv* env = oclTestEnv();
-    cl_device_id device = env->device;
-    cl_context context = env->context;
-    DeviceSystem s{1, {length}, 1, storage};
-    DeviceBuffer buffer;
-    if (!buffer.create(context, length * storedComplexBytes(storage), storage)) return false;
-    TransformConfig c = baseConfig(s, &device, &context, &buffer);
-    c.localMemorySize = localMemory;
-    TransformApp app{};
-    ResultCode r = createTransformApp(&app, c);
-    destroyTransformApp(&app);
-    return r == kResultNotSupportedYet;
-}
-
-void expectRound(const RealSystem& s, uint64_t complexLength) {
-    RealRoundErrors e = runRealRound(s);
-    if (e.created == kResultNotSupportedYet) {
-        EXPECT_TRUE(complexRefused(complexLength, s.shape.storage, s.localMemory))
-            << describe(s) << " refused while its complex transform is not";
-        return;
-    }
-    expectRealRoundWithinBound(s, e);
-}
-
 class RealLengths : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(RealLengths, MatchFftw) {
     SPEKT_REQUIRE_DEVICE(env);
     uint64_t n = GetParam();
-    expectRound(RealSystem{{1, {n}, 1, Storage::Double}, RealLayout::InPlace, 0}, n);
-    expectRound(RealSystem{{1, {n}, 5, Storage::Double}, RealLayout::InPlace, 0}, n);
-    expectRound(RealSystem{{2, {n, 4}, 1, Storage::Double}, RealLayout::OutOfPlace, 0}, n);
+    expectRealRoundUnlessComplexRefused(RealSystem{{1, {n}, 1, Storage::Double}, RealLayout::InPlace, 0}, n);
+    expectRealRoundUnlessComplexRefused(RealSystem{{1, {n}, 5, Storage::Double}, RealLayout::InPlace, 0}, n);
+    expectRealRoundUnlessComplexRefused(RealSystem{{2, {n, 4}, 1, Storage::Double}, RealLayout::OutOfPlace, 0}, n);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoTo64, RealLengths, ::testing::Range<uint64_t>(2, 65));
@@ -57,7 +31,7 @@ TEST(RealPowersOfTwo, MatchFftwUpTo2To20) {
         uint64_t n = uint64_t{1} << k;
         RealSystem s{{1, {n}, 1, Storage::Single}, RealLayout::InPlace, kSweepLocalMemory};
         uint64_t capacity = kSweepLocalMemory / 8;
-        expectRound(s, n <= capacity ? n : n / 2);
+        expectRealRoundUnlessComplexRefused(s, n <= capacity ? n : n / 2);
     }
     printf("largest relative L2 error: single %.3e, double %.3e\n", largestNotedError(Storage::Single),
            largestNotedError(Storage::Double));

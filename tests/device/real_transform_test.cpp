@@ -87,6 +87,19 @@ TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
     EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(K));
 }
 
+// Even lengths whose half length needs several kernels: the extra kernel after a split complex
+// transform, run wherever that complex transform runs (refused with it otherwise).
+TEST(RealTransform, ExtraKernelAfterASplitHalfLength) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem cases[] = {
+        {{1, {4096}, 2, S}, IP, 4096},
+        {{1, {4096}, 3, D}, OP, 4096},
+        {{1, {4096}, 2, S}, RealLayout::SeparateBoth, 4096},
+        {{2, {2048, 3}, 1, S}, IP, 2048},
+    };
+    for (const RealSystem& s : cases) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0] / 2);
+}
+
 std::vector<uint8_t> gImage;
 
 // Applications created from a saved image, of both methods, compute what the built ones do.
