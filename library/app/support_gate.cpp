@@ -69,20 +69,14 @@ bool uploadHasRader(const AxisUpload& upload) {
     return false;
 }
 
-// Real transforms whose axis 0 needs what the real steps are not built for
-// yet: the real step inside the kernels of a split axis (types 700 and 800,
-// also chosen with noEvenLengthSplit) needs its own multi-kernel memory
-// paths; Bluestein's algorithm needs the real steps over the padded length;
-// Rader stages in a real kernel have not been run. (The extra kernel after a
-// split half-length transform only needs the split complex axis.)
-bool realAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
+// The real step inside the kernels of a split axis 0 (types 700 and 800,
+// also chosen with noEvenLengthSplit) needs multi-kernel memory paths of its
+// own, which are not built. (The extra kernel after a split half-length
+// transform needs only the split complex axis; Rader stages and Bluestein's
+// padding in a real kernel need only what the complex kernels need.)
+bool realStepInSplitAxis(const TransformApp* app, const DirectionPlan* plan) {
     const TransformConfig& c = app->configuration;
-    if (!c.realToComplex) return false;
-    bool splitInKernel = plan->inKernelReal[0] && (plan->uploadCount[0] > 1 || c.noEvenLengthSplit);
-    if (splitInKernel || app->usesBluestein[0]) return true;
-    for (uint64_t u = 0; u < plan->uploadCount[0]; u++)
-        if (uploadHasRader(plan->uploads[0][u])) return true;
-    return false;
+    return c.realToComplex && plan->inKernelReal[0] && (plan->uploadCount[0] > 1 || c.noEvenLengthSplit);
 }
 
 // The half-length transform before the extra kernel reads and writes the
@@ -108,7 +102,7 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (realAxisNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
+    if (realStepInSplitAxis(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         if (plan->uploadCount[a] > 1 || app->usesBluestein[a]) return kResultNotSupportedYet;

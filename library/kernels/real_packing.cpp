@@ -20,7 +20,8 @@ struct RowShape {
     CodeValue* o;     // row of the thread
     int64_t T;        // threads along the transform
     int64_t rows;     // rows of the group
-    int64_t M, P;
+    int64_t M, P;     // the real length and its half spectrum's
+    int64_t L;        // elements the stages take: M, or the padded length after a prefix limit
     bool paired;      // the row carries X2 behind X1
 };
 
@@ -31,7 +32,9 @@ RowShape rowShape(KernelGenState* st) {
     r.o = r.strided ? &st->localId[0] : &st->localId[1];
     r.T = r.strided ? groupY(st) : groupX(st);
     r.rows = r.strided ? groupX(st) : groupY(st);
-    r.M = lengthOf(st);
+    r.L = lengthOf(st);
+    // With a read limit (Bluestein's padding) the real sequence is the prefix.
+    r.M = st->zeroPadLimitInput ? st->zeroPadReadLimit[st->axisId] : r.L;
     r.P = r.M / 2 + 1;
     r.paired = st->r2cPackingHere != 0;
     return r;
@@ -103,18 +106,21 @@ void packPass(KernelGenState* st, const RowShape& r, int64_t i) {
 // The registers can feed the first stage when every thread holds exactly
 // the elements t + iT the stage takes from it.
 bool registersFeedFirstStage(KernelGenState* st, const RowShape& r) {
-    if (r.M == 1 || st->stageCount == 0 || st->stageRader[0] != 0) return false;
+    if (r.M == 1 || r.M != r.L || st->stageCount == 0 || st->stageRader[0] != 0) return false;
     StageShape s = stageShape(st, st->stageRadix[0]);
     return r.M % r.T == 0 && r.T == s.T;
 }
 
-void storeBack(KernelGenState* st, const RowShape& r, int64_t passes) {
+// Elements from M to L (padding) were never loaded and keep the zero the
+// registers were declared with; they overwrite what the read left there.
+void storeBack(KernelGenState* st, const RowShape& r) {
     emitBarrier(st);
     bool enabled = openEnabledThreads(st);
+    int64_t passes = ceilDiv(r.L, r.T);
     for (int64_t i = 0; i < passes; i++) {
         int64_t first = i * r.T;
-        bool partial = first + r.T > r.M;
-        if (partial) ifLessImmediate(st, r.t, r.M - first);
+        bool partial = first + r.T > r.L;
+        if (partial) ifLessImmediate(st, r.t, r.L - first);
         rowElement(st, r, first, 1);
         emitSharedStore(st, &st->sdataID, &st->temp[i]);
         if (partial) emitEnd(st);
@@ -129,7 +135,7 @@ void emitComplexToRealPacking(KernelGenState* st, int type) {
     if (st->status != 0) return;
     RowShape r = rowShape(st);
     int64_t passes = ceilDiv(r.M, r.T);
-    if (!elementsFitRegisters(st, 1, passes)) return;
+    if (!elementsFitRegisters(st, 1, ceilDiv(r.L, r.T))) return;
     // In place the real rows overlay the half spectra, and a work-item's
     // write lands where another one read: the fence orders the global reads
     // of the whole group before any write.
@@ -138,7 +144,7 @@ void emitComplexToRealPacking(KernelGenState* st, int type) {
     for (int64_t i = 0; i < passes; i++) packPass(st, r, i);
     if (enabled) emitEnd(st);
     st->directInput = registersFeedFirstStage(st, r) ? 1 : 0;
-    if (!st->directInput) storeBack(st, r, passes);
+    if (!st->directInput) storeBack(st, r);
 }
 
 }  // namespace spekt::internal

@@ -24,7 +24,8 @@ struct ItemShape {
 ItemShape itemShape(const KernelGenState* st) {
     ItemShape s{};
     s.strided = st->stridedAxis != 0;
-    s.M = lengthOf(st);
+    // With a write limit (Bluestein's padding) the spectrum is the prefix.
+    s.M = st->zeroPadLimitOutput ? st->zeroPadWriteLimit[st->axisId] : lengthOf(st);
     s.P = s.M / 2 + 1;
     s.threads = groupX(st) * groupY(st);
     int64_t rows = s.strided ? groupX(st) : groupY(st);

@@ -100,6 +100,18 @@ TEST(RealTransform, ExtraKernelAfterASplitHalfLength) {
     for (const RealSystem& s : cases) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0] / 2);
 }
 
+// Lengths with Rader stages and with Bluestein's padding (read and write limits in the packing and
+// unpacking), run wherever the complex transform of the length runs (refused with it otherwise).
+TEST(RealTransform, RaderAndBluesteinLengths) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem cases[] = {
+        {{1, {34}, 3, S}, IP, 0},   {{1, {38}, 1, D}, OP, 0},
+        {{1, {47}, 4, S}, IP, 0},   {{1, {202}, 1, D}, OP, 0},
+        {{2, {47, 6}, 1, S}, IP, 0},
+    };
+    for (const RealSystem& s : cases) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0]);
+}
+
 std::vector<uint8_t> gImage;
 
 // Applications created from a saved image, of both methods, compute what the built ones do.
