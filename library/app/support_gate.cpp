@@ -71,12 +71,16 @@ bool uploadHasRader(const AxisUpload& upload) {
 
 // The real step inside the kernels of a split axis 0 (types 700 and 800,
 // also chosen with noEvenLengthSplit) needs multi-kernel memory paths of its
-// own, which are not built. (The extra kernel after a split half-length
-// transform needs only the split complex axis; Rader stages and Bluestein's
-// padding in a real kernel need only what the complex kernels need.)
+// own, which are not built. The extra kernel after a split half-length
+// transform needs the half spectrum in natural order, which a split axis
+// kept in upload order does not leave, and has not run after Bluestein's
+// two kernel chains. (Rader stages and Bluestein's padding in a one-kernel
+// axis need only what the complex kernels need.)
 bool realStepInSplitAxis(const TransformApp* app, const DirectionPlan* plan) {
     const TransformConfig& c = app->configuration;
-    return c.realToComplex && plan->inKernelReal[0] && (plan->uploadCount[0] > 1 || c.noEvenLengthSplit);
+    if (!c.realToComplex) return false;
+    if (plan->inKernelReal[0] && (plan->uploadCount[0] > 1 || c.noEvenLengthSplit)) return true;
+    return plan->uploadCount[0] > 1 && (!c.reorderUploads || app->usesBluestein[0]);
 }
 
 // The half-length transform before the extra kernel reads and writes the
