@@ -69,17 +69,17 @@ bool uploadHasRader(const AxisUpload& upload) {
     return false;
 }
 
-// The real step inside the kernels of a split axis 0 (types 700 and 800,
-// also chosen with noEvenLengthSplit) needs multi-kernel memory paths of its
-// own, which are not built. The extra kernel after a split half-length
-// transform needs the half spectrum in natural order, which a split axis
-// kept in upload order does not leave, and has not run after Bluestein's
-// two kernel chains. (Rader stages and Bluestein's padding in a one-kernel
-// axis need only what the complex kernels need.)
-bool realStepInSplitAxis(const TransformApp* app, const DirectionPlan* plan) {
+// Real steps of a split axis 0 (inside its kernels, types 700 and 800, or in
+// the extra kernel after a split half length) need the spectrum in natural
+// order, which an axis kept in upload order does not leave, and have not run
+// with Bluestein's two kernel chains. The multi-kernel style on one kernel
+// (noEvenLengthSplit, types 700 and 800 with one upload) has no memory paths.
+// (Rader stages and Bluestein's padding in a one-kernel axis need only what
+// the complex kernels need.)
+bool realStepNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
     const TransformConfig& c = app->configuration;
     if (!c.realToComplex) return false;
-    if (plan->inKernelReal[0] && (plan->uploadCount[0] > 1 || c.noEvenLengthSplit)) return true;
+    if (plan->inKernelReal[0] && plan->uploadCount[0] == 1 && c.noEvenLengthSplit) return true;
     return plan->uploadCount[0] > 1 && (!c.reorderUploads || app->usesBluestein[0]);
 }
 
@@ -106,7 +106,7 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (realStepInSplitAxis(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
+    if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         if (plan->uploadCount[a] > 1 || app->usesBluestein[a]) return kResultNotSupportedYet;

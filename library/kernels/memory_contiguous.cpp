@@ -218,6 +218,10 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
     int64_t tile = walk.L * walk.sequences * rowFactor(walk.real);
     if (walk.multi) {
         multiKernelPosition(st, walk);
+        if (walk.real.halfWrite) {
+            ifLessImmediate(st, &st->inoutID_x, st->axisLength.intValue / 2 + 1);
+            blocks++;
+        }
         if (!walk.reordered) {
             emitIfLess(st, &st->combinedID, &st->blockInvocationID);
             blocks++;

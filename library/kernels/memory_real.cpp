@@ -36,8 +36,34 @@ RealSide realSideOf(const KernelGenState* st, int direction, int type) {
     side.realMemory = sideHoldsReals(st, direction);
     side.halfSpectrum = (group == 60 && direction == kMemoryRead) || (group == 50 && direction == kMemoryWrite);
     side.paired = (group == 50 || group == 60) && st->r2cPackingHere != 0;
+    bool split = st->uploadCount > 1 && st->chainIndex == 0;
+    bool firstOfInverse = st->inverse && st->uploadId + 1 == st->uploadCount;
+    side.mirrored = split && group == 80 && direction == kMemoryRead && firstOfInverse && !side.realMemory;
+    side.halfWrite = split && group == 70 && direction == kMemoryWrite && !st->inverse && st->uploadId == 0;
     return side;
 }
+
+void emitMirrorPosition(KernelGenState* st) {
+    if (st->status != 0) return;
+    int64_t N = st->axisLength.intValue;
+    emitAssign(st, &st->stageInvocationID, &st->inoutID_x);
+    ifGreaterEqualImmediate(st, &st->inoutID_x, N / 2 + 1);
+    CodeValue length = immediate(N);
+    emitSub(st, &st->inoutID_x, &length, &st->inoutID_x);
+    emitEnd(st);
+}
+
+void emitMirroredRead(KernelGenState* st, CodeValue* reg, bool direct) {
+    if (st->status != 0) return;
+    CodeValue* value = direct ? reg : &st->loc_0;
+    emitGlobalLoad(st, value, &st->inputs, &st->inoutID);
+    ifGreaterEqualImmediate(st, &st->stageInvocationID, st->axisLength.intValue / 2 + 1);
+    emitConjugate(st, value, value);
+    emitEnd(st);
+    if (!direct) emitSharedStore(st, &st->sdataID, value);
+}
+
+void emitMirrorRestore(KernelGenState* st) { emitAssign(st, &st->inoutID_x, &st->stageInvocationID); }
 
 int64_t realSideLength(const RealSide& side, int64_t length) {
     return side.halfSpectrum ? length / 2 + 1 : length;

@@ -16,6 +16,12 @@ struct RealSide {
     bool realMemory;    // the buffer of this side holds reals
     bool halfSpectrum;  // this side holds the M/2 + 1 values of a real sequence's spectrum
     bool paired;        // two real sequences share one complex sequence (r2cPackingHere)
+    // Split axes (types 700 and 800): the first kernel of the inverse reads the
+    // full sequence from the stored half spectrum, element i >= N/2 + 1 as the
+    // conjugate of element N - i; the last kernel of the forward writes only
+    // the half spectrum.
+    bool mirrored;
+    bool halfWrite;
 };
 
 RealSide realSideOf(const KernelGenState* st, int direction, int type);
@@ -33,6 +39,14 @@ inline int64_t realPairFactor(const RealSide& side) { return side.realMemory && 
 // (directly) or through loc_0 into sdata[sdataID]. The y part is zero
 // without a partner.
 void emitRealElementRead(KernelGenState* st, const RealSide& side, CodeValue* reg, bool direct);
+// Mirrored side: stageInvocationID keeps the element asked for (inoutID_x),
+// and inoutID_x becomes the element stored.
+void emitMirrorPosition(KernelGenState* st);
+// Mirrored side: reads inputs[inoutID] into `reg` (directly) or through loc_0
+// into sdata[sdataID], conjugated when the element was mirrored.
+void emitMirroredRead(KernelGenState* st, CodeValue* reg, bool direct);
+// Gives inoutID_x back the element asked for.
+void emitMirrorRestore(KernelGenState* st);
 // Writes the x part of `reg` (directly) or of sdata[sdataID] to the real
 // element at inoutID, and with `paired` the y part to the partner sequence.
 void emitRealElementWrite(KernelGenState* st, const RealSide& side, CodeValue* reg, bool direct);

@@ -13,13 +13,14 @@ bool onLastAxis(const RoleQuery& q) { return q.axis == q.lastAxis; }
 // The kernel that reads the caller's separate input: the forward plan's first
 // kernel of the first axis, or the inverse plan's first kernel of the last axis
 // unless the inverse writes its result back into the input buffer. On an axis 0
-// whose real step runs first (in the extra kernel, or in a kernel of a split
-// axis), that step reads the input and the kernels read what it wrote.
+// whose extra real kernel runs first, that kernel reads the input and the
+// kernels read what it wrote (the first kernel of a split axis with the real
+// step inside reads the input itself).
 bool readsSeparateInput(const RoleQuery& q) {
     if (!isFirst(q) || !q.separateInput || q.chainIndex != 0) return false;
     if (onFirstAxis(q) && !q.inverse) return true;
-    bool realStepFirst = q.axis == 0 && (q.multiKernelReal || q.planHasExtraRealKernel);
-    return onLastAxis(q) && q.inverse && !realStepFirst && !q.convolution && !q.inverseToInput;
+    bool extraFirst = q.axis == 0 && q.planHasExtraRealKernel;
+    return onLastAxis(q) && q.inverse && !extraFirst && !q.convolution && !q.inverseToInput;
 }
 
 // Directions whose last kernel lands in the caller's separate output.

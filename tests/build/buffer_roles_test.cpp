@@ -107,6 +107,18 @@ TEST(BufferRoles, ExtraRealKernelReadsTheSeparateInputFirstInverse) {
     EXPECT_NE(chooseInputRole(q), R::Input);
 }
 
+// With the real step inside the kernels of a split axis, the inverse's first kernel reads the
+// separate input itself.
+TEST(BufferRoles, SplitRealAxisReadsTheSeparateInputInItsFirstKernel) {
+    RoleQuery q = singleKernel(1);
+    q.multiKernelReal = 1;
+    q.separateInput = 1;
+    q.uploadCount = 2;
+    q.upload = 1;
+    q.reorderActive = 1;
+    EXPECT_EQ(chooseInputRole(q), R::Input);
+}
+
 TEST(BufferRoles, RoleNamesMatchTheRolePrintout) {
     EXPECT_STREQ(bufferRoleName(R::Buffer), "buffer");
     EXPECT_STREQ(bufferRoleName(R::Temp), "tempBuffer");

@@ -64,12 +64,7 @@ struct Pending {
 
 TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     const Pending cases[] = {
-        // Real transforms whose real step runs inside the kernels of a split axis 0.
-        {"real-to-complex of an odd length inside split kernels", 59049, [](TransformConfig& c) {
-             c.realToComplex = 1;
-             c.localMemorySize = 32768;
-         }},
-        {"real-to-complex in the multi-kernel style", 256, [](TransformConfig& c) {
+        {"real-to-complex in the multi-kernel style on one kernel", 256, [](TransformConfig& c) {
              c.realToComplex = 1;
              c.noEvenLengthSplit = 1;
          }},

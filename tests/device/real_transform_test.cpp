@@ -87,17 +87,28 @@ TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
     EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(K));
 }
 
-// Even lengths whose half length needs several kernels: the extra kernel after a split complex
-// transform, run wherever that complex transform runs (refused with it otherwise).
-TEST(RealTransform, ExtraKernelAfterASplitHalfLength) {
+// Axes split over several kernels, run wherever the complex transform of the split length runs
+// (refused with it otherwise): even lengths through the extra kernel after a split half length,
+// odd ones with the real step inside the split kernels (the inverse's first kernel reads the
+// half spectrum mirrored, the forward's last writes only the half spectrum), on two and three
+// kernels.
+TEST(RealTransform, SplitAxes) {
     SPEKT_REQUIRE_DEVICE(env);
-    const RealSystem cases[] = {
+    const RealSystem halfSplit[] = {
         {{1, {4096}, 2, S}, IP, 4096},
         {{1, {4096}, 3, D}, OP, 4096},
         {{1, {4096}, 2, S}, RealLayout::SeparateBoth, 4096},
         {{2, {2048, 3}, 1, S}, IP, 2048},
     };
-    for (const RealSystem& s : cases) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0] / 2);
+    for (const RealSystem& s : halfSplit) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0] / 2);
+    const RealSystem inKernelSplit[] = {
+        {{1, {1215}, 2, D}, OP, 4096},
+        {{2, {729, 3}, 1, S}, IP, 2048},
+        {{1, {2187}, 2, S}, RealLayout::SeparateInput, 4096},
+        {{1, {19683}, 1, S}, IP, 2048},
+        {{1, {1215}, 2, S}, IP, 4096, {10, 100, false, 0}},
+    };
+    for (const RealSystem& s : inKernelSplit) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0]);
 }
 
 // Lengths with Rader stages and with Bluestein's padding (read and write limits in the packing and
