@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "sample_table.h"
+#include "suite_result_codes.h"
 
 
 namespace {
 
 constexpr int kCommandLineError = 1;
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 3;
-constexpr int kVersionPatch = 4;
 constexpr const char* kBuildDate = "(05-02-2024).";
 constexpr const char* kDefaultResultFile = "result.txt";
 constexpr uint64_t kUserBenchmarkBase = 200;  // plus the precision "-P"
@@ -20,46 +18,17 @@ constexpr uint64_t kUserBenchmarkBase = 200;  // plus the precision "-P"
 // Sample 2 (half precision) is left out: not every device runs half precision.
 constexpr uint64_t kDefaultTestList[] = {0, 1, 3, 4, 5, 6, 7, 8};
 
-// Lines after the version line.
-const char* const kHelpLines[] = {
+// Lines after the version line, before and after the samples' lines.
+const char* const kHelpLinesBeforeSamples[] = {
     "OpenCL backend\n",
     "\t-h: print help\n",
     "\t-devices: print the list of available device ids, used as -d argument\n",
     "\t-d X: select device (default 0)\n",
     "\t-o NAME: specify output file path\n",
     "\t-spekt X: launch Spekt sample X:\n",
-    "\t\t0 - FFT + iFFT C2C benchmark 1D batched in single precision\n",
-    "\t\t1 - FFT + iFFT C2C benchmark 1D batched in double precision LUT\n",
-    "\t\t2 - FFT + iFFT C2C benchmark 1D batched in half precision\n",
-    "\t\t3 - FFT + iFFT C2C multidimensional benchmark in single precision\n",
-    "\t\t4 - FFT + iFFT C2C multidimensional benchmark in single precision, native zeropadding\n",
-    "\t\t5 - FFT + iFFT C2C benchmark 1D batched in single precision, no reshuffling\n",
-    "\t\t6 - FFT + iFFT R2C / C2R benchmark\n",
-    "\t\t7 - FFT + iFFT C2C Bluestein benchmark in single precision\n",
-    "\t\t8 - FFT + iFFT C2C Bluestein benchmark in double precision\n",
-    "\t\t11 - Spekt / FFTW C2C precision test in single precision\n",
-    "\t\t12 - Spekt / FFTW C2C precision test in double precision\n",
-    "\t\t13 - Spekt / FFTW C2C precision test in half precision\n",
-    "\t\t14 - Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in single precision\n",
-    "\t\t15 - Spekt / FFTW R2C+C2R precision test in single precision\n",
-    "\t\t16 - Spekt / FFTW R2R DCT-I, II, III and IV precision test in single precision\n",
-    "\t\t17 - Spekt / FFTW R2R DCT-I, II, III and IV precision test in double precision\n",
-    "\t\t18 - Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in double precision\n",
-    "\t\t50 - convolution example with identity kernel\n",
-    "\t\t51 - zeropadding convolution example with identity kernel\n",
-    "\t\t52 - batched convolution example with identity kernel\n",
-    "\t\t110 - Spekt FFT + iFFT R2R DCT-1 multidimensional benchmark in single precision\n",
-    "\t\t111 - Spekt FFT + iFFT R2R DCT-1 multidimensional benchmark in double precision\n",
-    "\t\t120 - Spekt FFT + iFFT R2R DCT-2 multidimensional benchmark in single precision\n",
-    "\t\t121 - Spekt FFT + iFFT R2R DCT-2 multidimensional benchmark in double precision\n",
-    "\t\t130 - Spekt FFT + iFFT R2R DCT-3 multidimensional benchmark in single precision\n",
-    "\t\t131 - Spekt FFT + iFFT R2R DCT-3 multidimensional benchmark in double precision\n",
-    "\t\t140 - Spekt FFT + iFFT R2R DCT-4 multidimensional benchmark in single precision\n",
-    "\t\t141 - Spekt FFT + iFFT R2R DCT-4 multidimensional benchmark in double precision\n",
-    "\t\t1000 - FFT + iFFT C2C benchmark 1D batched in single precision: all supported systems from 2 to 4096\n",
-    "\t\t1001 - FFT + iFFT C2C benchmark 1D batched in double precision: all supported systems from 2 to 4096\n",
-    "\t\t1002 - FFT + iFFT C2C benchmark 1D batched in half precision: all supported systems from 2 to 4096\n",
-    "\t\t1003 - FFT + iFFT C2C multidimensional benchmark in single precision: all supported cubes from 2 to 512\n",
+};
+
+const char* const kHelpLinesAfterSamples[] = {
     "\t-benchmark_spekt: run Spekt benchmark on a user-defined system:\n",
     "\t\t-X uint, -Y uint, -Z uint - FFT dimensions (default Y and Z are 1)\n",
     "\t\t-P uint - precision (0 - single, 1 - double, 2 - half, 3 - double-double) (default 0)\n",
@@ -120,7 +89,7 @@ ResultCode runReportedSample(const Arguments& args, GpuSession* session, uint64_
     ResultCode res = args.runSample(session, number, out.fileOutput, out.file, params);
     if (res != 0)
         fprintf(stderr, "Sample %llu failed with result code %u: %s\n", (unsigned long long)number, res,
-                resultCodeText(res));
+                suiteResultText(res));
     return res;
 }
 
@@ -146,8 +115,10 @@ bool readValueOption(const Arguments& args, const char* option, const char* miss
 }
 
 void printHelp() {
-    printf("Spekt v%d.%d.%d %s\n", kVersionMajor, kVersionMinor, kVersionPatch, kBuildDate);
-    for (const char* line : kHelpLines) fputs(line, stdout);
+    printf("Spekt v%d.%d.%d %s\n", SPEKT_VERSION_MAJOR, SPEKT_VERSION_MINOR, SPEKT_VERSION_PATCH, kBuildDate);
+    for (const char* line : kHelpLinesBeforeSamples) fputs(line, stdout);
+    printSampleHelp(stdout);
+    for (const char* line : kHelpLinesAfterSamples) fputs(line, stdout);
 }
 
 // Opens `path` for appending as the result file. A file that cannot be opened is a command-line
@@ -261,7 +232,7 @@ int runCommandLineWith(int argc, const char* const* argv, SampleRunner runner) {
     }
     if (hasOption(args, "-devices")) {
         ResultCode res = listDevices();
-        if (res != 0) fprintf(stderr, "Listing devices failed with result code %u: %s\n", res, resultCodeText(res));
+        if (res != 0) fprintf(stderr, "Listing devices failed with result code %u: %s\n", res, suiteResultText(res));
         return exitStatusOf(res);
     }
     return runWithSession(args);

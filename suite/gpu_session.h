@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "spekt/spekt.h"
+#include "suite_result_codes.h"
 
 struct GpuSession {
     cl_platform_id platform;   // platform of the chosen device

@@ -23,6 +23,7 @@ struct SampleRow {
     CosineSampleFunction cosine;
     uint64_t cosineType;
     UserSampleFunction user;
+    const char* help;  // what "-h" says of the sample; null for the user-defined benchmark
 };
 
 // The row of `number`, or null when no row has it.
@@ -30,6 +31,9 @@ const SampleRow* findSampleRow(uint64_t number);
 
 // Whether `number` is served by the user-defined benchmark, which cannot run without a system.
 bool sampleNeedsUserSystem(uint64_t number);
+
+// The "-h" lines of the samples, "\t\t<number> - <help>", in the order of the table.
+void printSampleHelp(FILE* out);
 
 // All rows, for listing and tests.
 const SampleRow* sampleRows(size_t* count);

@@ -9,8 +9,8 @@
 
 #include "gpu_session.h"
 
-// The library version encoded in the image file names (1.3.4).
-constexpr int kUserImageVersion = 10304;
+// The library version encoded in the image file names.
+constexpr int kUserImageVersion = SPEKT_VERSION;
 
 // Runs the benchmark: two passes of three runs each, the first pass a warm-up; prints one line.
 // Results: 0; 1 host allocation; 4001 buffer creation; 1011 image file missing; 1015 image file

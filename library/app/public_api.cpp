@@ -1,5 +1,6 @@
-// The library's public entry points: the only functions it exports. Every
-// other function of the library lives in spekt::internal.
+// The library's public entry points: the only functions it exports (marked
+// SPEKT_API in the header; everything else is compiled hidden). Every other
+// function of the library lives in spekt::internal.
 #include "spekt/spekt.h"
 
 #include "app/app_lifecycle.h"
@@ -17,3 +18,5 @@ ResultCode dispatchTransform(TransformApp* app, int direction, const DispatchArg
 void destroyTransformApp(TransformApp* app) { spekt::internal::destroyApplication(app); }
 
 const char* resultCodeText(ResultCode code) { return spekt::internal::resultText(code); }
+
+uint32_t spektVersion(void) { return SPEKT_VERSION; }

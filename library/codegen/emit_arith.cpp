@@ -241,70 +241,69 @@ void emitMul(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeVal
     emitRealBinary(st, r, a, Op::Mul, b);
 }
 
-void emitFma(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b,
-             const CodeValue* c) {
-    if (!checkAll(st, r, a, b, c)) return;
-    if (isComplex(a) && isComplex(b)) {
-        refuse(st);
-        return;
-    }
-    if (isComplex(r)) {
-        if (!isComplex(a) && !isComplex(b)) {
-            if (!isComplex(c)) {
-                emitFma(st, part(r, 0), a, b, c);
-                emitAssign(st, part(r, 1), part(r, 0));
-            } else if (isDoubleDouble(r) && !isConstant(r)) {
-                // One double-double product serves both parts. It is kept in
-                // the product scratch rather than in r.x, so that the
-                // accumulating form r = fma(a, b, r) still reads c.x intact.
-                CodeValue* product = gen::doubleDoubleProductScratch(st);
-                if (product == nullptr) return;
-                emitMul(st, product, a, b, nullptr);
-                emitAdd(st, part(r, 1), product, part(c, 1));
-                emitAdd(st, part(r, 0), product, part(c, 0));
-            } else {
-                for (int i = 0; i < 2; i++) emitFma(st, part(r, i), a, b, part(c, i));
-            }
-            return;
-        }
+namespace {
+
+// A complex result: a real product with a real addend fills both parts
+// alike; with a complex addend each part adds its own c (in double-double
+// through one shared product); otherwise part by part.
+void emitComplexFma(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b,
+                    const CodeValue* c) {
+    if (isComplex(a) || isComplex(b)) {
         for (int i = 0; i < 2; i++)
             emitFma(st, part(r, i), partOrSelf(a, i), partOrSelf(b, i), partOrSelf(c, i));
-        return;
+    } else if (!isComplex(c)) {
+        emitFma(st, part(r, 0), a, b, c);
+        emitAssign(st, part(r, 1), part(r, 0));
+    } else if (isDoubleDouble(r) && !isConstant(r)) {
+        // The product is kept in the product scratch rather than in r.x, so
+        // that the accumulating form r = fma(a, b, r) still reads c.x intact.
+        CodeValue* product = gen::doubleDoubleProductScratch(st);
+        if (product == nullptr) return;
+        emitMul(st, product, a, b, nullptr);
+        emitAdd(st, part(r, 1), product, part(c, 1));
+        emitAdd(st, part(r, 0), product, part(c, 0));
+    } else {
+        for (int i = 0; i < 2; i++) emitFma(st, part(r, i), a, b, part(c, i));
     }
-    if (isComplex(a) || isComplex(b) || isComplex(c)) {
+}
+
+// Folds a * b + c into a constant result; every operand must be a constant.
+void foldFmaInto(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b, const CodeValue* c) {
+    if (!allConstant(a, b, c)) {
         refuse(st);
         return;
     }
-    if (isConstant(r)) {
-        if (!allConstant(a, b, c)) {
-            refuse(st);
-            return;
-        }
-        Number n;
-        if (gen::foldFma(st, gen::numberOf(a), gen::numberOf(b), gen::numberOf(c), isInteger(r),
-                         isDoubleDouble(r), &n))
-            gen::storeNumber(st, r, n);
-        return;
+    Number n;
+    if (gen::foldFma(st, gen::numberOf(a), gen::numberOf(b), gen::numberOf(c), isInteger(r), isDoubleDouble(r),
+                     &n))
+        gen::storeNumber(st, r, n);
+}
+
+// The right-hand side when a and b are constants: their product as a
+// literal, plus c (folded in too when c is a constant).
+bool appendConstantProductPlus(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b,
+                               const CodeValue* c) {
+    Number product;
+    if (!foldLiteral(st, Op::Mul, a, b, &product)) return false;
+    if (!isConstant(c)) {
+        gen::appendLiteral(st, r->type, product);
+        appendFormatted(st, " + ");
+        appendOperand(st, r, c);
+        return true;
     }
-    if (isDoubleDouble(r)) {
-        gen::emitDoubleDoubleFma(st, r, a, b, c);
-        return;
-    }
+    Number cn = gen::numberOf(c), sum;
+    if (!gen::foldBinary(st, Op::Add, product, cn, product.integer && cn.integer, false, &sum)) return false;
+    gen::appendLiteral(st, r->type, sum);
+    return true;
+}
+
+// "r = fma(a, b, c);\n"; fma() has no integer overloads, so an index result
+// is written as "r = a * b + c;\n".
+void writeFma(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b, const CodeValue* c) {
     appendFormatted(st, "%s = ", r->name);
     if (allConstant(a, b)) {
-        Number product;
-        if (!foldLiteral(st, Op::Mul, a, b, &product)) return;
-        if (isConstant(c)) {
-            Number cn = gen::numberOf(c), sum;
-            if (!gen::foldBinary(st, Op::Add, product, cn, product.integer && cn.integer, false, &sum)) return;
-            gen::appendLiteral(st, r->type, sum);
-        } else {
-            gen::appendLiteral(st, r->type, product);
-            appendFormatted(st, " + ");
-            appendOperand(st, r, c);
-        }
+        if (!appendConstantProductPlus(st, r, a, b, c)) return;
     } else if (isInteger(r)) {
-        // fma() has no integer overloads: an index result is written as a * b + c.
         appendOperand(st, r, a);
         appendFormatted(st, " * ");
         appendOperand(st, r, b);
@@ -320,6 +319,34 @@ void emitFma(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeVal
         appendFormatted(st, ")");
     }
     writeStatementEnd(st);
+}
+
+}  // namespace
+
+void emitFma(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b,
+             const CodeValue* c) {
+    if (!checkAll(st, r, a, b, c)) return;
+    if (isComplex(a) && isComplex(b)) {
+        refuse(st);
+        return;
+    }
+    if (isComplex(r)) {
+        emitComplexFma(st, r, a, b, c);
+        return;
+    }
+    if (isComplex(a) || isComplex(b) || isComplex(c)) {
+        refuse(st);
+        return;
+    }
+    if (isConstant(r)) {
+        foldFmaInto(st, r, a, b, c);
+        return;
+    }
+    if (isDoubleDouble(r)) {
+        gen::emitDoubleDoubleFma(st, r, a, b, c);
+        return;
+    }
+    writeFma(st, r, a, b, c);
 }
 
 void emitDiv(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b) {

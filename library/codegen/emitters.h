@@ -86,16 +86,20 @@ void emitQuickTwoSum(KernelGenState* st, CodeValue* r, const CodeValue* a, const
 void emitTwoProd(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b);
 
 // Closes the block opened just before it when it leaves scope, so blocks pair
-// by construction. Safe after an error: emitEnd does nothing then.
+// by construction; `opened` false (a block opened only on some condition that
+// did not hold) closes nothing. Safe after an error: emitEnd does nothing then.
 class BlockGuard {
 public:
-    explicit BlockGuard(KernelGenState* st) : st_(st) {}
-    ~BlockGuard() { emitEnd(st_); }
+    explicit BlockGuard(KernelGenState* st, bool opened = true) : st_(st), opened_(opened) {}
+    ~BlockGuard() {
+        if (opened_) emitEnd(st_);
+    }
     BlockGuard(const BlockGuard&) = delete;
     BlockGuard& operator=(const BlockGuard&) = delete;
 
 private:
     KernelGenState* st_;
+    bool opened_;
 };
 
 }  // namespace spekt::internal

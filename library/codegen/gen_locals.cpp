@@ -6,6 +6,7 @@
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "codegen/gen_internal.h"
+#include "core/kernel_type_codes.h"
 
 namespace spekt::internal {
 
@@ -47,11 +48,10 @@ CodeValue* declareArray(KernelGenState* st, int64_t count, int32_t type, const c
 
 int64_t atLeastOne(int64_t n) { return n > 0 ? n : 1; }
 
-bool inRange(int64_t type, int64_t low, int64_t high) { return type >= low && type <= high; }
-
 bool usesInoutID2(int64_t type) {
-    return inRange(type, 1210, 1219) || inRange(type, 1310, 1319) || inRange(type, 1410, 1419) ||
-           inRange(type, 1430, 1439);
+    int group = typeGroup((int)type);
+    return group == kGroupCosineIISplit || group == kGroupCosineIIISplit || group == kGroupCosineIVEvenSplit ||
+           group == kGroupCosineIVOddSplit;
 }
 
 bool needsIw(const KernelGenState* st) {
@@ -64,9 +64,18 @@ bool needsIw(const KernelGenState* st) {
 }
 
 bool needsDisableThreads(const KernelGenState* st, int64_t type) {
-    int64_t position = type % 10;
-    return st->transformLength.intValue < st->axisLength.intValue || position == 1 ||
-           position == 2 || st->zeroPadAxis[0] || st->zeroPadAxis[1] || st->zeroPadAxis[2];
+    int position = typePosition((int)type);
+    return st->transformLength.intValue < st->axisLength.intValue || position == kPositionOtherAxis ||
+           position == kPositionAxisZeroLater || st->zeroPadAxis[0] || st->zeroPadAxis[1] || st->zeroPadAxis[2];
+}
+
+// The index scratch and the three work-group shifts every kernel declares.
+void declareScratchAndShiftIndices(KernelGenState* st, int32_t indexVar) {
+    declareLocal(st, &st->tempInt, indexVar, "tempInt");
+    declareLocal(st, &st->tempInt2, indexVar, "tempInt2");
+    declareLocal(st, &st->shiftX, indexVar, "shiftX");
+    declareLocal(st, &st->shiftY, indexVar, "shiftY");
+    declareLocal(st, &st->shiftZ, indexVar, "shiftZ");
 }
 
 void declareDoubleDoubleScratch(KernelGenState* st, int32_t complexVar, int32_t indexVar) {
@@ -155,7 +164,7 @@ void declareKernelLocals(KernelGenState* st, int64_t type) {
     const int32_t realVar = st->realType + 100;
     const int32_t indexVar = st->uintType + 100;
 
-    int64_t registers = st->registersPerThread + ((type == 500 && st->r2cPackingHere == 1) ? 2 : 0);
+    int64_t registers = st->registersPerThread + ((type == kTypeRealForward && st->r2cPackingHere == 1) ? 2 : 0);
     registers *= atLeastOne(st->registerMultiplier);
     if (st->convolutionHere && st->convolutionFeatureCount > 1) registers *= st->convolutionFeatureCount;
     st->tempCount = registers;
@@ -174,11 +183,7 @@ void declareKernelLocals(KernelGenState* st, int64_t type) {
     aliasLocal(st, &st->loc_0, complexVar, "loc_0");
     aliasLocal(st, &st->loc_0x, realVar, "loc_0.x");
 
-    declareLocal(st, &st->tempInt, indexVar, "tempInt");
-    declareLocal(st, &st->tempInt2, indexVar, "tempInt2");
-    declareLocal(st, &st->shiftX, indexVar, "shiftX");
-    declareLocal(st, &st->shiftY, indexVar, "shiftY");
-    declareLocal(st, &st->shiftZ, indexVar, "shiftZ");
+    declareScratchAndShiftIndices(st, indexVar);
     declareRaderTemporaries(st, complexVar);
     if (needsIw(st)) {
         if (st->maxCompositeRadix < 2 || st->locCount < 2)
@@ -207,11 +212,7 @@ void declareRealKernelLocals(KernelGenState* st) {
     st->temp = declareArray(st, st->tempCount, complexVar, "temp_%lli");
     declareLocal(st, &st->w, complexVar, "w");
     declareDoubleDoubleScratch(st, complexVar, indexVar);
-    declareLocal(st, &st->tempInt, indexVar, "tempInt");
-    declareLocal(st, &st->tempInt2, indexVar, "tempInt2");
-    declareLocal(st, &st->shiftX, indexVar, "shiftX");
-    declareLocal(st, &st->shiftY, indexVar, "shiftY");
-    declareLocal(st, &st->shiftZ, indexVar, "shiftZ");
+    declareScratchAndShiftIndices(st, indexVar);
     declareLocal(st, &st->inoutID, indexVar, "inoutID");
     declareLocal(st, &st->inoutID_x, indexVar, "inoutID_x");
     declareLocal(st, &st->inoutID_y, indexVar, "inoutID_y");

@@ -63,6 +63,7 @@ struct DirectionPlan {
     uint64_t uploadLength[4][4];  // length each upload transforms
     uint64_t extraRealKernel;     // axis 0 has the extra real-to-complex kernel
     uint64_t inKernelReal[4];     // the real-to-complex step runs inside the axis kernels
+    uint64_t tempBufferBytes;     // bytes the plan's kernels address in the temporary buffer (offset excluded)
 
     // ---- planner: further outputs of the axis planner ----
 

@@ -1,12 +1,13 @@
-// The long constants of the radix butterflies, kept as decimal text and read
-// with strtold when a kernel is generated, so every precision (double-double
-// included) gets them at full width from one source.
+// The long constants of the library (pi and the radix butterflies' factors),
+// kept as decimal text and read with strtold where they are used, so every
+// precision (double-double included) gets them at full width from one source.
 #pragma once
 
 namespace spekt::internal {
 
 
-// pi, for the host-side twiddles between the sub-butterflies of composite radices.
+// pi: the kernels' stage angles, the twiddle and Rader tables, and the
+// host-side twiddles between the sub-butterflies of composite radices.
 constexpr const char* kPiText = "3.14159265358979323846264338327950288419716939937510";
 
 // Small exact factors and fills.

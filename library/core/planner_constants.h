@@ -37,6 +37,9 @@ constexpr uint64_t kBluesteinPow2OnlyBelow = 128;
 constexpr double kBluesteinKeepFraction = 0.75;
 // Largest prime a padded length found by the search may contain.
 constexpr uint64_t kBluesteinSearchMaxPrime = 7;
+// paddingMaxPrime above 7: integers tried one by one from 2N - 1 before the
+// nearest length of primes up to 7 is taken (keeps the search bounded).
+constexpr uint64_t kSmoothScanSteps = 4096;
 
 // Three-kernel threshold below which the forced three-upload rule is off.
 constexpr uint64_t kThreeUploadMinimumThreshold = 65536;
@@ -74,9 +77,6 @@ constexpr uint64_t kExtraRealGroupThreads = 128;
 constexpr uint32_t kExtraRealRegisters = 4;
 constexpr uint64_t kPushConstantNarrowBytes = 4;
 constexpr uint64_t kPushConstantWideBytes = 8;
-
-// Pi as a decimal string, read with long-double precision for the kernel.
-constexpr const char* kPiText = "3.14159265358979323846264338327950288419716939937510";
 
 // Rader methods of a RaderPrime record.
 constexpr int64_t kRaderViaFft = 0;            // inner FFT of length p - 1

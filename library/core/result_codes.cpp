@@ -1,4 +1,5 @@
-// Text of every result code, for callers and for the suite's messages.
+// Text of every result code of the library, for callers and for the suite's
+// messages (the suite adds the texts of its own codes).
 #include "core/result_text.h"
 
 #include <cstddef>
@@ -28,12 +29,10 @@ const CodeText kCodeTexts[] = {
     {kResultForwardOfInverseOnly, "forward dispatch of an inverseOnly application"},
     {kResultNoContext, "contextRef missing"},
     {kResultSaveAndLoadImage, "saveImage and loadImage both set"},
-    {kResultImageFileMissing, "image file missing"},
     {kResultImageInvalid,
      "application image damaged, truncated, or built for another configuration or device"},
     {kResultHalfNotOnDevice, "half precision requested on a device without cl_khr_fp16"},
     {kResultDoubleNotOnDevice, "double precision requested on a device without cl_khr_fp64"},
-    {kResultImageFileNotWritten, "image file cannot be written"},
     {kResultNoDimensions, "dimensionCount is 0"},
     {kResultNoAxisLength, "axisLength[0] is 0"},
     {kResultZeroBufferSize, "an entry of bufferSizes is 0"},
@@ -49,27 +48,43 @@ const CodeText kCodeTexts[] = {
     {kResultNoImageData, "loadImage without imageData"},
     {kResultNoPaddingTable, "callerPaddingRows without paddingThresholds or paddedLengths"},
     {kResultNoApp, "no TransformApp"},
-    {kResultTempBufferTooSmall, "the caller's temporary buffer is smaller than the plan needs"},
+    {kResultTempBufferTooSmall, "the temporary buffer is smaller than its offset plus the bytes the plan needs"},
     {kResultPaddedLengthTooShort, "a Bluestein padded length is below 2N-1"},
     {kResultMultipleBuffers, "a buffer count above 1 (one buffer per slot is supported)"},
     {kResultCoalescingTooSmall, "coalescingBytes below the size of one compute element"},
     {kResultNoQueue, "no DispatchArgs or no queue at dispatch"},
+    {kResultBufferTooSmall,
+     "the main buffer (bufferSizes or the dispatched cl_mem) is smaller than its offset plus the bytes the layout "
+     "addresses"},
+    {kResultInputBufferTooSmall,
+     "the input buffer (inputBufferSizes or the dispatched cl_mem) is smaller than its offset plus the bytes the "
+     "layout addresses"},
+    {kResultOutputBufferTooSmall,
+     "the output buffer (outputBufferSizes or the dispatched cl_mem) is smaller than its offset plus the bytes the "
+     "layout addresses"},
+    {kResultKernelBufferTooSmall,
+     "the kernel buffer (kernelBufferSizes or the dispatched cl_mem) is smaller than its offset plus the bytes the "
+     "layout addresses"},
+    {kResultOffsetNotWholeElements, "a buffer offset is not a whole number of the buffer's elements"},
+    {kResultNoImageSize, "loadImage with imageSize 0: the number of bytes at imageData must be given"},
+    {kResultLocalMemoryTooSmall, "localMemorySize is below one coalesced transaction of compute elements"},
+    {kResultLocalMemoryTooLarge, "localMemorySize is above the device's local memory"},
+    {kResultShapeTooLarge,
+     "an axis or a padded length is longer than any plan of at most three kernels holds, or a buffer layout "
+     "addresses more than 2^63 - 1 bytes"},
+    {kResultInvalidDirection, "dispatch direction is neither -1 (forward) nor 1 (inverse)"},
+    {kResultOffsetNeedsOffsetsAtDispatch,
+     "a dispatch offset differs from the configured one, which the kernels hold without offsetsAtDispatch"},
+    {kResultBufferSizeUnknown, "the size of a buffer bound at dispatch cannot be read (CL_MEM_SIZE)"},
+    {kResultMultiplierLimitTooLarge, "registerMultiplierLimit is above 16"},
     {kResultNoDecomposition, "no decomposition of an axis into at most three kernels"},
     {kResultNothingToTransform, "the omitted axes leave nothing to transform, or omit axes that must stay"},
     {kResultCreateBufferFailed, "clCreateBuffer failed"},
     {kResultCreateKernelFailed, "clCreateKernel failed"},
-    {kResultFinishFailed, "clFinish failed"},
-    {kResultTransferFailed, "clEnqueueWriteBuffer or clEnqueueReadBuffer failed"},
     {kResultCreateProgramFailed, "program creation from source or binary failed"},
     {kResultBuildProgramFailed, "program build failed"},
     {kResultEnqueueKernelFailed, "clEnqueueNDRangeKernel failed"},
-    {kResultGetPlatformsFailed, "clGetPlatformIDs failed"},
-    {kResultGetDevicesFailed, "clGetDeviceIDs failed"},
-    {kResultCreateContextFailed, "clCreateContext failed"},
     {kResultSetKernelArgFailed, "clSetKernelArg failed"},
-    {kResultCreateQueueFailed, "clCreateCommandQueue failed"},
-    {kResultReleaseQueueFailed, "clReleaseCommandQueue failed"},
-    {kResultListDeviceInfoFailed, "clGetDeviceInfo failed while listing devices"},
     {kResultConfigDeviceInfoFailed, "clGetDeviceInfo failed during configuration"},
 };
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
+#include "core/integer_math.h"
 #include "core/kernel_gen_state.h"
+#include "core/numeric_constants.h"
 
 namespace spekt::internal {
 
@@ -26,7 +29,11 @@ inline CodeValue realImmediate(KernelGenState* st, long double value) {
     return c;
 }
 
-inline int64_t ceilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
+// pi at long-double precision: the state's value, or the shared decimal text
+// for a state that was filled without it.
+inline long double kernelPi(const KernelGenState* st) {
+    return st->piValue != 0 ? st->piValue : std::strtold(kPiText, nullptr);
+}
 
 // Group sizes and lengths, read from the integer constants of the state.
 inline int64_t groupX(const KernelGenState* st) { return st->groupSize[0].intValue; }
@@ -57,6 +64,11 @@ inline void ifLessImmediate(KernelGenState* st, const CodeValue* a, int64_t b) {
 inline void ifGreaterEqualImmediate(KernelGenState* st, const CodeValue* a, int64_t b) {
     CodeValue c = immediate(b);
     emitIfGreaterEqual(st, a, &c);
+}
+// Opens "if (a < b) {" when `when` holds; returns whether a block was opened.
+inline bool openIfLess(KernelGenState* st, bool when, const CodeValue* a, int64_t b) {
+    if (when) ifLessImmediate(st, a, b);
+    return when;
 }
 // Opens "if (disableThreads > 0) {" when some dimension's zero region can
 // switch threads off; returns whether a block was opened.

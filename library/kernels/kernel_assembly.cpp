@@ -3,11 +3,11 @@
 // sub-transform length, twiddle-table offset and base angle.
 #include "kernels/kernel_assembly.h"
 
-#include <cstdlib>
-
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
+#include "core/kernel_type_codes.h"
+#include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 #include "kernels/radix_stage.h"
 #include "kernels/real_steps.h"
@@ -20,18 +20,10 @@ namespace spekt::internal {
 
 namespace {
 
-const char* const kPiText = "3.14159265358979323846264338327950288419716939937510";
-
 // A body step whose generator does not exist yet. Plans that need it are
 // refused at creation; should one get here anyway, the kernel fails with
 // status 6 instead of computing wrong numbers.
 void stepNotBuilt(KernelGenState* st) { setStatus(st, kGenUnsupported); }
-
-bool inRange(int type, int first, int last) { return type >= first && type <= last; }
-
-long double piOf(const KernelGenState* st) {
-    return st->piValue != 0 ? st->piValue : strtold(kPiText, nullptr);
-}
 
 // The buffers the kernel uses must have valid element types.
 void checkBufferTypes(KernelGenState* st) {
@@ -42,19 +34,19 @@ void checkBufferTypes(KernelGenState* st) {
 }
 
 void readInput(KernelGenState* st, int type) {
-    if (type % 10 == 0) emitContiguousReadWrite(st, kMemoryRead, type);
+    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryRead, type);
     else emitStridedReadWrite(st, kMemoryRead, type);
 }
 
 void writeOutput(KernelGenState* st, int type) {
-    if (type % 10 == 0) emitContiguousReadWrite(st, kMemoryWrite, type);
+    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryWrite, type);
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
 // Pre-processing between the read and the first stage, by kernel kind.
 void preProcess(KernelGenState* st, int type) {
-    if (type == 600) emitComplexToRealPacking(st, type);
-    if (st->uploadCount == 1 && inRange(type, 1100, 1439)) stepNotBuilt(st);  // cosine steps
+    if (type == kTypeRealInverse) emitComplexToRealPacking(st, type);
+    if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) stepNotBuilt(st);  // cosine steps
     if (st->useBluestein && st->bluesteinPreMultiplyHere) stepNotBuilt(st);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
 }
@@ -63,8 +55,9 @@ void preProcess(KernelGenState* st, int type) {
 void postProcess(KernelGenState* st, int type) {
     emitUploadTwiddle(st, (int)st->kernelVariant, 1);
     if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
-    if (st->uploadCount == 1 && type == 500 && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
-    if (st->uploadCount == 1 && inRange(type, 1200, 1439)) stepNotBuilt(st);
+    if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
+    int group = typeGroup(type);
+    if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) stepNotBuilt(st);
 }
 
 // The stage loop: each stage gets the product of the earlier radices, its
@@ -73,7 +66,7 @@ void postProcess(KernelGenState* st, int type) {
 void emitStageSequence(KernelGenState* st, int secondPass) {
     int64_t subLength = 1;
     int64_t lutOffset = 0;
-    long double baseAngle = st->inverseStages ? piOf(st) : -piOf(st);
+    long double baseAngle = st->inverseStages ? kernelPi(st) : -kernelPi(st);
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
     for (int64_t i = 0; i < st->stageCount && st->status == 0; i++) {
         int64_t R = st->stageRadix[i];
@@ -94,22 +87,8 @@ void emitStageSequence(KernelGenState* st, int secondPass) {
     }
 }
 
-}  // namespace
-
-ResultCode assembleKernel(KernelGenState* st, int type) {
-    if (st == nullptr) return kGenUnsupported;
-    if (st->status != 0) return (ResultCode)st->status;
-    int variant = type % 10;
-    if (variant == 0 && st->forceStridedAccess) variant = 1;
-    st->kernelVariant = variant;
-
-    emitExtensionPragmas(st);
-    emitRaderConstantTables(st);
-    emitDoubleDoubleTypeWhenUsed(st);
-    emitConversionFunctions(st);
-    emitPushConstantStruct(st);
-    checkBufferTypes(st);
-    emitKernelSignature(st, variant);
+// Everything between the signature's "{" and the closing brace.
+void emitKernelBody(KernelGenState* st, int type) {
     decideDirectInput(st, type);
     decideDirectOutput(st, type);
     declareKernelLocals(st, type);
@@ -124,7 +103,28 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
     if (!st->raderPresent) emitRegisterLayoutConversion(st, 0);
     postProcess(st, type);
     writeOutput(st, type);
-    emitEnd(st);
+}
+
+}  // namespace
+
+ResultCode assembleKernel(KernelGenState* st, int type) {
+    if (st == nullptr) return kGenUnsupported;
+    if (st->status != 0) return (ResultCode)st->status;
+    int variant = typePosition(type);
+    if (variant == kPositionAxisZeroFirst && st->forceStridedAccess) variant = kPositionOtherAxis;
+    st->kernelVariant = variant;
+
+    emitExtensionPragmas(st);
+    emitRaderConstantTables(st);
+    emitDoubleDoubleTypeWhenUsed(st);
+    emitConversionFunctions(st);
+    emitPushConstantStruct(st);
+    checkBufferTypes(st);
+    emitKernelSignature(st, variant);
+    {
+        BlockGuard function(st);
+        emitKernelBody(st, type);
+    }
     ResultCode result = (ResultCode)st->status;
     releaseCoreValues(st);
     return result;

@@ -2,11 +2,11 @@
 // each prime's generator, and (when the kernels live in constants) the Rader
 // kernel of each prime, real and imaginary parts.
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
+#include "kernels/generator_helpers.h"
 #include "kernels/kernel_assembly.h"
 #include "core/kernel_gen_state.h"
 #include "core/rader_prime.h"
@@ -15,8 +15,6 @@ namespace spekt::internal {
 
 
 namespace {
-
-const char* const kPiText = "3.14159265358979323846264338327950288419716939937510";
 
 int64_t powerMod(int64_t g, int64_t e, int64_t p) {
     int64_t r = 1;
@@ -32,7 +30,7 @@ bool kernelEntry(const KernelGenState* st, const RaderPrime& r, int64_t k, bool 
                  double* im) {
     const int64_t p = r.prime;
     if (r.method == 1) {
-        long double pi = st->piValue != 0 ? st->piValue : strtold(kPiText, nullptr);
+        long double pi = kernelPi(st);
         long double angle = 2.0L * (long double)powerMod(r.generator, p - 1 - k, p) * pi / (long double)p;
         *re = (double)cosl(angle);
         *im = (double)-sinl(angle);

@@ -1,5 +1,6 @@
 #include "kernels/radix_butterfly.h"
 
+#include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
 #include "kernels/radix_butterfly_ops.h"
 
@@ -33,7 +34,11 @@ void emitRadixButterfly(KernelGenState* st, int64_t radix, int64_t subLength, in
     (void)lutOffset;  // the stage folded it into LUTId already
     if (st->status != 0) return;
     const RadixWriter* writer = writerOf(radix);
-    if (writer == nullptr) return;
+    if (writer == nullptr) {
+        // A stage without its butterfly would leave its data untransformed.
+        setStatus(st, kGenUnsupported);
+        return;
+    }
     Butterfly b{};
     b.st = st;
     b.registers = registers;

@@ -1,7 +1,7 @@
 // Radix butterflies: the statements with which one thread multiplies the R
 // inputs of one butterfly by the stage's twiddles and computes their R-point
 // DFT in registers. Radices 2 to 16 and 32 are written directly; any other
-// radix writes nothing and leaves the status alone.
+// radix writes nothing and sets status 6.
 #pragma once
 
 #include <cstdint>

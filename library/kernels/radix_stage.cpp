@@ -58,13 +58,7 @@ void sweep(KernelGenState* st, const StageShape& s, const StageCall& c, bool ful
            bool compute) {
     CodeValue subLength = immediate(c.subLength);
     for (int64_t k = 0; k < s.K; k++) {
-        bool guardThreads = s.T != s.width;
-        if (guardThreads) ifLessImmediate(st, s.t, s.T);
-        for (int64_t i = 0; i < s.u / s.R; i++) {
-            int64_t n = (s.u * k) / s.R + i;
-            if (s.R * n * s.T > s.N) continue;
-            bool partial = s.N < s.R * (n + 1) * s.T;
-            if (partial) ifLessImmediate(st, s.t, s.N / s.R - n * s.T);
+        forEachGroupButterfly(st, s, k, [&](int64_t i, int64_t n) {
             addImmediate(st, &st->stageInvocationID, s.t, n * s.T);
             emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
             if (full) {
@@ -82,9 +76,7 @@ void sweep(KernelGenState* st, const StageShape& s, const StageCall& c, bool ful
                 }
             }
             if (compute) butterfly(st, s, c, k, i);
-            if (partial) emitEnd(st);
-        }
-        if (guardThreads) emitEnd(st);
+        });
     }
 }
 
@@ -100,11 +92,9 @@ void copyTableToShared(KernelGenState* st, const StageShape& s, const StageCall&
     int64_t passes = ceilDiv(entries, threads);
     for (int64_t r = 0; r < passes; r++) {
         if (r > 0) addImmediate(st, &st->sdataID, &st->sdataID, threads);
-        bool last = r + 1 == passes;
-        if (last) ifLessImmediate(st, &st->sdataID, entries);
+        BlockGuard lastPass(st, openIfLess(st, r + 1 == passes, &st->sdataID, entries));
         addImmediate(st, &st->inoutID, &st->sdataID, c.lutOffset);
         emitGlobalToShared(st, &st->sdataID, &st->twiddleLUT, &st->inoutID);
-        if (last) emitEnd(st);
     }
 }
 
@@ -125,17 +115,17 @@ void emitRadixStage(KernelGenState* st, int64_t subLength, int64_t lutOffset, do
     bool loads = shared && s.K == 1;
     st->sharedLUT = stageSharesTable(st, s, c) ? 1 : 0;
 
-    bool enabled = openEnabledThreads(st);
-    sweep(st, s, c, true, loads, !st->sharedLUT);
+    {
+        BlockGuard enabled(st, openEnabledThreads(st));
+        sweep(st, s, c, true, loads, !st->sharedLUT);
+    }
     if (st->sharedLUT) {
-        if (enabled) emitEnd(st);
         emitBarrier(st);
         copyTableToShared(st, s, c);
         emitBarrier(st);
-        enabled = openEnabledThreads(st);
+        BlockGuard enabled(st, openEnabledThreads(st));
         sweep(st, s, c, false, false, true);
     }
-    if (enabled) emitEnd(st);
     if (s.strided && subLength == 1) setIntConstant(&st->sharedStride, groupX(st));
 }
 

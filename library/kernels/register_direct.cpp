@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/kernel_type_codes.h"
+
 namespace spekt::internal {
 
 
@@ -27,43 +29,50 @@ bool lastIsRader(const KernelGenState* st) { return st->stageCount > 0 && st->st
 int64_t groupX(const KernelGenState* st) { return st->groupSize[0].intValue; }
 int64_t groupY(const KernelGenState* st) { return st->groupSize[1].intValue; }
 
+// The strided positions take their registers along y.
+bool stridedPosition(int type) {
+    int v = typePosition(type);
+    return v == kPositionOtherAxis || v == kPositionAxisZeroLater;
+}
+
 }  // namespace
 
 int decideDirectInput(KernelGenState* st, int type) {
-    int v = type % 10, group = type / 10;
+    int group = typeGroup(type);
     int64_t length = transformLengthOf(st);
     int64_t x = groupX(st), y = groupY(st);
     int direct;
-    if (v == 1 || v == 2) {
+    if (stridedPosition(type)) {
         direct = length < 2 ? 1 : (fits(st, firstRadix(st), y) && !firstIsRader(st));
     } else if (y > 1 || (st->r2cInKernel && st->inverse && st->uploadCount == 1 && st->multiKernelRealStyle == 0)) {
         direct = 0;
     } else {
         direct = length < 2 ? 1 : (fits(st, firstRadix(st), x) && !firstIsRader(st));
     }
-    if (st->axisId == 0 && group == 50)
+    if (st->axisId == 0 && group == kGroupRealForward)
         direct = !(st->stridedAxis || y > 1 || length == 1 || !fits(st, firstRadix(st), x) || firstIsRader(st));
-    if (st->axisId == 0 && group == 60) direct = 0;
+    if (st->axisId == 0 && group == kGroupRealInverse) direct = 0;
     if (st->uploadCount == 1) {
-        if (group == 110 || group == 130 || group == 142) direct = 0;
-        if (group == 120 || group == 140) direct = 1;
+        if (group == kGroupCosineI || group == kGroupCosineIII || group == kGroupCosineIVOdd) direct = 0;
+        if (group == kGroupCosineII || group == kGroupCosineIVEven) direct = 1;
     }
     st->directInput = direct;
     return direct;
 }
 
 int decideDirectOutput(KernelGenState* st, int type) {
-    int v = type % 10, group = type / 10;
+    int group = typeGroup(type);
     int64_t length = transformLengthOf(st);
     int64_t x = groupX(st), y = groupY(st);
     int direct;
-    if (v == 1 || v == 2) direct = length < 2 ? 1 : (fits(st, lastRadix(st), y) && !lastIsRader(st));
+    if (stridedPosition(type)) direct = length < 2 ? 1 : (fits(st, lastRadix(st), y) && !lastIsRader(st));
     else if (y > 1) direct = 0;
     else direct = length < 2 ? 1 : (fits(st, lastRadix(st), x) && !lastIsRader(st));
-    if (st->axisId == 0 && group == 50) direct = 0;
-    if (st->axisId == 0 && group == 60)
+    if (st->axisId == 0 && group == kGroupRealForward) direct = 0;
+    if (st->axisId == 0 && group == kGroupRealInverse)
         direct = !(st->stridedAxis || y > 1 || length == 1) && fits(st, lastRadix(st), x) && !lastIsRader(st);
-    if (st->uploadCount == 1 && (group == 110 || group == 120 || group == 130 || group == 140 || group == 142))
+    if (st->uploadCount == 1 && (group == kGroupCosineI || group == kGroupCosineII || group == kGroupCosineIII ||
+                                 group == kGroupCosineIVEven || group == kGroupCosineIVOdd))
         direct = 0;
     st->directOutput = direct;
     return direct;

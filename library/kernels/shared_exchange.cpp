@@ -54,8 +54,10 @@ bool appliesScale(const KernelGenState* st, const ExchangeCall& c, long double n
 }
 
 void scaleRegister(KernelGenState* st, CodeValue* reg, long double n) {
-    CodeValue scale = realImmediate(st, 1.0L / n);
+    CodeValue scale{};
+    setRealConstantPair(st, &scale, immediateRealType(st), highLowReciprocal(n));
     emitMul(st, reg, reg, &scale, nullptr);
+    releaseValue(&scale);
 }
 
 bool exchangeBarrier(const KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
@@ -151,13 +153,7 @@ void gatherGroupOutputs(KernelGenState* st, const StageShape& s) {
 void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, int64_t k, long double n,
                 bool scale) {
     CodeValue subLength = immediate(c.subLength);
-    bool guardThreads = s.T != s.width;
-    if (guardThreads) ifLessImmediate(st, s.t, s.T);
-    for (int64_t i = 0; i < s.u / s.R; i++) {
-        int64_t nb = (s.u * k) / s.R + i;
-        if (s.R * nb * s.T > s.N) continue;
-        bool partial = s.N < s.R * (nb + 1) * s.T;
-        if (partial) ifLessImmediate(st, s.t, s.N / s.R - nb * s.T);
+    forEachGroupButterfly(st, s, k, [&](int64_t i, int64_t) {
         addImmediate(st, &st->stageInvocationID, s.t, i * s.T);
         emitAssign(st, &st->blockInvocationID, &st->stageInvocationID);
         emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
@@ -171,9 +167,7 @@ void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, 
             if (scale) scaleRegister(st, reg, n);
             emitSharedStore(st, &st->sdataID, reg);
         }
-        if (partial) emitEnd(st);
-    }
-    if (guardThreads) emitEnd(st);
+    });
 }
 
 // Group k of the next stage's registers, from its chunk of sdata.
@@ -186,15 +180,12 @@ void loadNextGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& 
     }
     int64_t T2 = ceilDiv(s.N, uNext * s.K);
     // Threads beyond T2 would read past the group's chunk.
-    bool guard = T2 != s.width;
-    if (guard) ifLessImmediate(st, s.t, T2);
-    bool enabled = openEnabledThreads(st);
+    BlockGuard chunk(st, openIfLess(st, T2 != s.width, s.t, T2));
+    BlockGuard enabled(st, openEnabledThreads(st));
     for (int64_t l = 0; l < uNext; l++) {
         sharedPosition(st, s.t, l * T2, &st->combinedID);
         emitSharedLoad(st, &st->temp[k * st->registersPerThread + l], &st->sdataID);
     }
-    if (enabled) emitEnd(st);
-    if (guard) emitEnd(st);
 }
 
 }  // namespace
@@ -216,29 +207,23 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
 
     if (stay) {
         if (!scale) return;
-        bool guard = s.strided && s.u * s.K * groupY(st) > s.N;
-        if (guard) ifLessImmediate(st, s.t, s.T);
-        bool enabled = openEnabledThreads(st);
+        BlockGuard threads(st, openIfLess(st, s.strided && s.u * s.K * groupY(st) > s.N, s.t, s.T));
+        BlockGuard enabled(st, openEnabledThreads(st));
         for (int64_t v = 0; v < s.u * s.K; v++) scaleRegister(st, virtualRegister(st, s, v), n);
-        if (enabled) emitEnd(st);
-        if (guard) emitEnd(st);
         return;
     }
     if (!scale && transposeRegisters(st, s, c)) return;
     gatherGroupOutputs(st, s);
 
     for (int64_t k = 0; k < s.K; k++) {
-        bool chunkGuard = false;
-        if (s.K >= 2) {
-            emitBarrier(st);
-            chunkGuard = s.T * s.u * s.K > s.N;
-            if (chunkGuard) ifLessImmediate(st, s.t, s.T);
+        bool groups = s.K > 1;
+        if (groups) emitBarrier(st);
+        {
+            BlockGuard chunk(st, openIfLess(st, groups && s.T * s.u * s.K > s.N, s.t, s.T));
+            BlockGuard enabled(st, openEnabledThreads(st));
+            storeGroup(st, s, c, k, n, scale);
         }
-        bool enabled = openEnabledThreads(st);
-        storeGroup(st, s, c, k, n, scale);
-        if (enabled) emitEnd(st);
-        if (s.K > 1) {
-            if (chunkGuard) emitEnd(st);
+        if (groups) {
             emitBarrier(st);
             loadNextGroup(st, s, c, k);
         }

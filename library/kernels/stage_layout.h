@@ -53,6 +53,21 @@ inline int64_t butterflyElement(const StageShape& s, int64_t k, int64_t i, int64
     return (s.u * k) / s.R + i + j * ((s.u * s.K) / s.R);
 }
 
+// Calls body(i, n) for each butterfly i of register group k that the stage
+// has, n being its index among all the thread's butterflies: inside
+// "if (t < T)" when some threads hold none, and inside "if (t < N/R - n*T)"
+// for a butterfly that only the first threads hold.
+template <class Body>
+void forEachGroupButterfly(KernelGenState* st, const StageShape& s, int64_t k, Body body) {
+    BlockGuard threads(st, openIfLess(st, s.T != s.width, s.t, s.T));
+    for (int64_t i = 0; i < s.u / s.R; i++) {
+        int64_t n = (s.u * k) / s.R + i;
+        if (s.R * n * s.T > s.N) continue;
+        BlockGuard firstThreads(st, openIfLess(st, s.N < s.R * (n + 1) * s.T, s.t, s.N / s.R - n * s.T));
+        body(i, n);
+    }
+}
+
 // A convolution kernel that runs its stages more than once.
 inline bool convolvesRepeatedly(const KernelGenState* st) {
     return (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) &&

@@ -36,7 +36,7 @@ void twiddleOfElement(KernelGenState* st, int side, int64_t i) {
         return;
     }
     emitMul(st, &st->tempInt, &st->inoutID, &st->tempInt, nullptr);
-    long double pi = st->piValue != 0 ? st->piValue : 3.14159265358979323846264338327950288L;
+    long double pi = kernelPi(st);
     double step = (double)(2.0L * pi / (long double)(lengthOf(st) * st->uploadStride.intValue));
     CodeValue c = realImmediate(st, step);
     emitMul(st, &st->angle, &st->tempInt, &c, nullptr);

@@ -6,6 +6,7 @@
 #include "codegen/gen_core.h"
 #include "planner/launch_geometry.h"
 #include "core/element_sizes.h"
+#include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
 #include "core/planner_constants.h"
 #include "planner/planner_math.h"
@@ -16,35 +17,35 @@ namespace spekt::internal {
 namespace planner {
 namespace {
 
-bool oneOf(int value, std::initializer_list<int> set) {
-    for (int v : set)
-        if (v == value) return true;
-    return false;
-}
-
-// Kernels of these groups (type / 10) read real data in their last upload.
+// Kernels of these groups read real data in their last upload.
 bool readsRealGroup(int group) {
-    return oneOf(group, {50, 70, 110, 111, 120, 121, 130, 131}) || (group >= 140 && group <= 143);
+    return group == kGroupRealForward || group == kGroupRealForwardSplit || isCosineGroup(group);
 }
 
 // Kernels of these groups write real data in their first upload.
 bool writesRealGroup(int group) {
-    return oneOf(group, {60, 80, 110, 111, 120, 121, 130, 131}) || (group >= 140 && group <= 143);
+    return group == kGroupRealInverse || group == kGroupRealInverseSplit || isCosineGroup(group);
+}
+
+// The real step runs on axis 0 only; a real kind on another axis keeps
+// complex data.
+bool realKindOnOtherAxis(int type) {
+    return isRealGroup(typeGroup(type)) && typePosition(type) == kPositionOtherAxis;
 }
 
 }  // namespace
 
 int kernelTypeCode(uint64_t axis, uint64_t upload, uint64_t uploadCount, int inverse, bool inKernelReal,
                    bool multiKernelRealStyle, uint64_t cosineType, uint64_t sineType, uint64_t axisLength) {
-    int type = axis == 0 ? (upload == 0 ? 0 : 2) : 1;
+    int type = axis != 0 ? kPositionOtherAxis : upload == 0 ? kPositionAxisZeroFirst : kPositionAxisZeroLater;
     bool several = uploadCount > 1 || multiKernelRealStyle;
-    if (inKernelReal) type += (inverse ? 600 : 500) + (several ? 200 : 0);
+    if (inKernelReal) type += (inverse ? kTypeRealInverse : kTypeRealForward) + (several ? kTypeRealSplitOffset : 0);
     uint64_t t = cosineType != 0 ? cosineType : sineType;
-    if (t == 1) type += 1100;
-    if (t == 2) type += inverse ? 1300 : 1200;
-    if (t == 3) type += inverse ? 1200 : 1300;
-    if (t == 4) type += axisLength % 2 == 0 ? 1400 : 1420;
-    if (t != 0 && several) type += 10;
+    if (t == 1) type += kTypeCosineI;
+    if (t == 2) type += inverse ? kTypeCosineIII : kTypeCosineII;
+    if (t == 3) type += inverse ? kTypeCosineII : kTypeCosineIII;
+    if (t == 4) type += axisLength % 2 == 0 ? kTypeCosineIVEven : kTypeCosineIVOdd;
+    if (t != 0 && several) type += kTypeCosineSplitOffset;
     return type;
 }
 
@@ -53,7 +54,7 @@ void setLaunchFlags(KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     st->stridedAxis = st->forceStridedAccess || k->axis != 0 || k->index > 0;
     uint64_t x = (uint64_t)st->groupSize[0].intValue, y = (uint64_t)st->groupSize[1].intValue;
-    st->waveCount = (int64_t)ceilQuotient(x * y, std::max<uint64_t>(1, c.waveSize));
+    st->waveCount = (int64_t)ceilDiv(x * y, std::max<uint64_t>(1, c.waveSize));
     ScheduledKernel sk = {k->plan, k->upload, k->axis, k->index,
                           k->chain ? KernelChain::Second : KernelChain::First, k->inverse, 0};
     GroupCounts g = kernelGroupCounts(k->app, sk);
@@ -84,10 +85,11 @@ int setTypeAndMemory(KernelContext* k) {
     int type = kernelTypeCode(k->axis, k->index, k->uploadCount, k->inverse, k->plan->inKernelReal[k->axis] != 0,
                               st->multiKernelRealStyle != 0, c.cosineTransformType, c.sineTransformType,
                               c.axisLength[k->axis]);
-    int group = type / 10;
-    bool realIn = readsRealGroup(group) && k->last && type != 501 && type != 701 && !(k->bluestein && k->chain == 1);
+    int group = typeGroup(type);
+    bool otherAxis = realKindOnOtherAxis(type);
+    bool realIn = readsRealGroup(group) && k->last && !otherAxis && !(k->bluestein && k->chain == 1);
     bool realOut = writesRealGroup(group) &&
-                   ((k->index == 0 && type != 601 && type != 801 &&
+                   ((k->index == 0 && !otherAxis &&
                      !(k->bluestein && k->chain == 0 && k->uploadCount > 1)) ||
                     (k->last && k->bluestein && k->chain == 1));
     st->inputBufferType = realIn ? st->inputMemRealType : st->inputMemComplexType;

@@ -42,7 +42,7 @@ struct Scheduler {
     bool hasSecondChain(const DirectionPlan* plan, uint64_t axis) const {
         return app->usesBluestein[axis] && plan->uploadCount[axis] > 1;
     }
-    // Uploads U-1 down to 0, then the second chain's uploads 1, 2, ...
+    // Uploads uploadCount - 1 down to 0, then the second chain's uploads 1, 2, ...
     void axisDescending(DirectionPlan* plan, uint64_t axis, int inverse) {
         for (uint64_t u = plan->uploadCount[axis]; u-- > 0;)
             add(plan, &plan->uploads[axis][u], axis, u, KernelChain::First, inverse, 0);

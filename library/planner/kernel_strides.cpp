@@ -9,10 +9,11 @@ namespace spekt::internal {
 namespace planner {
 namespace {
 
-// Source of the strides of one side: the configured arrays S[0..3], where
-// S[k-1] is the stride of dimension k and S[D-1] that of one batch entry.
-// An inverse axis 0 whose extra kernel runs first reads what that kernel
-// wrote, not the caller's input (as the buffer roles say).
+// Source of the strides of one side: one of the configured stride arrays,
+// whose entry d - 1 is the stride of dimension d and whose entry
+// dimensionCount - 1 is that of one batch entry. An inverse axis 0 whose
+// extra kernel runs first reads what that kernel wrote, not the caller's
+// input (as the buffer roles say).
 const uint64_t* inputSource(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     bool forwardFirst = !k->inverse && k->axis == k->app->firstAxis && k->last && c.separateInputBuffer;
@@ -49,8 +50,8 @@ void packedSource(const KernelContext* k, uint64_t* packed) {
     }
 }
 
-void layStrides(const KernelContext* k, const uint64_t* S, CodeValue* out) {
-    laySourceStrides(*k->cfg, k->axis, S, out);
+void layStrides(const KernelContext* k, const uint64_t* source, CodeValue* out) {
+    laySourceStrides(*k->cfg, k->axis, source, out);
 }
 
 bool inputPacked(const KernelContext* k) {
@@ -67,8 +68,8 @@ bool outputPacked(const KernelContext* k) {
 
 // Real data seen through the complex layout: strides counted in reals.
 void scaleStrides(const KernelContext* k, CodeValue* strides, bool doubled) {
-    uint64_t D = k->cfg->dimensionCount;
-    for (uint64_t i = 1; i <= D + 1 && i < 6; i++) {
+    uint64_t dims = k->cfg->dimensionCount;
+    for (uint64_t i = 1; i <= dims + 1 && i < 6; i++) {
         if (doubled) strides[i].intValue *= 2;
         if (k->plan->extraRealKernel) strides[i].intValue /= 2;
     }
@@ -83,20 +84,20 @@ bool writesInverseResult(const KernelContext* k) {
 
 // Six strides: 0 the transform's own elements, then the transformed axis
 // first (strided axes), the other dimensions, one batch entry, and one
-// component.
-void laySourceStrides(const TransformConfig& c, uint64_t axis, const uint64_t* S, CodeValue* out) {
-    uint64_t D = c.dimensionCount;
+// component. source[d - 1] is the stride of dimension d.
+void laySourceStrides(const TransformConfig& c, uint64_t axis, const uint64_t* source, CodeValue* out) {
+    uint64_t dims = c.dimensionCount;
     uint64_t strides[6] = {1, 0, 0, 0, 0, 0};
     uint64_t next = 1;
     if (axis == 0) {
-        for (uint64_t d = 1; d < D; d++) strides[next++] = S[d - 1];
+        for (uint64_t d = 1; d < dims; d++) strides[next++] = source[d - 1];
     } else {
-        strides[next++] = S[axis - 1];
-        for (uint64_t d = 1; d < D; d++)
-            if (d != axis) strides[next++] = S[d - 1];
+        strides[next++] = source[axis - 1];
+        for (uint64_t d = 1; d < dims; d++)
+            if (d != axis) strides[next++] = source[d - 1];
     }
-    strides[D] = S[D - 1];
-    if (D + 1 < 6) strides[D + 1] = strides[D] * c.componentCount;
+    strides[dims] = source[dims - 1];
+    if (dims + 1 < 6) strides[dims + 1] = strides[dims] * c.componentCount;
     for (int i = 0; i < 6; i++) setIntConstant(&out[i], (int64_t)strides[i]);
 }
 

@@ -3,20 +3,20 @@
 
 #include <cstdint>
 
+#include "core/integer_math.h"
+
 namespace spekt::internal {
 
 
 namespace planner {
 
 bool isPowerOfTwo(uint64_t x);
-// 2^ceil(log2 x) for x >= 1.
+// 2^ceil(log2 x) for x >= 1; 0 above 2^63, where no such power fits.
 uint64_t nextPowerOfTwo(uint64_t x);
 // floor(log2 x) for x >= 1, 0 for x = 0.
 uint64_t floorLog2(uint64_t x);
 // The largest power of 8 not above x (1 for x < 8).
 uint64_t largestPowerOfEight(uint64_t x);
-// Ceiling of a / b taken in double precision, as the planning rules ask.
-uint64_t ceilQuotient(uint64_t a, uint64_t b);
 // ceil(sqrt(x)) and ceil(cbrt(x)) computed exactly on integers.
 uint64_t ceilSquareRoot(uint64_t x);
 uint64_t ceilCubeRoot(uint64_t x);

@@ -83,7 +83,7 @@ int64_t purePowerOfTwoCount(int64_t k) {
     int64_t best = 1;
     int64_t bestStages = k;
     for (int64_t s = 2; s <= 3; s++) {
-        int64_t stages = (k + s - 1) / s;
+        int64_t stages = (int64_t)ceilDiv(k, s);
         if (stages < bestStages) {
             bestStages = stages;
             best = s;
@@ -216,7 +216,7 @@ void innerRegisters(uint64_t n, int64_t* perRadix, int64_t* minimum, int64_t* ma
         int64_t r = perRadix[i];
         if (r == 0) continue;
         int64_t down = r * (peak / r);
-        int64_t up = r * ((peak + r - 1) / r);
+        int64_t up = r * (int64_t)ceilDiv(peak, r);
         double upRatio = (double)up / peak;
         double downRatio = (double)peak / down;
         perRadix[i] = upRatio > downRatio ? down : up;

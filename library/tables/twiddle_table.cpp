@@ -1,12 +1,11 @@
 #include "tables/twiddle_table.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/app_records.h"
 #include "spekt/spekt.h"
-#include "core/numeric_constants.h"
+#include "core/host_quad.h"
 #include "tables/twiddle_layout.h"
 
 namespace spekt::internal {
@@ -39,14 +38,20 @@ void releaseHost(HostTable* t) {
     t->size = 0;
 }
 
-// Packs (cos, sin) pairs into a fresh host table. Returns 1 on allocation failure.
-ResultCode packHost(const double* values, int64_t entries, int level, HostTable* out) {
+// Packs (cos, sin) pairs, with the low parts of a double-double table, into a
+// fresh host table. Returns 1 on allocation failure.
+ResultCode packHost(const double* values, const double* lows, int64_t entries, int level, HostTable* out) {
     const int64_t entryBytes = twiddleEntryBytes(level);
     out->size = (entries > 0 ? entries : 1) * entryBytes;
     out->bytes = std::calloc(1, static_cast<size_t>(out->size));
     if (out->bytes == nullptr) return kHostAllocationFailed;
-    if (entries > 0) packTwiddleEntries(values, entries, level, out->bytes);
+    if (entries > 0) packTwiddleEntries(values, entries, level, out->bytes, lows);
     return 0;
+}
+
+// Host (cos, sin) high parts and, behind them, their low parts.
+double* allocatePairs(int64_t entries) {
+    return static_cast<double*>(std::malloc(static_cast<size_t>(entries) * 4 * sizeof(double)));
 }
 
 // The table of a main kernel: host values and the offsets of its regions.
@@ -56,14 +61,14 @@ ResultCode mainTable(const TransformApp* app, const KernelGenState* st, TwiddleO
     out->size = 0;
     int32_t status = computeTwiddleTable(st, offsets, nullptr);
     if (status != 0) return status;
+    const int64_t entries = offsets->entryCount;
     double* values = nullptr;
-    if (offsets->entryCount > 0) {
-        values = static_cast<double*>(
-            std::malloc(static_cast<size_t>(offsets->entryCount) * 2 * sizeof(double)));
+    if (entries > 0) {
+        values = allocatePairs(entries);
         if (values == nullptr) return kHostAllocationFailed;
-        computeTwiddleTable(st, offsets, values);
+        computeTwiddleTable(st, offsets, values, values + 2 * entries);
     }
-    ResultCode result = packHost(values, offsets->entryCount, precisionLevelOf(app), out);
+    ResultCode result = packHost(values, values + 2 * entries, entries, precisionLevelOf(app), out);
     std::free(values);
     return result;
 }
@@ -76,16 +81,18 @@ ResultCode realTable(const TransformApp* app, HostTable* out) {
     const int64_t half = static_cast<int64_t>(app->configuration.axisLength[0] / 2);
     double* values = nullptr;
     if (half > 0) {
-        values = static_cast<double*>(std::malloc(static_cast<size_t>(half) * 2 * sizeof(double)));
+        values = allocatePairs(half);
         if (values == nullptr) return kHostAllocationFailed;
-        const double pi = std::strtod(kPiText, nullptr);
+        double* lows = values + 2 * half;
         for (int64_t i = 0; i < half; i++) {
-            const double theta = pi * static_cast<double>(i) / static_cast<double>(half);
-            values[2 * i] = std::cos(theta);
-            values[2 * i + 1] = std::sin(theta);
+            const CosSin w = cosSinPiRatio(i, half);
+            values[2 * i] = w.cos.high;
+            values[2 * i + 1] = w.sin.high;
+            lows[2 * i] = w.cos.low;
+            lows[2 * i + 1] = w.sin.low;
         }
     }
-    ResultCode result = packHost(values, half, precisionLevelOf(app), out);
+    ResultCode result = packHost(values, values + 2 * half, half, precisionLevelOf(app), out);
     std::free(values);
     return result;
 }

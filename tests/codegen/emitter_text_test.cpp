@@ -198,6 +198,17 @@ std::vector<TextCase> textCases() {
              emitIncrement(&h.st, i);
          },
          "if (i < 4) {\ni = i + 1;\n}\n", 0},
+        {"guards close in reverse order; one for a block not opened closes nothing", F,
+         [](GenHarness& h) {
+             CodeValue* i = h.var(kUintVar, "i");
+             emitIfLess(&h.st, i, h.intConst(4));
+             BlockGuard outer(&h.st);
+             BlockGuard skipped(&h.st, false);
+             emitIfGreater(&h.st, i, h.intConst(1));
+             BlockGuard inner(&h.st);
+             emitIncrement(&h.st, i);
+         },
+         "if (i < 4) {\nif (i > 1) {\ni = i + 1;\n}\n}\n", 0},
         {"barrier", F, [](GenHarness& h) { emitBarrier(&h.st); }, "barrier(CLK_LOCAL_MEM_FENCE);\n\n", 0},
 
         // Index arithmetic that must compile: no integer fma() or ceil().
@@ -228,6 +239,24 @@ std::vector<TextCase> textCases() {
              emitCeilDiv(&h.st, x, a, h.var(kFloatVar, "b"));
          },
          "x = fma(a, b, c);\nx = 6.00000000000000000e+00f + a;\nx = ceil(a / b);\n", 0},
+        {"fma with every operand constant folds to one literal", F,
+         [](GenHarness& h) {
+             emitFma(&h.st, h.var(kFloatVar, "x"), h.realConst(2, kFloatConst), h.intConst(3),
+                     h.realConst(1.5, kFloatConst));
+         },
+         "x = 7.50000000000000000e+00f;\n", 0},
+        {"complex fma: real product with a real, then a complex addend", F,
+         [](GenHarness& h) {
+             CodeValue* r = h.var(kFloat2Var, "r");
+             CodeValue* a = h.var(kFloatVar, "a");
+             CodeValue* b = h.var(kFloatVar, "b");
+             emitFma(&h.st, r, a, b, h.var(kFloatVar, "c"));
+             emitFma(&h.st, r, a, b, h.var(kFloat2Var, "z"));
+             emitFma(&h.st, r, h.var(kFloat2Var, "w"), b, h.var(kFloat2Var, "z"));
+         },
+         "r.x = fma(a, b, c);\nr.y = r.x;\nr.x = fma(a, b, z.x);\nr.y = fma(a, b, z.y);\n"
+         "r.x = fma(w.x, b, z.x);\nr.y = fma(w.y, b, z.y);\n",
+         0},
 
         // Other complex forms.
         {"conjugate", F,
@@ -272,6 +301,15 @@ std::vector<TextCase> textCases() {
          [](GenHarness& h) {
              emitFma(&h.st, h.var(kFloat2Var, "r"), h.var(kFloat2Var, "a"), h.var(kFloat2Var, "b"),
                      h.var(kFloat2Var, "c"));
+         },
+         "", 6},
+        {"fma into a constant result from a variable", F,
+         [](GenHarness& h) { emitFma(&h.st, h.blank(31), h.var(kUintVar, "i"), h.intConst(2), h.intConst(3)); },
+         "", 6},
+        {"complex addend into a real fma", F,
+         [](GenHarness& h) {
+             emitFma(&h.st, h.var(kFloatVar, "x"), h.var(kFloatVar, "a"), h.var(kFloatVar, "b"),
+                     h.var(kFloat2Var, "z"));
          },
          "", 6},
         {"plain double into double-double", Q,

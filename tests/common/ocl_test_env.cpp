@@ -44,12 +44,3 @@ const OclTestEnv* oclTestEnv() {
     static const bool available = createEnv(&env);
     return available ? &env : nullptr;
 }
-
-bool getTestDevice(cl_device_id* device, cl_context* context, cl_command_queue* queue) {
-    const OclTestEnv* env = oclTestEnv();
-    if (env == nullptr) return false;
-    *device = env->device;
-    *context = env->context;
-    *queue = env->queue;
-    return true;
-}

@@ -12,14 +12,17 @@ struct OclTestEnv {
     cl_command_queue queue;  // in-order, no properties
 };
 
-// Null when no platform offers a device or the context or queue could not be created.
+// Null when no platform offers a device or the context or queue could not be created. The
+// handles stay owned by the shared environment: do not release them.
 const OclTestEnv* oclTestEnv();
 
-// Fills the three handles and returns true when a device is available; leaves them untouched
-// otherwise. The handles stay owned by the shared environment: do not release them.
-bool getTestDevice(cl_device_id* device, cl_context* context, cl_command_queue* queue);
+// Why a test that needs a device was skipped: the skip is reported, never silent.
+constexpr const char kNoDeviceSkip[] = "no OpenCL device on this machine";
 
-// Inside a GoogleTest body: skip the test when no OpenCL device exists, otherwise declare `env`.
-#define SPEKT_REQUIRE_DEVICE(env)                                        \
-    const OclTestEnv* env = oclTestEnv();                                \
-    if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine"
+// Inside a GoogleTest body or SetUp: skip the test when no OpenCL device exists, otherwise declare
+// `env`. Fixtures that keep the environment write
+//     env = oclTestEnv();
+//     if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
+#define SPEKT_REQUIRE_DEVICE(env)         \
+    const OclTestEnv* env = oclTestEnv(); \
+    if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip

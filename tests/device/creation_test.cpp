@@ -44,16 +44,17 @@ bool deviceHas(cl_device_id device, const char* extension) {
     return extensionListHas(text.c_str(), extension);
 }
 
-TEST_F(Creation, HalfPrecisionNeedsTheDeviceExtension) {
-    if (deviceHas(device, "cl_khr_fp16")) GTEST_SKIP() << "the device has cl_khr_fp16";
+// Half is storage only: vload_half and vstore_half are core OpenCL, so a device without
+// cl_khr_fp16 builds half kernels too.
+TEST_F(Creation, HalfStorageNeedsNoDeviceExtension) {
     TransformConfig c = configOf(256);
     c.precisionHalf = 1;
     testing::internal::CaptureStdout();
     ResultCode r = createTransformApp(&app, c);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r, kResultHalfNotOnDevice);
+    EXPECT_EQ(r, kResultSuccess) << "cl_khr_fp16: " << deviceHas(device, "cl_khr_fp16");
     EXPECT_EQ(out, "") << "no compiler log";
-    EXPECT_TRUE(zeroFilled());
+    destroyTransformApp(&app);
 }
 
 struct Pending {
@@ -71,8 +72,15 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
         {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
         {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
         {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
-        {"double-double", 256, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
-        {"double-double compute", 256, [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
+        // Double-double takes primes from 11 up as Rader stages, whose tables have no low parts yet.
+        {"double-double Rader prime 11", 11, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
+        {"double-double compute Rader prime 13 times 4", 13 * 4,
+         [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
+        {"double-double Bluestein prime 47", 47, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
+        {"double-double on two kernels", 1 << 16, [](TransformConfig& c) {
+             c.localMemorySize = 32768;
+             c.precisionDoubleDouble = 1;
+         }},
         {"Rader prime 17", 17, nullptr},
         {"Rader prime 19 times 8", 19 * 8, nullptr},
         {"Bluestein prime 47", 47, nullptr},

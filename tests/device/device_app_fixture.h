@@ -12,7 +12,7 @@ class DeviceAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
+        if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
         device = env->device;
         context = env->context;
         queue = env->queue;

@@ -2,7 +2,6 @@
 
 #include <fftw3.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -16,10 +15,64 @@ uint64_t systemPoints(const DeviceSystem& s) {
 
 uint64_t systemElements(const DeviceSystem& s) { return systemPoints(s) * (s.batch > 0 ? s.batch : 1); }
 
-uint64_t storedComplexBytes(Storage storage) { return storage == Storage::Double ? 16 : 8; }
+uint64_t storedComplexBytes(Storage storage) {
+    if (storage == Storage::Half) return 4;
+    return storage == Storage::Double ? 16 : 8;
+}
+
+// IEEE half from float, rounded to nearest even (as vstore_half does by default).
+uint16_t halfBits(float f) {
+    uint32_t x;
+    memcpy(&x, &f, 4);
+    const uint32_t sign = (x >> 16) & 0x8000;
+    const int32_t biased = static_cast<int32_t>((x >> 23) & 0xff);
+    uint32_t mantissa = x & 0x7fffff;
+    if (biased == 0xff) return static_cast<uint16_t>(sign | 0x7c00 | (mantissa ? 0x200 : 0));
+    const int32_t exponent = biased - 127 + 15;
+    if (exponent >= 31) return static_cast<uint16_t>(sign | 0x7c00);
+    int shift = 13;
+    uint32_t h = 0;
+    if (exponent <= 0) {
+        if (exponent < -10) return static_cast<uint16_t>(sign);
+        mantissa |= 0x800000;
+        shift = 14 - exponent;
+    } else {
+        h = static_cast<uint32_t>(exponent) << 10;
+    }
+    h |= mantissa >> shift;
+    const uint32_t rest = mantissa & ((1u << shift) - 1), halfway = 1u << (shift - 1);
+    if (rest > halfway || (rest == halfway && (h & 1))) h++;  // a carry moves into the exponent
+    return static_cast<uint16_t>(sign | h);
+}
+
+float halfValue(uint16_t h) {
+    const int exponent = (h >> 10) & 0x1f;
+    const uint32_t mantissa = h & 0x3ff;
+    float v = exponent == 0    ? std::ldexp(static_cast<float>(mantissa), -24)
+              : exponent == 31 ? (mantissa ? NAN : INFINITY)
+                               : std::ldexp(static_cast<float>(mantissa | 0x400), exponent - 25);
+    return (h & 0x8000) ? -v : v;
+}
+
+namespace {
+
+double storedValue(double x, Storage storage) {
+    if (storage == Storage::Double) return x;
+    if (storage == Storage::Half) return halfValue(halfBits(static_cast<float>(x)));
+    return static_cast<float>(x);
+}
+
+}  // namespace
+
+std::vector<Complex> roundedToStorage(const std::vector<Complex>& values, Storage storage) {
+    std::vector<Complex> out(values.size());
+    for (size_t i = 0; i < values.size(); i++)
+        out[i] = Complex(storedValue(values[i].real(), storage), storedValue(values[i].imag(), storage));
+    return out;
+}
 
 std::string describe(const DeviceSystem& s) {
-    static const char* const kStorage[] = {"single", "double", "double compute"};
+    static const char* const kStorage[] = {"single", "double", "double compute", "half"};
     std::string text;
     for (uint64_t a = 0; a < s.dims; a++) text += (a ? "x" : "") + std::to_string(s.lengths[a]);
     text += " batch " + std::to_string(s.batch) + " " + kStorage[static_cast<int>(s.storage)];
@@ -67,24 +120,17 @@ std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Comp
     return out;
 }
 
-double relativeL2(const std::vector<Complex>& a, const std::vector<Complex>& b) {
-    double diff = 0, norm = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
-        diff += std::norm(a[i] - b[i]);
-        norm += std::norm(b[i]);
-    }
-    if (a.size() != b.size()) return INFINITY;
-    return norm > 0 ? std::sqrt(diff / norm) : std::sqrt(diff);
+StoredPrecision storedPrecision(Storage storage) {
+    if (storage == Storage::Half) return StoredPrecision::Half;
+    return storage == Storage::Double ? StoredPrecision::Double : StoredPrecision::Single;
 }
 
-double errorBound(Storage storage, uint64_t points) {
-    double eps = storage == Storage::Double ? DBL_EPSILON : FLT_EPSILON;
-    double log2n = points > 1 ? std::log2(static_cast<double>(points)) : 1.0;
-    return kErrorFactor * eps * std::sqrt(std::max(1.0, log2n));
+double transformErrorBound(const DeviceSystem& s) {
+    return transformErrorBound(storedPrecision(s.storage), systemPoints(s));
 }
 
 namespace {
-double gLargest[3] = {0, 0, 0};
+double gLargest[4] = {0, 0, 0, 0};
 }
 
 void noteError(Storage storage, double error) {
@@ -112,6 +158,10 @@ bool DeviceBuffer::write(cl_command_queue queue, const std::vector<Complex>& val
         if (storage == Storage::Double) {
             double pair[2] = {values[i].real(), values[i].imag()};
             memcpy(raw.data() + 16 * i, pair, 16);
+        } else if (storage == Storage::Half) {
+            uint16_t pair[2] = {halfBits(static_cast<float>(values[i].real())),
+                                halfBits(static_cast<float>(values[i].imag()))};
+            memcpy(raw.data() + 4 * i, pair, 4);
         } else {
             float pair[2] = {static_cast<float>(values[i].real()), static_cast<float>(values[i].imag())};
             memcpy(raw.data() + 8 * i, pair, 8);
@@ -132,6 +182,10 @@ std::vector<Complex> DeviceBuffer::read(cl_command_queue queue, uint64_t count, 
             double pair[2];
             memcpy(pair, raw.data() + 16 * i, 16);
             values[i] = Complex(pair[0], pair[1]);
+        } else if (storage == Storage::Half) {
+            uint16_t pair[2];
+            memcpy(pair, raw.data() + 4 * i, 4);
+            values[i] = Complex(halfValue(pair[0]), halfValue(pair[1]));
         } else {
             float pair[2];
             memcpy(pair, raw.data() + 8 * i, 8);
@@ -159,6 +213,7 @@ TransformConfig baseConfig(const DeviceSystem& s, cl_device_id* device, cl_conte
     c.batchCount = s.batch;
     c.precisionDouble = s.storage == Storage::Double;
     c.precisionDoubleCompute = s.storage == Storage::DoubleCompute;
+    c.precisionHalf = s.storage == Storage::Half;
     c.deviceRef = device;
     c.contextRef = context;
     c.bufferSizes = &buffer->bytes;
@@ -183,7 +238,8 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&)) {
     errors.created = createTransformApp(&app, config);
     if (errors.created != kResultSuccess) return errors;
 
-    std::vector<Complex> input = randomSignal(count, static_cast<uint32_t>(count * 7 + s.dims));
+    std::vector<Complex> input =
+        roundedToStorage(randomSignal(count, static_cast<uint32_t>(count * 7 + s.dims)), s.storage);
     std::vector<Complex> spectrum = fftwReference(s, input, -1);
     DispatchArgs args{};
     cl_command_queue queue = env->queue;
@@ -193,7 +249,8 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&)) {
     clFinish(queue);
     if (errors.dispatched == kResultSuccess) errors.forward = relativeL2(buffer.read(queue, count), spectrum);
 
-    // The inverse starts from the exact spectrum, so its error is its own.
+    // The inverse starts from the stored spectrum, so its error is its own.
+    spectrum = roundedToStorage(spectrum, s.storage);
     buffer.write(queue, spectrum);
     std::vector<Complex> back = fftwReference(s, spectrum, 1);
     if (config.normalizeInverse)

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/error_bound.h"
 #include "spekt/spekt.h"
 
 using Complex = std::complex<double>;
 
-enum class Storage { Single, Double, DoubleCompute };
+// Half keeps half-precision values in memory and computes in single precision.
+enum class Storage { Single, Double, DoubleCompute, Half };
 
 struct DeviceSystem {
     uint64_t dims;
@@ -33,21 +35,24 @@ std::string describe(const DeviceSystem& s);
 // Deterministic pseudo-random complex values in [-1, 1), exactly representable in single precision.
 std::vector<Complex> randomSignal(uint64_t count, uint32_t seed);
 
+// IEEE half bits of a float (rounded to nearest even, as vstore_half does) and the value of half bits.
+uint16_t halfBits(float f);
+float halfValue(uint16_t h);
+
+// The values as the storage keeps them (half rounds to 11 significant bits; the others keep
+// what randomSignal gives exactly, and round a spectrum to their precision).
+std::vector<Complex> roundedToStorage(const std::vector<Complex>& values, Storage storage);
+
 // Reference transform with FFTW (double precision, unnormalised) over the axes that are not
 // omitted; direction -1 forward, 1 inverse.
 std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Complex>& in, int direction,
                                    const uint64_t omit[4] = nullptr);
 
-// ||a - b|| / ||b||.
-double relativeL2(const std::vector<Complex>& a, const std::vector<Complex>& b);
-
-// Largest relative L2 error accepted for a transform of `points` elements along the transformed
-// axes: kErrorFactor * eps * sqrt(max(1, log2(points))), eps the machine epsilon of the storage
-// (double compute with single storage is bounded by the single rounding of the stored values).
-// Seen on PoCL: at most 0.4 * eps * sqrt(log2 N) with twiddle tables, 0.85 with twiddles computed
-// in single precision.
-constexpr double kErrorFactor = 3.0;
-double errorBound(Storage storage, uint64_t points);
+// The precision a storage kind keeps in memory: double compute stores single values, half
+// storage half values.
+StoredPrecision storedPrecision(Storage storage);
+// The shared bound (common/error_bound.h) for the system's stored precision and points.
+double transformErrorBound(const DeviceSystem& s);
 
 // The largest relative error each storage met in this process (for the run summary).
 void noteError(Storage storage, double error);

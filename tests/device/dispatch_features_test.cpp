@@ -43,7 +43,7 @@ TEST_F(DispatchFeatures, BothTwiddleModesMatchFftw) {
         ASSERT_EQ(tables.created, kResultSuccess) << describe(s);
         ASSERT_EQ(computed.dispatched, kResultSuccess) << describe(s);
         ASSERT_EQ(tables.dispatched, kResultSuccess) << describe(s);
-        double bound = errorBound(s.storage, systemPoints(s));
+        double bound = transformErrorBound(s);
         EXPECT_LE(computed.forward, bound) << describe(s) << " computed twiddles";
         EXPECT_LE(computed.inverse, bound) << describe(s) << " computed twiddles";
         EXPECT_LE(tables.forward, bound) << describe(s) << " twiddle tables";
@@ -68,7 +68,7 @@ TEST_F(DispatchFeatures, SeparateInputAndOutputBuffers) {
     std::vector<Complex> x = randomSignal(n, 11);
     in.write(queue, x);
     ASSERT_EQ(forward(), kResultSuccess);
-    double bound = errorBound(s.storage, systemPoints(s));
+    double bound = transformErrorBound(s);
     EXPECT_LE(relativeL2(out.read(queue, n), fftwReference(s, x, -1)), bound);
     EXPECT_EQ(relativeL2(in.read(queue, n), x), 0.0) << "the input stays untouched";
 
@@ -135,7 +135,7 @@ TEST_F(DispatchFeatures, OffsetsCompiledIn) {
     c.bufferOffset = offset;
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
     OffsetCheck check = transformAtOffset(queue, &buffer, &app, &args, offset);
-    EXPECT_LE(check.error, errorBound(k1d.storage, systemPoints(k1d)));
+    EXPECT_LE(check.error, transformErrorBound(k1d));
     EXPECT_TRUE(check.prefixIntact);
 }
 
@@ -147,7 +147,7 @@ TEST_F(DispatchFeatures, OffsetsAtDispatchFollowEveryDispatch) {
     TransformConfig c = baseConfig(k1d, &device, &context, &buffer);
     c.offsetsAtDispatch = 1;
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-    double bound = errorBound(k1d.storage, systemPoints(k1d));
+    double bound = transformErrorBound(k1d);
     args.bufferOffset = offset;
     OffsetCheck shifted = transformAtOffset(queue, &buffer, &app, &args, offset);
     EXPECT_LE(shifted.error, bound);
@@ -169,7 +169,7 @@ TEST_F(DispatchFeatures, WideIndexingWithOffsetsAtDispatch) {
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
     args.bufferOffset = offset;
     OffsetCheck check = transformAtOffset(queue, &buffer, &app, &args, offset);
-    EXPECT_LE(check.error, errorBound(k1d.storage, systemPoints(k1d)));
+    EXPECT_LE(check.error, transformErrorBound(k1d));
     EXPECT_TRUE(check.prefixIntact);
 }
 
@@ -184,7 +184,7 @@ TEST_F(DispatchFeatures, SecondDispatchWithOtherBuffer) {
     ASSERT_EQ(forward(), kResultSuccess);
     args.buffer = &second.mem;
     ASSERT_EQ(forward(), kResultSuccess);
-    double bound = errorBound(k1d.storage, systemPoints(k1d));
+    double bound = transformErrorBound(k1d);
     EXPECT_LE(relativeL2(first.read(queue, n), fftwReference(k1d, x, -1)), bound);
     EXPECT_LE(relativeL2(second.read(queue, n), fftwReference(k1d, y, -1)), bound);
 }
@@ -222,7 +222,9 @@ TEST_F(DispatchFeatures, OmittedAxisIsLeftAlone) {
     buffer.write(queue, x);
     ASSERT_EQ(forward(), kResultSuccess);
     const uint64_t omit[4] = {0, 1, 0, 0};
-    EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, -1, omit)), errorBound(s.storage, 40));
+    const uint64_t transformedPoints = 8 * 5;  // axes 0 and 2
+    EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, -1, omit)),
+              transformErrorBound(storedPrecision(s.storage), transformedPoints));
 }
 
 TEST_F(DispatchFeatures, DirectionOnlyApplications) {
@@ -247,7 +249,7 @@ TEST_F(DispatchFeatures, DirectionOnlyApplications) {
     EXPECT_EQ(forward(), kResultForwardOfInverseOnly);
     EXPECT_EQ(relativeL2(buffer.read(queue, n), x), 0.0);
     EXPECT_EQ(inverse(), kResultSuccess);
-    EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(k1d, x, 1)), errorBound(k1d.storage, 240));
+    EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(k1d, x, 1)), transformErrorBound(k1d));
 }
 
 TEST_F(DispatchFeatures, BufferRolesPrintedPerKernel) {

@@ -86,7 +86,7 @@ void runGrindCase(const GrindCase& g) {
         for (uint64_t b = 0; b < s.batch; b++)
             for (uint64_t i = 2; i < 5; i++) x[b * s.lengths[0] + i] = 0;
     EXPECT_LE(relativeL2(result.read(queue, n, offset), fftwReference(s, x, -1)),
-              errorBound(s.storage, systemPoints(s)))
+              transformErrorBound(s))
         << g.name;
     destroyTransformApp(&app);
 }

@@ -84,7 +84,7 @@ TEST_P(ExtraRealKernel, MatchesTheDefinitionBothWays) {
     std::vector<Complex> z = randomSignal(count, static_cast<uint32_t>(N));
     ASSERT_TRUE(buffer.write(queue, z));
     ASSERT_EQ(runExtraKernel(kForward), kResultSuccess);
-    double bound = errorBound(Storage::Double, N);
+    double bound = transformErrorBound(StoredPrecision::Double, N);
     EXPECT_LE(relativeL2(buffer.read(queue, count), forwardDefinition(z, N, rows)), bound)
         << "forward, N " << N << " table " << table;
 
@@ -100,10 +100,11 @@ TEST_P(ExtraRealKernel, MatchesTheDefinitionBothWays) {
         << "inverse, N " << N << " table " << table;
 }
 
-// N = 2 and 6 are not multiples of 4 (no quarter element), 8 and 12 are; 6 runs two threads per
-// sequence, (0, 3) and (1, 2), 8 two threads of which thread 0 also writes X[2]. Each twiddle
-// source meets both kinds.
+// N = 10 and 14 are not multiples of 4 (no quarter element): 10 runs three threads per sequence,
+// (0, 5), (1, 4) and (2, 3); 8 and 12 are, and thread 0 also writes X[N/4]. Each twiddle source
+// meets both kinds. (Shorter lengths would need less local memory than one coalesced transaction
+// to be planned this way.)
 INSTANTIATE_TEST_SUITE_P(SmallEvenLengths, ExtraRealKernel,
-                         ::testing::Values(ExtraCase{2, -1}, ExtraCase{6, 1}, ExtraCase{8, 1}, ExtraCase{12, -1}));
+                         ::testing::Values(ExtraCase{10, -1}, ExtraCase{14, 1}, ExtraCase{8, 1}, ExtraCase{12, -1}));
 
 }  // namespace

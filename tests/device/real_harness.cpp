@@ -17,13 +17,19 @@ uint64_t rowsOf(const RealSystem& s) {
 
 uint64_t halfLength(const RealSystem& s) { return s.shape.lengths[0] / 2 + 1; }
 
-uint64_t scalarBytes(Storage storage) { return storage == Storage::Double ? 8 : 4; }
+uint64_t scalarBytes(Storage storage) {
+    if (storage == Storage::Half) return 2;
+    return storage == Storage::Double ? 8 : 4;
+}
 
 bool writeScalars(cl_command_queue queue, cl_mem mem, const std::vector<double>& v, Storage storage) {
     std::vector<uint8_t> raw(v.size() * scalarBytes(storage));
     for (size_t i = 0; i < v.size(); i++) {
         if (storage == Storage::Double) {
             memcpy(raw.data() + 8 * i, &v[i], 8);
+        } else if (storage == Storage::Half) {
+            uint16_t h = halfBits(static_cast<float>(v[i]));
+            memcpy(raw.data() + 2 * i, &h, 2);
         } else {
             float f = static_cast<float>(v[i]);
             memcpy(raw.data() + 4 * i, &f, 4);
@@ -40,6 +46,10 @@ std::vector<double> readScalars(cl_command_queue queue, cl_mem mem, uint64_t cou
     for (size_t i = 0; i < count; i++) {
         if (storage == Storage::Double) {
             memcpy(&v[i], raw.data() + 8 * i, 8);
+        } else if (storage == Storage::Half) {
+            uint16_t h;
+            memcpy(&h, raw.data() + 2 * i, 2);
+            v[i] = halfValue(h);
         } else {
             float f;
             memcpy(&f, raw.data() + 4 * i, 4);
@@ -277,7 +287,10 @@ RealRoundErrors runRealRound(const RealSystem& s, void (*tweak)(TransformConfig&
 
     const Storage storage = s.shape.storage;
     const uint64_t rows = rowsOf(s), N = s.shape.lengths[0], H = halfLength(s);
+    // The reals as the storage keeps them, so that the reference transforms the same values.
     std::vector<double> x = randomReals(realElements(s), static_cast<uint32_t>(realElements(s) * 3 + 1));
+    if (storage == Storage::Half)
+        for (double& v : x) v = halfValue(halfBits(static_cast<float>(v)));
     std::vector<Complex> spectrum = fftwRealForward(s, clearedReals(s, x));
     double scale = config.normalizeInverse ? 1.0 / static_cast<double>(systemPoints(s.shape)) : 1.0;
     DispatchArgs args{};
@@ -345,7 +358,7 @@ std::vector<uint8_t> realApplicationImage(const RealSystem& s) {
 void expectRealRoundWithinBound(const RealSystem& s, const RealRoundErrors& e) {
     ASSERT_EQ(e.created, kResultSuccess) << describe(s);
     ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
-    double bound = errorBound(s.shape.storage, systemPoints(s.shape));
+    double bound = transformErrorBound(s.shape);
     EXPECT_LE(e.forward, bound) << describe(s);
     EXPECT_LE(e.inverse, bound) << describe(s);
     EXPECT_LE(e.roundTrip, bound) << describe(s);

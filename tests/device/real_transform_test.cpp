@@ -79,6 +79,38 @@ TEST(RealTransform, NormalizedInverseDividesByTheLength) {
     expectRealRoundWithinBound(extra, runRealRound(extra, [](TransformConfig& c) { c.normalizeInverse = 1; }));
 }
 
+// Half storage (reals and spectra kept in half precision, computed in single) and double-double
+// compute with double storage, both methods. Reals stored in double-double are refused.
+TEST(RealTransform, HalfStorageAndDoubleDoubleCompute) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem half[] = {
+        {{1, {30}, 4, Storage::Half}, OP, 0},
+        {{1, {128}, 2, Storage::Half}, IP, 512},
+    };
+    for (const RealSystem& s : half) expectRealRoundWithinBound(s, runRealRound(s));
+    auto doubleDoubleCompute = [](TransformConfig& c) {
+        c.precisionDouble = 0;
+        c.precisionDoubleDoubleCompute = 1;
+    };
+    const RealSystem doubleDouble[] = {
+        {{1, {30}, 4, D}, OP, 0},
+        {{2, {48, 3}, 1, D}, IP, 1024},
+    };
+    for (const RealSystem& s : doubleDouble) expectRealRoundWithinBound(s, runRealRound(s, doubleDoubleCompute));
+    DeviceSystem stored{1, {16}, 1, D};
+    DeviceBuffer buffer;
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    ASSERT_TRUE(buffer.create(context, (16 / 2 + 1) * 32, D));
+    TransformConfig c = baseConfig(stored, &device, &context, &buffer);
+    c.realToComplex = 1;
+    c.precisionDouble = 0;
+    c.precisionDoubleDouble = 1;
+    TransformApp app{};
+    EXPECT_EQ(createTransformApp(&app, c), kResultNotSupportedYet);
+    destroyTransformApp(&app);
+}
+
 TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
     SPEKT_REQUIRE_DEVICE(env);
     RealSystem s{{1, {24}, 4, D}, IP, 0};

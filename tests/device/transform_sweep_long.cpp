@@ -25,7 +25,7 @@ void sweep(Storage storage) {
         RoundErrors e = runRound(s);
         ASSERT_EQ(e.created, kResultSuccess) << describe(s);
         ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
-        double bound = errorBound(storage, n);
+        double bound = transformErrorBound(storedPrecision(storage), n);
         EXPECT_LE(e.forward, bound) << describe(s);
         EXPECT_LE(e.inverse, bound) << describe(s);
     }

@@ -1,5 +1,5 @@
 // Device results against FFTW: a table of systems, forward and inverse, each within the bound
-// kErrorFactor * eps * sqrt(log2 N) of the relative L2 error (device_harness.h).
+// kErrorFactor * eps * sqrt(log2 N) of the relative L2 error (common/error_bound.h).
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -50,7 +50,7 @@ TEST_P(TransformTable, MatchesFftwBothDirections) {
                                 : runRound(c.system);
     ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
     ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = errorBound(c.system.storage, systemPoints(c.system));
+    double bound = transformErrorBound(c.system);
     EXPECT_LE(e.forward, bound) << describe(c.system);
     EXPECT_LE(e.inverse, bound) << describe(c.system);
 }

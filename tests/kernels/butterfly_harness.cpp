@@ -331,17 +331,6 @@ std::vector<std::complex<long double>> butterflyInputs(size_t count, uint64_t st
     return v;
 }
 
-long double butterflyRelativeL2(const std::vector<std::complex<long double>>& got,
-                                const std::vector<std::complex<long double>>& want) {
-    long double err = 0, norm = 0;
-    for (size_t i = 0; i < want.size(); i++) {
-        err += std::norm(got[i] - want[i]);
-        norm += std::norm(want[i]);
-    }
-    return std::sqrt(err / norm);
-}
-
-long double butterflyBound(int precision, int64_t radix) {
-    const long double eps = precision == 1 ? 1.1920929e-7L : 2.220446049250313e-16L;
-    return 8.0L * eps * (1.0L + std::log2(static_cast<long double>(radix)));
+StoredPrecision butterflyStoredPrecision(int precision) {
+    return precision == 1 ? StoredPrecision::Single : StoredPrecision::Double;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/error_bound.h"
+
 enum class TwiddleSource { Computed, Table, SharedTable };
 
 // Default position of the butterfly inside its sub-transform; its twiddle
@@ -68,10 +70,7 @@ constexpr int64_t kButterflyRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
 // (non-zero): the same on every run.
 std::vector<std::complex<long double>> butterflyInputs(size_t count, uint64_t state);
 
-// Relative L2 distance of `got` from `want`.
-long double butterflyRelativeL2(const std::vector<std::complex<long double>>& got,
-                                const std::vector<std::complex<long double>>& want);
-
-// Relative L2 bound: a few rounding errors per radix-2 level, plus the twiddle
-// (computed in the kernel or rounded into the table). precision 1 float, else double.
-long double butterflyBound(int precision, int64_t radix);
+// The precision a butterfly's result is bounded by (the shared error bound of
+// common/error_bound.h over the radix): 1 single, 2 double, and double for
+// double-double too, whose butterfly constants and table entries are doubles.
+StoredPrecision butterflyStoredPrecision(int precision);

@@ -42,8 +42,8 @@ TEST_P(ButterflySweep, EveryPositionAndSource) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
-                      butterflyBound(precision, radix))
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
+                      transformErrorBound(butterflyStoredPrecision(precision), radix))
                 << "radix " << radix << " subLength " << S << " position " << blocks[m].invocation
                 << (blocks[m].inverse ? " inverse" : " forward") << " source " << static_cast<int>(blocks[m].source);
         }

@@ -11,7 +11,9 @@
 #include "butterfly_harness.h"
 #include "common/ocl_test_env.h"
 #include "codegen/gen_core.h"
+#include "core/host_quad.h"
 #include "core/kernel_gen_state.h"
+#include "core/numeric_constants.h"
 #include "kernels/radix_butterfly.h"
 
 using namespace spekt::internal;
@@ -57,8 +59,8 @@ TEST_P(ButterflyOnDevice, MatchesDirectDft) {
         const ButterflyBlock& b = kAllBlocks[m];
         std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
         std::vector<std::complex<long double>> y(outputs.begin() + m * radix, outputs.begin() + (m + 1) * radix);
-        const long double e = butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
-        EXPECT_LE(e, butterflyBound(precision, radix))
+        const double e = relativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
+        EXPECT_LE(e, transformErrorBound(butterflyStoredPrecision(precision), radix))
             << "radix " << radix << (b.inverse ? " inverse" : " forward") << " subLength " << b.subLength
             << " " << sourceName(b.source) << (precision == 1 ? " float" : " double");
     }
@@ -90,16 +92,16 @@ TEST(ButterflySequence, RaderFormsTwiceInOneKernel) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, twice[m], m), twice[m].inverse)),
-                      butterflyBound(2, radix))
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, twice[m], m), twice[m].inverse)),
+                      transformErrorBound(StoredPrecision::Double, radix))
                 << "radix " << radix << " block " << m;
         }
     }
 }
 
-// A radix outside the list writes nothing and leaves the status alone.
-TEST(ButterflyRules, UnlistedRadixWritesNothing) {
-    for (int64_t radix : {1, 17, 18, 24, 64}) {
+// A radix outside the list writes nothing and stops the kernel with status 6.
+TEST(ButterflyRules, UnlistedRadixWritesNothingAndFails) {
+    for (int64_t radix : {0, 1, 17, 18, 24, 31, 64}) {
         EXPECT_FALSE(isDirectRadix(radix));
         KernelGenState st{};
         st.codeCapacity = 1024;
@@ -107,7 +109,7 @@ TEST(ButterflyRules, UnlistedRadixWritesNothing) {
         CodeValue registers[1]{};
         emitRadixButterfly(&st, radix, 4, 0, -1.0, registers);
         EXPECT_EQ(st.codeLength, 0) << radix;
-        EXPECT_EQ(st.status, 0) << radix;
+        EXPECT_EQ(st.status, 6) << radix;
         releaseCodeBuffer(&st);
     }
     for (int64_t radix : kButterflyRadices) EXPECT_TRUE(isDirectRadix(radix));
@@ -120,9 +122,33 @@ TEST(ButterflyRules, DoubleDoubleNeedsTheTable) {
     EXPECT_EQ(computed.status, 6);
 }
 
+// Every butterfly constant of a double-double kernel is a (high, low) pair read in quadruple
+// precision: the low part of -sin(2pi/3) (radix 3), sqrt(1/2) (radix 8), the Rader-form
+// cosines (radix 7) and the host twiddles of a composite radix (radix 10) appear as literals.
+TEST(ButterflyRules, DoubleDoubleConstantsCarryTheirLowParts) {
+    struct Row {
+        int64_t radix;
+        HighLow constant;
+    };
+    const Row rows[] = {{3, highLowFromDecimal(kRadix3Sin)},
+                        {8, highLowFromDecimal(kSqrtHalf)},
+                        {7, highLowFromDecimal(kRader7Cos[0])},
+                        {10, cosSinPiRatio(2, 5).cos}};
+    for (const Row& row : rows) {
+        ButterflyKernel kernel = generateButterflyKernel(row.radix, 3, {{1, 1, TwiddleSource::Table}});
+        ASSERT_EQ(kernel.status, 0) << row.radix;
+        ASSERT_NE(row.constant.low, 0.0) << row.radix;
+        char high[64], low[64];
+        snprintf(high, sizeof high, "%.17Le", static_cast<long double>(row.constant.high));
+        snprintf(low, sizeof low, "%.17Le", static_cast<long double>(row.constant.low));
+        EXPECT_NE(kernel.butterflies[0].find(high), std::string::npos) << row.radix << " " << high;
+        EXPECT_NE(kernel.butterflies[0].find(low), std::string::npos) << row.radix << " " << low;
+    }
+}
+
 // Double-double butterflies with table twiddles, through the double-double
 // emitters. The butterfly constants and table entries are doubles, so the
-// bound is that of double precision.
+// bound is that of double precision (butterflyStoredPrecision).
 TEST(ButterflyOnDeviceDoubleDouble, MatchesDirectDft) {
     SPEKT_REQUIRE_DEVICE(env);
     const std::vector<ButterflyBlock> blocks = {{0, 1, TwiddleSource::Table},
@@ -140,8 +166,8 @@ TEST(ButterflyOnDeviceDoubleDouble, MatchesDirectDft) {
             std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
             std::vector<std::complex<long double>> y(outputs.begin() + m * radix,
                                                      outputs.begin() + (m + 1) * radix);
-            EXPECT_LE(butterflyRelativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
-                      butterflyBound(2, radix))
+            EXPECT_LE(relativeL2(y, referenceButterfly(x, blockAngle(kernel, blocks[m], m), blocks[m].inverse)),
+                      transformErrorBound(butterflyStoredPrecision(3), radix))
                 << "radix " << radix << " block " << m;
         }
     }

@@ -1,12 +1,10 @@
 // The long sweep of single generated kernels: every length from 2 to 4096
 // whose factors are all direct radices, on the contiguous and the strided
 // axis, with computed and table twiddles in turn. Same bound as the default
-// tests: 8 * eps * log2(N) on the relative L2 error against FFTW in double.
+// tests: the shared error bound (common/error_bound.h) against FFTW in double.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "common/ocl_test_env.h"
@@ -55,8 +53,7 @@ TEST_P(EverySmoothLength, MatchesFftw) {
     std::string error;
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
     ASSERT_FALSE(output.empty()) << error;
-    double bound = 8 * FLT_EPSILON * std::log2((double)n);
-    EXPECT_LT(relativeError(output, referenceTransform(c, input)), bound)
+    EXPECT_LE(relativeL2(output, referenceTransform(c, input)), transformErrorBound(storedPrecision(c), n))
         << "axis " << c.axis << " table " << c.twiddleTable << " inverse " << c.inverse;
 }
 

@@ -1,21 +1,12 @@
 // Generated kernels run on the device: each case builds one Spekt_main with
-// plain OpenCL and compares its result with a long-double DFT. The bound on
-// the relative L2 error is 8 * eps * log2(N) with eps of the compute or
-// storage precision, whichever is coarser.
+// plain OpenCL and compares its result with FFTW in double, within the shared
+// error bound (common/error_bound.h) of the stored precision.
 #include <gtest/gtest.h>
-
-#include <cfloat>
-#include <cmath>
 
 #include "common/ocl_test_env.h"
 #include "kernel_fixture.h"
 
 namespace {
-
-double tolerance(const KernelCase& c) {
-    double eps = (c.precision == 2 || c.precision == 23) ? DBL_EPSILON : FLT_EPSILON;
-    return 8 * eps * std::log2((double)std::max<int64_t>(c.length, 2));
-}
 
 std::string describe(const KernelCase& c) {
     return "N=" + std::to_string(c.length) + " axis=" + std::to_string(c.axis) +
@@ -37,8 +28,9 @@ double runCase(const KernelCase& c) {
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
     EXPECT_FALSE(output.empty()) << describe(c) << ": " << error << "\n" << k.source;
     if (output.empty()) return -1;
-    double err = relativeError(output, expectedOutput(c, input));
-    EXPECT_LT(err, tolerance(c)) << describe(c) << "\n" << (err > 1 ? k.source : std::string());
+    double err = relativeL2(output, expectedOutput(c, input));
+    EXPECT_LE(err, transformErrorBound(storedPrecision(c), c.length))
+        << describe(c) << "\n" << (err > 1 ? k.source : std::string());
     return err;
 }
 

@@ -268,12 +268,7 @@ std::vector<std::complex<double>> expectedOutput(const KernelCase& c,
     return out;
 }
 
-double relativeError(const std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& b) {
-    long double num = 0, den = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
-        num += std::norm(std::complex<long double>(a[i] - b[i]));
-        den += std::norm(std::complex<long double>(b[i]));
-    }
-    if (a.size() != b.size()) return INFINITY;
-    return den > 0 ? (double)sqrtl(num / den) : (double)sqrtl(num);
+StoredPrecision storedPrecision(const KernelCase& c) {
+    if (c.precision == 0) return StoredPrecision::Half;
+    return c.precision == 2 || c.precision == 23 ? StoredPrecision::Double : StoredPrecision::Single;
 }

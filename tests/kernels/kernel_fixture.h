@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/error_bound.h"
+
 struct KernelCase {
     int64_t length = 8;      // transform length N
     int axis = 0;            // 0: contiguous kernel (type 0); 1: strided kernel (type 1)
@@ -81,8 +83,9 @@ std::vector<std::complex<double>> expectedOutput(const KernelCase& c,
 // Value a separate output buffer holds before the kernel runs.
 constexpr double kOutputSentinel = 5;
 
-// Relative L2 error of a against b.
-double relativeError(const std::vector<std::complex<double>>& a, const std::vector<std::complex<double>>& b);
+// The precision the case's result is stored in (compute in double-double or double with
+// narrower memory is bounded by the memory), for the shared error bound.
+StoredPrecision storedPrecision(const KernelCase& c);
 
 // Reproducible pseudo-random input of n complex values in [-1, 1).
 std::vector<std::complex<double>> randomInput(size_t n, unsigned seed);

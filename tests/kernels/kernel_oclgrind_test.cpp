@@ -5,8 +5,6 @@
 // oclgrind exits 0 even when it reports errors, so its log is read.
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
 #include <string>
 
 #include "common/ocl_test_env.h"
@@ -63,8 +61,8 @@ TEST(DISABLED_KernelsUnderOclgrind, Cases) {
         std::string error;
         std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
         ASSERT_FALSE(output.empty()) << error;
-        double eps = c.precision == 2 ? DBL_EPSILON : FLT_EPSILON;
-        EXPECT_LT(relativeError(output, expectedOutput(c, input)), 8 * eps * std::log2((double)c.length))
+        EXPECT_LE(relativeL2(output, expectedOutput(c, input)),
+                  transformErrorBound(storedPrecision(c), c.length))
             << "N=" << c.length << " axis " << c.axis;
     }
 }

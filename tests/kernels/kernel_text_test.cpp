@@ -163,11 +163,14 @@ TEST(GeneratedKernelText, PrologueFollowsThePrecisions) {
     half.precision = 0;
     GeneratedKernel h = generateKernel(half);
     ASSERT_EQ(h.status, 0);
-    EXPECT_NE(h.source.find("#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n"), std::string::npos);
-    EXPECT_NE(h.source.find("static __inline__ float2 conv_float2(half2 input)"), std::string::npos);
-    EXPECT_NE(h.source.find("static __inline__ half2 conv_half2(float2 input)"), std::string::npos);
-    EXPECT_NE(h.source.find("= conv_float2(inputs["), std::string::npos);
-    EXPECT_NE(h.source.find("= conv_half2("), std::string::npos);
+    // Half memory is read and written with vload_half2/vstore_half2 through buffers declared
+    // as half: core OpenCL, so neither the extension nor half2 appears.
+    EXPECT_EQ(h.source.find("cl_khr_fp16"), std::string::npos);
+    EXPECT_EQ(h.source.find(" half2"), std::string::npos);
+    EXPECT_NE(h.source.find("__global half* inputs, __global half* outputs"), std::string::npos);
+    EXPECT_NE(h.source.find(" = vload_half2(inoutID, inputs);\n"), std::string::npos);
+    EXPECT_NE(h.source.find("vstore_half2("), std::string::npos);
+    EXPECT_NE(h.source.find(", inoutID, outputs);\n"), std::string::npos);
 
     KernelCase mixed;
     mixed.precision = 12;
@@ -263,12 +266,14 @@ TEST(GeneratedKernelText, StageTableOffsets) {
     EXPECT_NE(third, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    if (oclTestEnv() == nullptr) return;
+    if (oclTestEnv() == nullptr)
+        GTEST_SKIP() << kNoDeviceSkip << ": the text was checked, the kernel was not run";
     std::vector<std::complex<double>> input = randomInput(k.elements, 3);
     std::string error;
     std::vector<std::complex<double>> output = runKernel(c, k, input, &error);
     ASSERT_FALSE(output.empty()) << error;
-    EXPECT_LT(relativeError(output, referenceTransform(c, input)), 1e-5);
+    EXPECT_LE(relativeL2(output, referenceTransform(c, input)),
+              transformErrorBound(storedPrecision(c), c.length));
 }
 
 TEST(GeneratedKernelText, ClangAcceptsEveryKernelOfTheGrid) {
@@ -416,4 +421,31 @@ TEST(GeneratedKernelText, KernelsOfASplitAxis) {
         }
     }
     remove(path.c_str());
+}
+
+// Two register groups whose stage layout needs more registers than a group
+// holds: the layout conversion refuses the kernel (status 6) instead of
+// indexing past the register array.
+TEST(GeneratedKernelText, RegisterGroupsTooSmallForTheStageAreRefused) {
+    struct Row {
+        int64_t length;
+        int axis, precision;
+        int64_t sequences, perGroup;
+    };
+    const Row rows[] = {
+        {9, 1, 2, 7, 1},
+        {10, 1, 1, 7, 3},
+        {12, 1, 12, 6, 2},
+        {7, 0, 1, 9, 2},
+    };
+    for (const Row& row : rows) {
+        KernelCase c;
+        c.length = row.length;
+        c.axis = row.axis;
+        c.precision = row.precision;
+        c.sequences = row.sequences;
+        c.perGroup = row.perGroup;
+        c.multiplier = 2;
+        EXPECT_EQ(generateKernel(c).status, 6) << describe(c);
+    }
 }

@@ -143,4 +143,6 @@ TEST(LibraryKernels, EveryPlannedKernelObeysTheTextualRules) {
     }
     RecordProperty("largestKernelLines", (int)largest);
     printf("largest kernel of the systems: %zu lines\n", largest);
+    // Any failure above still fails the test; the skip only reports the check that did not run.
+    if (!clang) GTEST_SKIP() << "clang not installed: the kernels' rules were checked, their syntax was not";
 }

@@ -58,7 +58,7 @@ TEST(AxisPlanner, VendorRows) {
         {"nvidia", 12288, 2, {128, 96}, 12288, false, 1},
     };
     for (const AxisCase& c : cases) {
-        PlannedApp p(config1d(c.length), row(c.device));
+        PlannedApp p(config1d(c.length), vendorRow(c.device));
         ASSERT_EQ(p.planAll(0), 0u) << c.device << " " << c.length;
         const DirectionPlan& d = p.inverse();
         EXPECT_EQ(d.uploadCount[0], c.uploads) << c.device << " " << c.length;
@@ -70,7 +70,7 @@ TEST(AxisPlanner, VendorRows) {
 }
 
 TEST(AxisPlanner, UnusedDimensionIsOneUploadOfLengthOne) {
-    PlannedApp p(config2d(64, 1), row("other"));
+    PlannedApp p(config2d(64, 1), vendorRow("other"));
     ASSERT_EQ(p.planAll(0), 0u);
     const DirectionPlan& d = p.inverse();
     EXPECT_EQ(lengthsOf(d, 1), std::vector<uint64_t>({1}));
@@ -83,7 +83,7 @@ TEST(AxisPlanner, UnusedDimensionIsOneUploadOfLengthOne) {
 TEST(AxisPlanner, MultiplierForLengthsThatAreNotPowersOfTwo) {
     TransformConfig c = config1d(12288);
     c.multiplierForNonPow2 = 1;
-    PlannedApp p(c, row("nvidia"));
+    PlannedApp p(c, vendorRow("nvidia"));
     ASSERT_EQ(p.planAll(0), 0u);
     EXPECT_EQ(lengthsOf(p.inverse(), 0), std::vector<uint64_t>({12288}));
     EXPECT_EQ(p.inverse().uploads[0][0].state.registerMultiplier, 4);
@@ -106,7 +106,7 @@ TEST(AxisPlanner, TwoAndThreeKernelThresholds) {
         TransformConfig c = config1d(t.length);
         c.twoKernelThreshold = t.twoKernelThreshold;
         c.threeKernelThreshold = t.threeKernelThreshold;
-        PlannedApp p(c, row("other"));
+        PlannedApp p(c, vendorRow("other"));
         ASSERT_EQ(p.planAll(0), 0u) << t.length;
         EXPECT_EQ(lengthsOf(p.inverse(), 0), t.lengths) << t.length;
     }
@@ -117,11 +117,11 @@ TEST(AxisPlanner, StridedAxisAndStridedGroupDivisor) {
     // first-kernel capacity of 4096 elements and needs only two.
     TransformConfig c = config2d(64, 1 << 20);
     c.threeKernelThreshold = uint64_t(1) << 30;
-    PlannedApp plain(c, row("other"));
+    PlannedApp plain(c, vendorRow("other"));
     ASSERT_EQ(plain.planAll(0), 0u);
     EXPECT_EQ(lengthsOf(plain.inverse(), 1), std::vector<uint64_t>({64, 256, 64}));
     c.stridedGroupDivisor = 8;
-    PlannedApp divided(c, row("other"));
+    PlannedApp divided(c, vendorRow("other"));
     ASSERT_EQ(divided.planAll(0), 0u);
     EXPECT_EQ(lengthsOf(divided.inverse(), 1), std::vector<uint64_t>({2048, 512}));
     EXPECT_EQ(divided.inverse().uploads[1][0].state.stridedGroupDivisor, 8);
@@ -145,7 +145,7 @@ TEST(AxisPlanner, BluesteinPaddedLengthChoices) {
         TransformConfig c = config1d(47);
         c.forcedPaddedLength = k.forced;
         c.paddingMaxPrime = k.maxPrime;
-        PlannedApp p(c, row("other"));
+        PlannedApp p(c, vendorRow("other"));
         ASSERT_EQ(p.planAll(0), 0u) << k.what;
         EXPECT_EQ(p.inverse().axisSizes[0][0], k.expected) << k.what;
     }
@@ -156,7 +156,7 @@ TEST(AxisPlanner, PaddedLengthBelowTwiceTheLengthIsRejected) {
     // 2N - 1 only when M >= 2N - 1; shorter lengths alias the result.
     TransformConfig forced = config1d(47);
     forced.forcedPaddedLength = 92;
-    PlannedApp a(forced, row("other"));
+    PlannedApp a(forced, vendorRow("other"));
     EXPECT_EQ(a.planAll(0), kResultPaddedLengthTooShort);
 
     uint64_t thresholds[] = {17, 100};
@@ -165,19 +165,19 @@ TEST(AxisPlanner, PaddedLengthBelowTwiceTheLengthIsRejected) {
     table.callerPaddingRows = 2;
     table.paddingThresholds = thresholds;
     table.paddedLengths = shortLengths;
-    PlannedApp b(table, row("other"));
+    PlannedApp b(table, vendorRow("other"));
     EXPECT_EQ(b.planAll(0), kResultPaddedLengthTooShort);
 
     uint64_t goodLengths[] = {96, 256};
     table.paddedLengths = goodLengths;
-    PlannedApp ok(table, row("other"));
+    PlannedApp ok(table, vendorRow("other"));
     ASSERT_EQ(ok.planAll(0), 0u);
     EXPECT_EQ(ok.inverse().axisSizes[0][0], 96u);
 }
 
 TEST(AxisPlanner, TemporaryBufferSize) {
     // 8192 on two kernels: one complex float per element.
-    PlannedApp grown(config1d(8192), row("other"));
+    PlannedApp grown(config1d(8192), vendorRow("other"));
     ASSERT_EQ(grown.planAll(0), 0u);
     EXPECT_EQ(grown.cfg().tempBufferSizes[0], 8192u * 8);
 
@@ -186,22 +186,22 @@ TEST(AxisPlanner, TemporaryBufferSize) {
     TransformConfig c = config1d(8192);
     c.callerTempBuffer = 1;
     c.tempBufferSizes = shortBy1;
-    PlannedApp tooSmall(c, row("other"));
+    PlannedApp tooSmall(c, vendorRow("other"));
     EXPECT_EQ(tooSmall.planAll(0), kResultTempBufferTooSmall);
     c.tempBufferSizes = exact;
-    PlannedApp fits(c, row("other"));
+    PlannedApp fits(c, vendorRow("other"));
     EXPECT_EQ(fits.planAll(0), 0u);
     EXPECT_EQ(exact[0], 8192u * 8);  // a caller's size is never written
 
     // the batch counts, and the extra real kernel's half-length axis one more
     TransformConfig batched = config1d(8192);
     batched.batchCount = 3;
-    PlannedApp b(batched, row("other"));
+    PlannedApp b(batched, vendorRow("other"));
     ASSERT_EQ(b.planAll(0), 0u);
     EXPECT_EQ(b.cfg().tempBufferSizes[0], 3u * 8192 * 8);
     TransformConfig real = config1d(8192);
     real.realToComplex = 1;
-    PlannedApp r(real, row("other"));
+    PlannedApp r(real, vendorRow("other"));
     ASSERT_EQ(r.planAll(0), 0u);
     EXPECT_EQ(r.cfg().tempBufferSizes[0], (4096u + 1) * 8);
 }
@@ -209,14 +209,14 @@ TEST(AxisPlanner, TemporaryBufferSize) {
 TEST(AxisPlanner, EvenRealLengthSplitAndItsAppleException) {
     TransformConfig c = config1d(8192);
     c.realToComplex = 1;
-    PlannedApp other(c, row("other"));
+    PlannedApp other(c, vendorRow("other"));
     ASSERT_EQ(other.planAll(0), 0u);
     EXPECT_EQ(other.inverse().axisSizes[0][0], 4096u);
     EXPECT_EQ(other.inverse().extraRealKernel, 1u);
     EXPECT_EQ(other.inverse().inKernelReal[0], 0u);
     EXPECT_EQ(other.cfg().noEvenLengthSplit, 0u);
 
-    PlannedApp apple(c, row("apple"));
+    PlannedApp apple(c, vendorRow("apple"));
     ASSERT_EQ(apple.planAll(0), 0u);
     EXPECT_EQ(apple.inverse().axisSizes[0][0], 8192u);
     EXPECT_EQ(apple.inverse().extraRealKernel, 0u);
@@ -226,7 +226,7 @@ TEST(AxisPlanner, EvenRealLengthSplitAndItsAppleException) {
     // a length that fits one kernel keeps the in-kernel method everywhere
     TransformConfig small = config1d(1024);
     small.realToComplex = 1;
-    PlannedApp fits(small, row("other"));
+    PlannedApp fits(small, vendorRow("other"));
     ASSERT_EQ(fits.planAll(0), 0u);
     EXPECT_EQ(fits.inverse().inKernelReal[0], 1u);
     EXPECT_EQ(fits.inverse().axisSizes[0][0], 1024u);
@@ -240,13 +240,13 @@ TEST(AxisPlanner, DerivedLengthsOfRealAndCosineTransforms) {
         TransformConfig c = config1d(k.length);
         c.cosineTransformType = k.cosine;
         c.sineTransformType = k.sine;
-        PlannedApp p(c, row("other"));
+        PlannedApp p(c, vendorRow("other"));
         ASSERT_EQ(p.planAll(0), 0u) << k.length;
         EXPECT_EQ(p.inverse().axisSizes[0][0], k.transformed) << "cosine " << k.cosine << " sine " << k.sine;
     }
     TransformConfig real = config2d(64, 32);
     real.realToComplex = 1;
-    PlannedApp p(real, row("other"));
+    PlannedApp p(real, vendorRow("other"));
     ASSERT_EQ(p.planAll(0), 0u);
     EXPECT_EQ(p.inverse().axisSizes[1][0], 33u);
     EXPECT_EQ(p.inverse().axisSizes[1][1], 32u);
@@ -255,7 +255,7 @@ TEST(AxisPlanner, DerivedLengthsOfRealAndCosineTransforms) {
 TEST(AxisPlanner, SmallWorkGroupsLowerTheMultiplicationBound) {
     // 64 threads of 4 elements per transaction: the bound drops to 31 and
     // 47 goes to Bluestein's algorithm.
-    DeviceRow narrow = row("nvidia");
+    DeviceRow narrow = vendorRow("nvidia");
     narrow.maxWorkGroupSize = 64;
     PlannedApp p(config1d(47), narrow);
     ASSERT_EQ(p.planAll(0), 0u);
@@ -264,7 +264,7 @@ TEST(AxisPlanner, SmallWorkGroupsLowerTheMultiplicationBound) {
 }
 
 TEST(AxisPlanner, BluesteinAxisForcesMultiplierLimitOne) {
-    PlannedApp p(config2d(4099, 64), row("nvidia"));
+    PlannedApp p(config2d(4099, 64), vendorRow("nvidia"));
     EXPECT_EQ(p.cfg().registerMultiplierLimit, 4u);
     ASSERT_EQ(p.planAll(0), 0u);
     EXPECT_EQ(p.app.usesBluestein[0], 1u);
@@ -274,7 +274,7 @@ TEST(AxisPlanner, BluesteinAxisForcesMultiplierLimitOne) {
 TEST(AxisPlanner, FourUploadsGive3002AndTheRetryKeepsIt) {
     // 2^28 in 512-element kernels needs four of them; without Rader's
     // algorithm nothing changes for a power of two.
-    PlannedApp p(config1d(uint64_t(1) << 28), row("other"));
+    PlannedApp p(config1d(uint64_t(1) << 28), vendorRow("other"));
     p.plans[0] = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
     EXPECT_EQ(planAxis(&p.app, p.plans[0], 0), kResultNoDecomposition);
     EXPECT_EQ(p.planWithRetry(p.plans[0], 0), kResultNoDecomposition);
@@ -284,7 +284,7 @@ TEST(AxisPlanner, FourUploadsGive3002AndTheRetryKeepsIt) {
 
 TEST(AxisPlanner, RetryBoundsSendRaderPrimesToBluestein) {
     TransformConfig c = config1d(17);
-    PlannedApp p(c, row("other"));
+    PlannedApp p(c, vendorRow("other"));
     p.cfg().raderUpperBound = p.cfg().raderFftLowerBound;
     p.cfg().raderMultiplyBound = p.cfg().firstRaderPrime;
     ASSERT_EQ(p.planAll(0), 0u);
@@ -293,7 +293,7 @@ TEST(AxisPlanner, RetryBoundsSendRaderPrimesToBluestein) {
 }
 
 TEST(AxisPlanner, SecondPlanOfABluesteinAxisSkipsTheScreening) {
-    PlannedApp p(config1d(47), row("other"));
+    PlannedApp p(config1d(47), vendorRow("other"));
     ASSERT_EQ(p.planAll(0), 0u);
     ASSERT_EQ(p.planAll(1), 0u);
     EXPECT_EQ(p.forward().axisSizes[0][0], 125u);
@@ -301,7 +301,7 @@ TEST(AxisPlanner, SecondPlanOfABluesteinAxisSkipsTheScreening) {
 }
 
 TEST(AxisPlanner, ReplanningAnAxisLeavesNothingBehind) {
-    PlannedApp p(config1d(17 * 16), row("other"));
+    PlannedApp p(config1d(17 * 16), vendorRow("other"));
     ASSERT_EQ(p.planAll(0), 0u);
     ASSERT_EQ(p.inverse().uploads[0][0].state.raderCount, 1);
     ASSERT_EQ(planAxis(&p.app, p.plans[0], 0), 0u);
@@ -312,7 +312,7 @@ TEST(AxisPlanner, CosineTypeOneKeepsAnUnusedDimensionAtOne) {
     // 2N - 2 would be 0 for the single element of an unused dimension.
     TransformConfig c = config2d(64, 1);
     c.cosineTransformType = 1;
-    PlannedApp p(c, row("other"));
+    PlannedApp p(c, vendorRow("other"));
     ASSERT_EQ(p.planAll(0), 0u);
     EXPECT_EQ(p.inverse().axisSizes[0][0], 126u);
     EXPECT_EQ(lengthsOf(p.inverse(), 1), std::vector<uint64_t>({1}));

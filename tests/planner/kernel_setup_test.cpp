@@ -18,7 +18,7 @@ struct SetUpApp : PlannedApp {
     ResultCode inverseResult, forwardResult;
     SetUpApp(const TransformConfig& c, const DeviceRow& device) : PlannedApp(c, device) {
         inverseResult = planAndSetUp(0);
-        forwardResult = configResult == 0 ? planAndSetUp(1) : configResult;
+        forwardResult = result == 0 ? planAndSetUp(1) : result;
     }
     int type(int inverseFlag, uint64_t axis, uint64_t upload) { return types[inverseFlag ? 0 : 1][axis][upload]; }
     const KernelGenState& st(int inverseFlag, uint64_t axis, uint64_t upload) {
@@ -70,7 +70,7 @@ TEST(KernelSetup, TypeCodes) {
         {"cosine IV odd, axis 1", withCosine(config2d(63, 63), 4), 1, 0, 1421, 1421},
     };
     for (const TypeCase& c : cases) {
-        SetUpApp s(c.config, row("other"));
+        SetUpApp s(c.config, vendorRow("other"));
         ASSERT_EQ(s.inverseResult, 0u) << c.what;
         ASSERT_EQ(s.forwardResult, 0u) << c.what;
         EXPECT_EQ(s.type(0, c.axis, c.upload), c.forwardType) << c.what;
@@ -81,7 +81,7 @@ TEST(KernelSetup, TypeCodes) {
 TEST(KernelSetup, RealDataOnlyAtTheEndsOfARealAxis) {
     // forward: the first kernel dispatched (the last upload) reads reals;
     // inverse: the last kernel dispatched (upload 0) writes reals.
-    SetUpApp s(withReal(config1d(16384), true), row("other"));
+    SetUpApp s(withReal(config1d(16384), true), vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     EXPECT_EQ(s.st(0, 0, 1).inputElementBytes, 4);
     EXPECT_EQ(s.st(0, 0, 0).inputElementBytes, 8);
@@ -94,7 +94,7 @@ TEST(KernelSetup, RealDataOnlyAtTheEndsOfARealAxis) {
 TEST(KernelSetup, HalfPrecisionElementSizes) {
     TransformConfig c = withReal(config1d(64));
     c.precisionHalf = 1;
-    SetUpApp s(c, row("other"));
+    SetUpApp s(c, vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     EXPECT_EQ(s.type(0, 0, 0), 500);
     EXPECT_EQ(s.st(0, 0, 0).inputElementBytes, 2);
@@ -106,20 +106,20 @@ TEST(KernelSetup, HalfPrecisionElementSizes) {
 TEST(KernelSetup, PushConstantsOfDispatchOffsets) {
     TransformConfig c = config1d(64);
     c.offsetsAtDispatch = 1;
-    SetUpApp narrow(c, row("other"));
+    SetUpApp narrow(c, vendorRow("other"));
     ASSERT_EQ(narrow.forwardResult, 0u);
     EXPECT_EQ(narrow.st(0, 0, 0).useInputOffset, 1);
     EXPECT_EQ(narrow.st(0, 0, 0).useOutputOffset, 1);
     EXPECT_EQ(narrow.st(0, 0, 0).pushConstantCount, 8);
     c.wideIndexing = 1;
-    SetUpApp wide(c, row("other"));
+    SetUpApp wide(c, vendorRow("other"));
     EXPECT_EQ(wide.st(0, 0, 0).pushConstantCount, 16);
-    SetUpApp none(config1d(64), row("other"));
+    SetUpApp none(config1d(64), vendorRow("other"));
     EXPECT_EQ(none.st(0, 0, 0).pushConstantCount, 0);
 }
 
 TEST(KernelSetup, SingleUploadBluesteinDoesEverythingInOneKernel) {
-    SetUpApp s(config1d(47), row("other"));
+    SetUpApp s(config1d(47), vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     for (int inverse = 0; inverse < 2; inverse++) {
         const KernelGenState& st = s.st(inverse, 0, 0);
@@ -137,7 +137,7 @@ TEST(KernelSetup, SingleUploadBluesteinDoesEverythingInOneKernel) {
 }
 
 TEST(KernelSetup, TwoUploadBluesteinChains) {
-    SetUpApp s(config1d(4099), row("other"));
+    SetUpApp s(config1d(4099), vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     const DirectionPlan& f = s.forward();
     const KernelGenState& first0 = f.uploads[0][0].state;
@@ -165,7 +165,7 @@ TEST(KernelSetup, TwoUploadBluesteinChains) {
 TEST(KernelSetup, BatchedOneDimensionalTransformIsFolded) {
     TransformConfig c = config1d(64);
     c.batchCount = 64;
-    SetUpApp s(c, row("other"));
+    SetUpApp s(c, vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     EXPECT_EQ(s.cfg().batchCount, 1u);
     EXPECT_EQ(s.app.foldedBatch, 64u);
@@ -176,27 +176,27 @@ TEST(KernelSetup, BatchedOneDimensionalTransformIsFolded) {
     // a second dimension keeps its batch
     TransformConfig two = config2d(64, 2);
     two.batchCount = 64;
-    SetUpApp t(two, row("other"));
+    SetUpApp t(two, vendorRow("other"));
     EXPECT_EQ(t.cfg().batchCount, 64u);
     EXPECT_EQ(t.app.foldedBatch, 0u);
 }
 
 TEST(KernelSetup, StridesOfEachAxis) {
-    SetUpApp s(config2d(64, 64), row("other"));
+    SetUpApp s(config2d(64, 64), vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     EXPECT_EQ(strides(s.st(0, 0, 0).inputStride), std::vector<int64_t>({1, 64, 4096, 4096, 0, 0}));
     EXPECT_EQ(strides(s.st(0, 1, 0).inputStride), std::vector<int64_t>({1, 64, 4096, 4096, 0, 0}));
     // a padded caller layout between the kernels of a two-kernel axis
     TransformConfig padded = config1d(8192);
     padded.bufferStride[0] = 9000;
-    SetUpApp p(padded, row("other"));
+    SetUpApp p(padded, vendorRow("other"));
     ASSERT_EQ(p.forwardResult, 0u);
     EXPECT_EQ(strides(p.st(0, 0, 1).inputStride), std::vector<int64_t>({1, 9000, 9000, 0, 0, 0}));
     EXPECT_EQ(strides(p.st(0, 0, 1).outputStride), std::vector<int64_t>({1, 8192, 8192, 0, 0, 0}));
     EXPECT_EQ(strides(p.st(0, 0, 0).inputStride), std::vector<int64_t>({1, 8192, 8192, 0, 0, 0}));
     EXPECT_EQ(strides(p.st(0, 0, 0).outputStride), std::vector<int64_t>({1, 9000, 9000, 0, 0, 0}));
     // real data read through the complex layout counts reals
-    SetUpApp r(withReal(config1d(64)), row("other"));
+    SetUpApp r(withReal(config1d(64)), vendorRow("other"));
     ASSERT_EQ(r.forwardResult, 0u);
     EXPECT_EQ(strides(r.st(0, 0, 0).inputStride), std::vector<int64_t>({1, 66, 66, 0, 0, 0}));
     EXPECT_EQ(strides(r.st(0, 0, 0).outputStride), std::vector<int64_t>({1, 33, 33, 0, 0, 0}));
@@ -204,7 +204,7 @@ TEST(KernelSetup, StridesOfEachAxis) {
 }
 
 TEST(KernelSetup, WorkGroupSizes) {
-    SetUpApp s(config2d(64, 64), row("other"));
+    SetUpApp s(config2d(64, 64), vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     // axis 1: 64 neighbouring transforms of 8 threads exceed 256, halved
     EXPECT_EQ(s.st(0, 1, 0).groupSize[0].intValue, 32);
@@ -216,7 +216,7 @@ TEST(KernelSetup, WorkGroupSizes) {
     EXPECT_EQ(s.st(0, 0, 0).forceStridedAccess, 1);
     EXPECT_EQ(s.st(0, 0, 0).stridedAxis, 1);
     // one 1024-point transform on NVIDIA: 128 threads, one transform
-    SetUpApp n(config1d(1024), row("nvidia"));
+    SetUpApp n(config1d(1024), vendorRow("nvidia"));
     ASSERT_EQ(n.forwardResult, 0u);
     EXPECT_EQ(n.st(0, 0, 0).groupSize[0].intValue, 128);
     EXPECT_EQ(n.st(0, 0, 0).groupSize[1].intValue, 1);
@@ -225,40 +225,40 @@ TEST(KernelSetup, WorkGroupSizes) {
 }
 
 TEST(KernelSetup, RegisterDirectDecisions) {
-    SetUpApp n(config1d(1024), row("nvidia"));
+    SetUpApp n(config1d(1024), vendorRow("nvidia"));
     ASSERT_EQ(n.forwardResult, 0u);
     KernelGenState& st = n.plans[1]->uploads[0][0].state;
     EXPECT_EQ(decideDirectInput(&st, 0), 1);
     EXPECT_EQ(decideDirectOutput(&st, 0), 1);
     EXPECT_EQ(st.directInput, 1);
     // several transforms per group go through shared memory
-    SetUpApp s(config2d(64, 64), row("other"));
+    SetUpApp s(config2d(64, 64), vendorRow("other"));
     KernelGenState& grouped = s.plans[1]->uploads[0][0].state;
     EXPECT_EQ(decideDirectInput(&grouped, 0), 0);
     EXPECT_EQ(decideDirectOutput(&grouped, 0), 0);
     // the complex-to-real kernel never reads registers directly on axis 0
-    SetUpApp r(withReal(config1d(1024)), row("nvidia"));
+    SetUpApp r(withReal(config1d(1024)), vendorRow("nvidia"));
     KernelGenState& c2r = r.plans[0]->uploads[0][0].state;
     EXPECT_EQ(decideDirectInput(&c2r, 600), 0);
 }
 
 TEST(KernelSetup, TwiddleTableSlotAndFlags) {
-    SetUpApp intel(config1d(64), row("intel"));  // tables by default on Intel
+    SetUpApp intel(config1d(64), vendorRow("intel"));  // tables by default on Intel
     ASSERT_EQ(intel.forwardResult, 0u);
     EXPECT_EQ(intel.st(0, 0, 0).useTwiddleLUT, 1);
     EXPECT_EQ(intel.up(0, 0, 0).slotCount, 3u);
-    SetUpApp other(config1d(64), row("other"));
+    SetUpApp other(config1d(64), vendorRow("other"));
     EXPECT_EQ(other.st(0, 0, 0).useTwiddleLUT, 0);
     EXPECT_EQ(other.up(0, 0, 0).slotCount, 2u);
     // a Rader stage switches the tables on
-    SetUpApp rader(config1d(17), row("other"));
+    SetUpApp rader(config1d(17), vendorRow("other"));
     EXPECT_EQ(rader.cfg().twiddleTableMode, 1);
     EXPECT_EQ(rader.st(0, 0, 0).useRaderPow, 1);
     EXPECT_EQ(rader.st(0, 0, 0).raderPowMode, 2);
 }
 
 TEST(KernelSetup, ExtraRealKernel) {
-    SetUpApp s(withReal(config1d(8192)), row("other"));
+    SetUpApp s(withReal(config1d(8192)), vendorRow("other"));
     ASSERT_EQ(s.forwardResult, 0u);
     for (int inverse = 0; inverse < 2; inverse++) {
         DirectionPlan& d = *s.plans[inverse ? 0 : 1];

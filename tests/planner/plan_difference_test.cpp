@@ -77,7 +77,7 @@ TEST(PlanDifference, AmdDoubleExampleSplitsAxisZeroOnlyInTheSecondPlan) {
     // The inverse plan (first) gives axis 0 one kernel with a multiplier of
     // 2; the Bluestein axis 1 then forces the limit to 1, and the forward
     // plan needs two kernels.
-    PlannedApp p(doubled(config2d(8192, 107)), row("amd"));
+    PlannedApp p(doubled(config2d(8192, 107)), vendorRow("amd"));
     ASSERT_EQ(p.planAll(0), 0u);
     ASSERT_EQ(p.planAll(1), 0u);
     EXPECT_EQ(lengthsOf(p.inverse(), 0), std::vector<uint64_t>({8192}));

@@ -14,7 +14,7 @@ const SweepPrecision kSingle = {"single", false, false};
 TEST(PlanSweep, EveryLengthUpTo4096) {
     for (const char* device : {"nvidia", "other"})
         for (uint64_t n = 2; n <= 4096; n++) {
-            checkLength(row(device), kSingle, n);
+            checkLength(vendorRow(device), kSingle, n);
             if (HasFatalFailure()) return;
         }
 }

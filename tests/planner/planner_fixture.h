@@ -1,6 +1,5 @@
-// Made-up devices and a configured application for planner tests: the
-// configuration step reads the device through DeviceFacts, and the planner
-// itself touches no device, so these tests run without OpenCL hardware.
+// A configured application on a made-up device (common/fake_device.h), planned the way the
+// initialisation plans it, for planner tests without OpenCL hardware.
 #pragma once
 
 #include <cstdlib>
@@ -8,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_device.h"
 #include "app/app_lifecycle.h"
+#include "app/kernel_generation.h"
 #include "core/device_facts.h"
 #include "spekt/spekt.h"
 #include "codegen/gen_core.h"
@@ -21,87 +22,13 @@ using namespace spekt::internal;
 
 namespace plannertest {
 
-constexpr uint64_t kVendorApple = 0x1027F00;
-constexpr uint64_t kVendorOther = 0x1AE0;
-
-inline cl_device_id* fakeDevice() {
-    static cl_device_id device = nullptr;
-    return &device;
-}
-inline cl_context* fakeContext() {
-    static cl_context context = nullptr;
-    return &context;
-}
-
-struct DeviceRow {
-    const char* name;
-    uint64_t vendorId;
-    uint64_t localMemory;
-    uint64_t maxWorkGroupSize;
-};
-
-// The vendor rows of the configuration with typical limits.
-inline const std::vector<DeviceRow>& vendorRows() {
-    static const std::vector<DeviceRow> rows = {
-        {"amd", 0x1002, 65536, 256},     {"nvidia", 0x10DE, 49152, 1024}, {"intel", 0x8086, 65536, 256},
-        {"other", kVendorOther, 32768, 256}, {"apple", kVendorApple, 32768, 1024},
-    };
-    return rows;
-}
-
-inline DeviceFacts factsFor(const DeviceRow& row) {
-    DeviceFacts f;
-    memset(&f, 0, sizeof(f));
-    f.vendorId = row.vendorId;
-    f.maxWorkGroupSize = row.maxWorkGroupSize;
-    f.maxWorkItemDimensions = 3;
-    f.maxWorkItemSizes[0] = row.maxWorkGroupSize;
-    f.maxWorkItemSizes[1] = row.maxWorkGroupSize;
-    f.maxWorkItemSizes[2] = 64;
-    f.localMemorySize = row.localMemory;
-    f.maxComputeUnits = 8;
-    f.hasFp16 = 1;
-    f.hasFp64 = 1;
-    strncpy(f.deviceName, row.name, kDeviceTextBytes - 1);
-    return f;
-}
-
-inline const DeviceRow& row(const char* name) {
-    for (const DeviceRow& r : vendorRows())
-        if (std::string(r.name) == name) return r;
-    abort();
-}
-
-inline TransformConfig config1d(uint64_t length) {
-    TransformConfig c;
-    memset(&c, 0, sizeof(c));
-    c.dimensionCount = 1;
-    c.axisLength[0] = length;
-    c.deviceRef = fakeDevice();
-    c.contextRef = fakeContext();
-    return c;
-}
-
-inline TransformConfig config2d(uint64_t a0, uint64_t a1) {
-    TransformConfig c = config1d(a0);
-    c.dimensionCount = 2;
-    c.axisLength[1] = a1;
-    return c;
-}
-
 // One configured application and its direction plans, planned the way the
 // initialisation plans them (inverse plan first, every axis with the retry
 // without Rader's algorithm after 3002) but without setting up kernels.
-struct PlannedApp {
-    TransformApp app;
-    ResultCode configResult = 0;
+struct PlannedApp : ConfiguredApp {
     DirectionPlan* plans[2] = {nullptr, nullptr};  // [0] inverse (planned first), [1] forward
 
-    PlannedApp(const TransformConfig& c, const DeviceRow& device) {
-        memset(&app, 0, sizeof(app));
-        DeviceFacts f = factsFor(device);
-        configResult = applyConfigurationWithFacts(&app, c, &f);
-    }
+    PlannedApp(const TransformConfig& c, const DeviceRow& device) : ConfiguredApp(c, fakeFacts(device)) {}
     ~PlannedApp() {
         for (DirectionPlan* p : plans) {
             if (p == nullptr) continue;
@@ -115,31 +42,14 @@ struct PlannedApp {
             releaseCoreValues(&p->extraUpload.state);
             free(p);
         }
-        destroyTransformApp(&app);
     }
-    PlannedApp(const PlannedApp&) = delete;
-    PlannedApp& operator=(const PlannedApp&) = delete;
-
-    TransformConfig& cfg() { return app.configuration; }
 
     // Plans one axis with the retry of the initialisation.
-    ResultCode planWithRetry(DirectionPlan* plan, uint64_t axis) {
-        ResultCode r = planAxis(&app, plan, axis);
-        if (r != kResultNoDecomposition) return r;
-        for (int u = 0; u < 4; u++) planner::releaseRaderRecords(&plan->uploads[axis][u].state);
-        TransformConfig& c = app.configuration;
-        uint64_t upper = c.raderUpperBound, multiply = c.raderMultiplyBound;
-        c.raderUpperBound = c.raderFftLowerBound;
-        c.raderMultiplyBound = c.firstRaderPrime;
-        r = planAxis(&app, plan, axis);
-        c.raderUpperBound = upper;
-        c.raderMultiplyBound = multiply;
-        return r;
-    }
+    ResultCode planWithRetry(DirectionPlan* plan, uint64_t axis) { return planAxisWithRetry(&app, plan, axis); }
 
     // Plans every axis of plan slot `which`; returns the first failure.
     ResultCode planAll(int which) {
-        if (configResult != 0) return configResult;
+        if (result != 0) return result;
         if (plans[which] == nullptr) plans[which] = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
         for (uint64_t a = 0; a < app.configuration.dimensionCount; a++) {
             ResultCode r = planWithRetry(plans[which], a);

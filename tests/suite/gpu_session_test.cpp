@@ -202,7 +202,7 @@ class Transfers : public ::testing::Test {
 protected:
     void SetUp() override {
         env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << "no OpenCL device on this machine";
+        if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
         session.platform = env->platform;
         session.device = env->device;
         session.context = env->context;

@@ -109,6 +109,7 @@ TEST_F(SampleRuns, WhichSamplesRun) {
         {"device option alone runs the list", {"-d", "0"}, kDefaultList},
         {"cuFFT benchmark runs nothing", {"-benchmark_cufft", "-X", "64"}, {}},
         {"user benchmark: 200 + precision", {"-benchmark_spekt", "-X", "64", "-P", "2"}, {202}},
+        {"double-double user benchmark", {"-benchmark_spekt", "-X", "64", "-P", "3"}, {203}},
         {"the benchmark path ignores -spekt and -test", {"-benchmark_spekt", "-X", "8", "-spekt", "3", "-test"}, {200}},
     };
     for (const Case& c : cases) {
@@ -161,6 +162,27 @@ TEST_F(SampleRuns, FirstFailureEndsTheRunWithItsCode) {
     log.failure = 2004;
     EXPECT_EQ(run({"-spekt", "7", "-test"}), 2004);
     EXPECT_EQ(numbers(), (std::vector<uint64_t>{7}));
+}
+
+// The failure is named on standard error with the suite's text for its own codes and the
+// library's text for the library's.
+TEST_F(SampleRuns, FailureIsExplainedOnStandardError) {
+    struct Case {
+        ResultCode failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4049, "Sample 5 failed with result code 4049: clReleaseCommandQueue failed\n"},
+        {1011, "Sample 5 failed with result code 1011: image file missing\n"},
+        {2004, "Sample 5 failed with result code 2004: no buffer at dispatch\n"},
+    };
+    for (const Case& c : cases) {
+        log.failingNumber = 5;
+        log.failure = c.failure;
+        testing::internal::CaptureStderr();
+        run({"-spekt", "5"});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
 }
 
 TEST_F(SampleRuns, DeviceIndexReachesTheSession) {

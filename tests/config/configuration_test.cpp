@@ -2,19 +2,18 @@
 // the defaults, omitted axes, strides and the 32-bit indexing decision.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
-#include "fake_device.h"
+#include "common/fake_device.h"
 #include "config/config_constants.h"
 
 using namespace spekt::internal;
 
 namespace {
 
-uint64_t kOneKiB[] = {1024};
+// The bytes of the minimal configuration's data: 1024 single complex elements.
+uint64_t kMinimalBytes[] = {1024 * 8};
 uint64_t kTwoSizes[] = {1024, 1024};
 uint64_t kZeroSecond[] = {1024, 0};
 uint64_t kZeroSize[] = {0};
@@ -67,12 +66,15 @@ const ValidationCase kValidationCases[] = {
      kResultNoDimensions},
     {"five dimensions", [](TransformConfig& c) { c.dimensionCount = 5; }, kResultTooManyDimensions},
     {"no first length", [](TransformConfig& c) { c.axisLength[0] = 0; }, kResultNoAxisLength},
-    {"zero buffer size among two (size check before the count check)",
+    // The count decides before any entry is read: the library cannot know
+    // how many entries the caller's array really holds.
+    {"zero buffer size among two (count check before the sizes are read)",
      [](TransformConfig& c) {
          c.bufferCount = 2;
          c.bufferSizes = kZeroSecond;
      },
-     kResultZeroBufferSize},
+     kResultMultipleBuffers},
+    {"zero buffer size", [](TransformConfig& c) { c.bufferSizes = kZeroSize; }, kResultZeroBufferSize},
     {"two main buffers",
      [](TransformConfig& c) {
          c.bufferCount = 2;
@@ -162,6 +164,7 @@ const ValidationCase kValidationCases[] = {
      [](TransformConfig& c) {
          c.dimensionCount = 2;
          c.axisLength[1] = 8;
+         c.bufferSizes = nullptr;
          c.omitAxis[0] = 1;
          c.omitAxis[1] = 1;
          c.saveImage = 1;
@@ -189,7 +192,7 @@ TEST(Configuration, ValidationInCheckOrder) {
     for (const ValidationCase& row : kValidationCases) {
         TransformConfig c = minimalConfig();
         c.buffer = &kNoMem;
-        c.bufferSizes = kOneKiB;
+        c.bufferSizes = kMinimalBytes;
         row.change(c);
         ConfiguredApp a(c, facts);
         EXPECT_EQ(a.result, row.expected) << row.name;
@@ -356,7 +359,7 @@ TEST(Configuration, KindsForceTheirSettings) {
     TransformConfig c = minimalConfig();
     c.cosineTransformType = 2;
     c.registerMultiplierLimit = 4;
-    ConfiguredApp cosine(c, fakeFacts(0x1234, 0x40000));
+    ConfiguredApp cosine(c, fakeFacts(kFakeVendorId, 0x40000));
     ASSERT_EQ(cosine.result, kResultSuccess);
     EXPECT_EQ(cosine.cfg().localMemorySize, config::kCosineLocalMemoryCap);
     EXPECT_EQ(cosine.cfg().localMemoryPow2, 0x20000u);
@@ -365,7 +368,7 @@ TEST(Configuration, KindsForceTheirSettings) {
 
     // The caller's local memory size wins over the cap.
     c.localMemorySize = 0x30000;
-    ConfiguredApp cosineCaller(c, fakeFacts(0x1234, 0x40000));
+    ConfiguredApp cosineCaller(c, fakeFacts(kFakeVendorId, 0x40000));
     EXPECT_EQ(cosineCaller.cfg().localMemorySize, 0x30000u);
 
     // Convolution: no reordering, the components replace componentCount.
@@ -431,7 +434,7 @@ TEST(Configuration, OmittedAxes) {
         }
         c.realToComplex = row.realToComplex;
         c.convolution = row.convolution;
-        ConfiguredApp a(c, fakeFacts(0x1234));
+        ConfiguredApp a(c, fakeFacts(kFakeVendorId));
         ASSERT_EQ(a.result, row.expected) << row.name;
         if (row.expected != kResultSuccess) continue;
         EXPECT_EQ(a.app.firstAxis, row.firstAxis) << row.name;
@@ -446,7 +449,7 @@ TEST(Configuration, StrideDefaults) {
     c.axisLength[1] = 8;
     c.axisLength[2] = 4;
     c.realToComplex = 1;
-    ConfiguredApp r2c(c, fakeFacts(0x1234));
+    ConfiguredApp r2c(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(r2c.result, kResultSuccess);
     const uint64_t buffer[4] = {33, 264, 1056, 1056};
     const uint64_t inout[4] = {66, 528, 2112, 2112};
@@ -460,7 +463,7 @@ TEST(Configuration, StrideDefaults) {
     // into the next axes.
     c.separateInputBuffer = 1;
     c.bufferStride[1] = 40;
-    ConfiguredApp split(c, fakeFacts(0x1234));
+    ConfiguredApp split(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(split.result, kResultSuccess);
     EXPECT_EQ(split.cfg().inputBufferStride[0], 64u);
     EXPECT_EQ(split.cfg().inputBufferStride[1], 512u);
@@ -534,7 +537,7 @@ TEST(Configuration, WideIndexingDecision) {
     for (const WideCase& row : kWideCases) {
         TransformConfig c = minimalConfig();
         row.change(c);
-        ConfiguredApp a(c, fakeFacts(0x1234));
+        ConfiguredApp a(c, fakeFacts(kFakeVendorId));
         ASSERT_EQ(a.result, kResultSuccess) << row.name;
         EXPECT_EQ(a.cfg().wideIndexing, row.expected) << row.name;
     }
@@ -543,7 +546,7 @@ TEST(Configuration, WideIndexingDecision) {
 TEST(Configuration, WideIndexingSeesBluesteinPadding) {
     TransformConfig c = minimalConfig();
     c.axisLength[0] = uint64_t(1) << 30;  // 2^31 scalars: narrow before planning
-    ConfiguredApp a(c, fakeFacts(0x1234));
+    ConfiguredApp a(c, fakeFacts(kFakeVendorId));
     ASSERT_EQ(a.result, kResultSuccess);
     ASSERT_EQ(a.cfg().wideIndexing, 0u);
     DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
@@ -557,7 +560,7 @@ TEST(Configuration, WideIndexingSeesBluesteinPadding) {
     free(plan);
 
     // The planned temporary buffer alone (single complex, 8 bytes each).
-    ConfiguredApp b(c, fakeFacts(0x1234));
+    ConfiguredApp b(c, fakeFacts(kFakeVendorId));
     DirectionPlan* empty = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
     b.app.configuration.tempBufferSizes[0] = uint64_t(1) << 34;
     refineWideIndexing(&b.app, empty);
@@ -618,46 +621,6 @@ TEST(Configuration, BuiltInPaddingTables) {
     ConfiguredApp own(c, fakeFacts(0x10DE));
     EXPECT_EQ(own.cfg().paddingTableRows, 0u);
     EXPECT_EQ(own.cfg().paddingThresholds, kPaddingThresholds);
-}
-
-// Every code named in the public header has its text (codes are added by
-// several parts of the library; the text table must follow).
-TEST(ResultCodes, EveryNamedCodeHasItsText) {
-    std::ifstream header(std::string(SPEKT_TEST_DIR) + "/../include/spekt/spekt.h");
-    ASSERT_TRUE(header.good());
-    std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
-    // A plain scan instead of std::regex, whose headers warn in the sanitizer build.
-    const std::string prefix = "constexpr ResultCode ";
-    std::string unknown = resultCodeText(123456);
-    int found = 0;
-    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
-        size_t nameStart = at + prefix.size();
-        size_t equals = text.find(" = ", nameStart);
-        size_t semicolon = text.find(';', nameStart);
-        if (equals == std::string::npos || semicolon == std::string::npos || equals > semicolon) continue;
-        std::string name = text.substr(nameStart, equals - nameStart);
-        if (name.rfind("kResult", 0) != 0) continue;
-        ResultCode code = static_cast<ResultCode>(std::stoul(text.substr(equals + 3, semicolon - equals - 3)));
-        EXPECT_NE(unknown, resultCodeText(code)) << name << " = " << code;
-        found++;
-    }
-    EXPECT_GT(found, 50);
-}
-
-TEST(ResultCodes, EveryCodeHasItsText) {
-    const ResultCode codes[] = {0,    1,    2,    3,    4,    6,    7,    8,    9,    1002, 1006, 1007, 1008,
-                                1010, 1011, 1012, 2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010,
-                                2011, 2012, 2013, 2014, 2015, 2016, 2017, 2018, 2019, 3002, 3005, 4001, 4017,
-                                4028, 4029, 4030, 4031, 4039, 4042, 4044, 4045, 4047, 4048, 4049, 4050, 4051};
-    std::string unknown = resultCodeText(123456);
-    for (ResultCode code : codes) {
-        const char* text = resultCodeText(code);
-        ASSERT_NE(text, nullptr);
-        EXPECT_NE(unknown, text) << code;
-    }
-    EXPECT_STREQ(resultCodeText(kResultNoApp), "no TransformApp");
-    EXPECT_STREQ(resultCodeText(kResultNothingToTransform),
-                 "the omitted axes leave nothing to transform, or omit axes that must stay");
 }
 
 }  // namespace

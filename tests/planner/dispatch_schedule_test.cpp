@@ -1,14 +1,13 @@
-// Dispatch internals on hand-made records: kernel order, work-group counts, splitting of counts,
-// push-constant blocks.
+// The dispatch schedule on hand-made records: kernel order, work-group counts and the splitting
+// of counts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "core/element_sizes.h"
-#include "app/dispatch.h"
+#include "planner/kernel_schedule.h"
+#include "planner/launch_geometry.h"
 
 using namespace spekt::internal;
 
@@ -156,45 +155,6 @@ TEST(DispatchSchedule, SplitOfGroupCounts) {
             }
             EXPECT_EQ(total, count) << count << " by " << max;
         }
-}
-
-TEST(DispatchSchedule, PushConstantsInDeclarationOrder) {
-    std::unique_ptr<AxisUpload, void (*)(void*)> u(static_cast<AxisUpload*>(calloc(1, sizeof(AxisUpload))), free);
-    KernelGenState& st = u->state;
-    st.useWorkGroupShift[1] = 1;
-    st.useInputOffset = 1;
-    st.useOutputOffset = 1;
-    st.inputBufferType = 13;   // float2: 8 bytes
-    st.outputBufferType = 23;  // double2: 16 bytes
-    u->boundInputOffset = 80;
-    u->boundOutputOffset = 160;
-    const uint64_t shift[3] = {0, 7, 0};
-    uint8_t block[48];
-    ASSERT_EQ(writePushConstants(u.get(), shift, block), 12u);
-    EXPECT_EQ(pushConstantBlockBytes(u.get()), 12u);
-    uint32_t narrow[3];
-    memcpy(narrow, block, sizeof(narrow));
-    EXPECT_EQ(narrow[0], 7u);
-    EXPECT_EQ(narrow[1], 10u);  // offsets go in elements
-    EXPECT_EQ(narrow[2], 10u);
-
-    st.wideIndexing = 1;
-    ASSERT_EQ(writePushConstants(u.get(), shift, block), 24u);
-    EXPECT_EQ(pushConstantBlockBytes(u.get()), 24u);
-    uint64_t wide[3];
-    memcpy(wide, block, sizeof(wide));
-    EXPECT_EQ(wide[0], 7u);
-    EXPECT_EQ(wide[1], 10u);
-    EXPECT_EQ(wide[2], 10u);
-}
-
-TEST(DispatchSchedule, ElementBytesOfMemoryTypes) {
-    EXPECT_EQ(elementBytesOfType(3), 4u);    // half2
-    EXPECT_EQ(elementBytesOfType(12), 4u);   // float
-    EXPECT_EQ(elementBytesOfType(13), 8u);   // float2
-    EXPECT_EQ(elementBytesOfType(23), 16u);  // double2
-    EXPECT_EQ(elementBytesOfType(33), 32u);  // double-double complex
-    EXPECT_EQ(elementBytesOfType(2), 2u);    // half
 }
 
 }  // namespace

@@ -5,16 +5,14 @@
 #include <string>
 
 #include "app/plan_printer.h"
-#include "planner/planner_fixture.h"
+#include "common/fake_device.h"
 
 using namespace spekt::internal;
 
 namespace {
 
-using namespace plannertest;
-
 std::string explained(const TransformConfig& c, const DeviceRow& device, ResultCode* result) {
-    DeviceFacts f = factsFor(device);
+    DeviceFacts f = fakeFacts(device);
     FILE* out = tmpfile();
     *result = explainPlan(c, &f, out);
     std::string text;
@@ -27,7 +25,7 @@ std::string explained(const TransformConfig& c, const DeviceRow& device, ResultC
 
 TEST(PlanPrinter, ExplainsBothPlansWithoutADevice) {
     ResultCode r = 1;
-    std::string text = explained(config1d(47), row("other"), &r);
+    std::string text = explained(config1d(47), vendorRow("other"), &r);
     EXPECT_EQ(r, 0u);
     EXPECT_NE(text.find("inverse plan\n"), std::string::npos) << text;
     EXPECT_NE(text.find("forward plan\n"), std::string::npos) << text;
@@ -40,18 +38,18 @@ TEST(PlanPrinter, ExplainsBothPlansWithoutADevice) {
 
 TEST(PlanPrinter, RaderRecordsAndFailures) {
     ResultCode r = 1;
-    std::string rader = explained(config1d(23), row("other"), &r);
+    std::string rader = explained(config1d(23), vendorRow("other"), &r);
     EXPECT_EQ(r, 0u);
     EXPECT_NE(rader.find("stages 23(rader g=5)"), std::string::npos) << rader;
     EXPECT_NE(rader.find("rader 23 via-fft g=5 inner 22 x1 stages 11 2 registers 11..12"), std::string::npos) << rader;
     TransformConfig tooShort = config1d(47);
     tooShort.forcedPaddedLength = 64;
-    std::string failed = explained(tooShort, row("other"), &r);
+    std::string failed = explained(tooShort, vendorRow("other"), &r);
     EXPECT_EQ(r, kResultPaddedLengthTooShort);
     EXPECT_NE(failed.find("planning stopped: 2017"), std::string::npos) << failed;
     TransformConfig forwardOnly = config1d(64);
     forwardOnly.forwardOnly = 1;
-    std::string one = explained(forwardOnly, row("other"), &r);
+    std::string one = explained(forwardOnly, vendorRow("other"), &r);
     EXPECT_EQ(one.find("inverse plan"), std::string::npos);
     EXPECT_NE(one.find("forward plan"), std::string::npos);
 }

@@ -9,7 +9,7 @@
 
 #include "config/device_query.h"
 #include "common/ocl_test_env.h"
-#include "fake_device.h"
+#include "common/fake_device.h"
 #include "image/app_image.h"
 #include "planner/axis_planner.h"
 #include "core/rader_prime.h"
@@ -32,7 +32,7 @@ TEST(Lifecycle, RecordThatIsNotZeroFilledIs8AndStaysUntouched) {
     TransformApp app;
     memset(&app, 0, sizeof(app));
     app.imageReadPosition = 7;
-    DeviceFacts f = fakeFacts(0x1234);
+    DeviceFacts f = fakeFacts(kFakeVendorId);
     EXPECT_EQ(createTransformAppWithFacts(&app, minimalConfig(), &f), kResultAppNotZeroFilled);
     EXPECT_EQ(app.imageReadPosition, 7u);
     app.imageReadPosition = 0;
@@ -71,7 +71,7 @@ TEST(Lifecycle, FailedCreationsLeaveTheRecordZeroFilled) {
          },
          kResultImageInvalid},
     };
-    DeviceFacts f = fakeFacts(0x1234);
+    DeviceFacts f = fakeFacts(kFakeVendorId);
     for (const Failing& row : cases) {
         TransformConfig c = minimalConfig();
         c.bufferSizes = kOneKiB;
@@ -199,16 +199,12 @@ TEST(Lifecycle, ImageRoundTripOnTheDevice) {
     ASSERT_NE(sys.buffer, nullptr);
     TransformApp saver;
     memset(&saver, 0, sizeof(saver));
-    ResultCode r = createTransformApp(&saver, sys.config());
-    ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
-    bool builtKernels = saver.forwardPlan->uploads[0][0].kernel != nullptr;
-    destroyTransformApp(&saver);
-    if (!builtKernels) GTEST_SKIP() << "kernels are not generated and built by this build yet";
-
     TransformConfig save = sys.config();
     save.saveImage = 1;
-    r = createTransformApp(&saver, save);
+    ResultCode r = createTransformApp(&saver, save);
     ASSERT_EQ(r, kResultSuccess) << resultCodeText(r);
+    // A successful creation has built its kernels: there must be binaries to save.
+    ASSERT_NE(saver.forwardPlan->uploads[0][0].kernel, nullptr);
     ASSERT_NE(saver.imageData, nullptr);
     const uint8_t* begin = static_cast<const uint8_t*>(saver.imageData);
     std::vector<uint8_t> image(begin, begin + saver.imageBytes);
