@@ -3,6 +3,7 @@
 // second one in the y parts.
 #include "kernels/memory_real.h"
 
+#include "core/kernel_type_codes.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 
@@ -31,15 +32,16 @@ bool openPartnerExists(KernelGenState* st) {
 }  // namespace
 
 RealSide realSideOf(const KernelGenState* st, int direction, int type) {
-    int group = type / 10;
+    int group = typeGroup(type);
+    bool reading = direction == kMemoryRead;
     RealSide side{};
     side.realMemory = sideHoldsReals(st, direction);
-    side.halfSpectrum = (group == 60 && direction == kMemoryRead) || (group == 50 && direction == kMemoryWrite);
-    side.paired = (group == 50 || group == 60) && st->r2cPackingHere != 0;
+    side.halfSpectrum = (group == kGroupRealInverse && reading) || (group == kGroupRealForward && !reading);
+    side.paired = (group == kGroupRealForward || group == kGroupRealInverse) && st->r2cPackingHere != 0;
     bool split = st->uploadCount > 1 && st->chainIndex == 0;
     bool firstOfInverse = st->inverse && st->uploadId + 1 == st->uploadCount;
-    side.mirrored = split && group == 80 && direction == kMemoryRead && firstOfInverse && !side.realMemory;
-    side.halfWrite = split && group == 70 && direction == kMemoryWrite && !st->inverse && st->uploadId == 0;
+    side.mirrored = split && group == kGroupRealInverseSplit && reading && firstOfInverse && !side.realMemory;
+    side.halfWrite = split && group == kGroupRealForwardSplit && !reading && !st->inverse && st->uploadId == 0;
     return side;
 }
 
