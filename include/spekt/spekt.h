@@ -158,13 +158,24 @@ enum SpektResult SPEKT_ENUM_TYPE(uint32_t) {
     // searches through).
     kResultMultiplierLimitTooLarge = 2033,
     kResultNoDecomposition = 3002,
+    // An application would need kernel spectra for more distinct Rader primes
+    // than its cache holds (raderKernelPrime, 30 entries).
+    kResultTooManyRaderPrimes = 3003,
     kResultNothingToTransform = 3005,
     kResultCreateBufferFailed = 4001,
     kResultCreateKernelFailed = 4017,
+    // ---- the sub-applications that make the Rader and Bluestein spectra ----
+    // clFinish failed after a sub-application ran.
+    kResultFinishFailed = 4028,
+    // A blocking write or read of a table buffer failed.
+    kResultTransferFailed = 4029,
     kResultCreateProgramFailed = 4030,
     kResultBuildProgramFailed = 4031,
     kResultEnqueueKernelFailed = 4039,
     kResultSetKernelArgFailed = 4047,
+    // Creating or releasing the queue of a sub-application failed.
+    kResultCreateQueueFailed = 4048,
+    kResultReleaseQueueFailed = 4049,
     kResultConfigDeviceInfoFailed = 4051,
 };
 
@@ -336,8 +347,11 @@ typedef struct TransformConfig {
     // Flag: the inverse transform divides its result by the transform length.
     // Default off.
     uint64_t normalizeInverse;
-    // Flag: the planner keeps the kernels of an axis in their order (turns
-    // reorderUploads off). Default off.
+    // Flag: no reordering pass on axes split over several kernels: the forward
+    // leaves such an axis in the kernels' digit order. With kernel lengths
+    // L0, L1, position k0 + L0*k1 holds spectrum index k1 + L1*k0 (three
+    // kernels: k0 + L0*k1 + L0*L1*k2 holds k2 + L2*k1 + L2*L1*k0). The
+    // inverse takes that order back. Needs no temporary buffer. Default off.
     uint64_t keepUploadOrder;
     // Signed: 1 = twiddle factors come from precomputed device tables, -1 =
     // computed in the kernel. Default by vendor: 1 on Intel; elsewhere 1 with
@@ -555,8 +569,10 @@ typedef struct TransformApp {
     // is being saved.
     void* bluesteinHostData[4];
     uint64_t bluesteinHostBytes[4];
-    // Host tables of Rader-by-multiplication kernels, one per distinct prime:
-    // the number used, and each one's prime, byte size and data.
+    // Kernel spectra of the Rader primes computed through an inner FFT (the
+    // Rader-by-multiplication kernels need none), one per distinct prime: the
+    // number used (at most 30, else 3003), and each one's prime, byte size
+    // and data.
     uint64_t raderKernelCount;
     uint64_t raderKernelPrime[30];
     uint64_t raderKernelBytes[30];

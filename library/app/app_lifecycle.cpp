@@ -245,6 +245,9 @@ void releaseKernelResources(TransformApp* app, AxisUpload* upload) {
     free(st.raderRecords);
     st.raderRecords = nullptr;
     st.raderCount = 0;
+    if (upload->raderPowBufferOwned) releaseMem(&upload->raderPowBuffer);
+    upload->raderPowBuffer = nullptr;
+    upload->raderPowBufferOwned = 0;
     if (upload->twiddleBufferBorrowed)
         upload->twiddleBuffer = nullptr;
     else

@@ -62,7 +62,7 @@ ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
 
 // The Bluestein tables of one axis (chirp and its spectra), made after both
 // plans are built from the forward plan (the inverse plan with inverseOnly).
-// Call point for the table builders; returns 0 while they do not exist.
+// 9 when the two plans pad the axis differently.
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis);
 
 }  // namespace spekt::internal

@@ -1,6 +1,7 @@
 // Where the per-kernel setup hands over: the tables a kernel reads, then
 // the naming of its built-ins, the kernel text and its compilation.
 #include "app/kernel_generation.h"
+#include "app/rader_spectra.h"
 
 #include <algorithm>
 
@@ -18,11 +19,12 @@ namespace spekt::internal {
 
 namespace planner {
 
-// The Rader data and the Rader power table of the kernel come from the
-// auxiliary-table builders, which do not exist yet: their calls belong
-// before and after the twiddle table here.
+// The Rader tables come first: the twiddle table copies the kernel spectra.
 ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                              int chain) {
+    AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
+    ResultCode rc = buildRaderTables(app, up, axis, upload);
+    if (rc != kResultSuccess) return rc;
     return buildTwiddleTable(app, plan, axis, upload, inverse, chain);
 }
 

@@ -51,7 +51,8 @@ struct AxisUpload {
     cl_kernel kernel;
     cl_mem twiddleBuffer;            // device twiddle table
     uint64_t twiddleBufferBorrowed;  // the table belongs to another upload
-    cl_mem raderPowBuffer;           // Rader power table bound as an argument (not owned)
+    cl_mem raderPowBuffer;           // Rader power table bound as an argument
+    uint64_t raderPowBufferOwned;    // the table is this kernel's own (the other plan's differs)
     void* binary;                    // host copy of the program binary (saveImage)
     uint64_t binaryBytes;
 };

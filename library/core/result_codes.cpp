@@ -78,13 +78,18 @@ const CodeText kCodeTexts[] = {
     {kResultBufferSizeUnknown, "the size of a buffer bound at dispatch cannot be read (CL_MEM_SIZE)"},
     {kResultMultiplierLimitTooLarge, "registerMultiplierLimit is above 16"},
     {kResultNoDecomposition, "no decomposition of an axis into at most three kernels"},
+    {kResultTooManyRaderPrimes, "more distinct Rader primes than the kernel spectrum cache holds (30)"},
     {kResultNothingToTransform, "the omitted axes leave nothing to transform, or omit axes that must stay"},
     {kResultCreateBufferFailed, "clCreateBuffer failed"},
     {kResultCreateKernelFailed, "clCreateKernel failed"},
+    {kResultFinishFailed, "clFinish failed after a sub-application of the tables ran"},
+    {kResultTransferFailed, "a blocking write or read of a table buffer failed"},
     {kResultCreateProgramFailed, "program creation from source or binary failed"},
     {kResultBuildProgramFailed, "program build failed"},
     {kResultEnqueueKernelFailed, "clEnqueueNDRangeKernel failed"},
     {kResultSetKernelArgFailed, "clSetKernelArg failed"},
+    {kResultCreateQueueFailed, "clCreateCommandQueue failed"},
+    {kResultReleaseQueueFailed, "clReleaseCommandQueue failed"},
     {kResultConfigDeviceInfoFailed, "clGetDeviceInfo failed during configuration"},
 };
 

@@ -7,6 +7,7 @@
 #include "core/kernel_gen_state.h"
 #include "core/host_quad.h"
 #include "core/rader_prime.h"
+#include "tables/rader_tables.h"
 
 namespace spekt::internal {
 
@@ -88,21 +89,22 @@ int64_t powMod(int64_t g, int64_t e, int64_t p) {
 
 // The p-1 kernel values of one Rader prime. Method 1: the conjugated roots
 // of unity in generator order; method 0: the inner kernel's spectrum divided
-// by p-1 (kernelSpectrum holds p-1 (re, im) doubles), zeros until it exists.
-int64_t raderKernelRegion(const RaderPrime* rp, int64_t at, const TableSink& values) {
+// by p-1 (kernelSpectrum holds p-1 values in the compute precision), zeros
+// until it exists.
+int64_t raderKernelRegion(const RaderPrime* rp, int precisionLevel, int64_t at, const TableSink& values) {
     const int64_t p = rp->prime;
     if (values.values != nullptr) {
-        const double* spectrum = static_cast<const double*>(rp->kernelSpectrum);
+        const void* spectrum = rp->kernelSpectrum;
         for (int64_t i = 0; i < p - 1; i++) {
             if (rp->method == 1) {
                 // The conjugate: the negative angle.
                 put(values, at + i, -2 * powMod(rp->generator, p - 1 - i, p), p);
             } else {
-                // The spectrum is held in double precision: its low parts are 0.
+                // The spectrum carries no low parts (0 in a double-double table).
                 const double scale = static_cast<double>(p - 1);
-                const double re = spectrum != nullptr ? spectrum[2 * i] / scale : 0.0;
-                const double im = spectrum != nullptr ? spectrum[2 * i + 1] / scale : 0.0;
-                putPair(values, at + i, CosSin{{re, 0.0}, {im, 0.0}});
+                double re = 0.0, im = 0.0;
+                if (spectrum != nullptr) raderSpectrumEntry(spectrum, precisionLevel, i, &re, &im);
+                putPair(values, at + i, CosSin{{re / scale, 0.0}, {im / scale, 0.0}});
             }
         }
     }
@@ -204,7 +206,7 @@ int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* off, doubl
     if (hasRaderStage(st) && st->raderKernelsInConstants == 0) {
         for (int64_t k = 0; k < st->raderCount; k++) {
             off->raderKernel[k] = at;
-            at += raderKernelRegion(&records[k], at, values);
+            at += raderKernelRegion(&records[k], (int)st->precisionLevel, at, values);
         }
     }
     off->entryCount = at;
