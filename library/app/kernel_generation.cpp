@@ -9,6 +9,7 @@
 #include "codegen/gen_core.h"
 #include "image/app_image.h"
 #include "kernels/kernel_assembly.h"
+#include "kernels/real_even_kernel.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "tables/twiddle_table.h"
@@ -27,29 +28,32 @@ ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t ax
     return buildTwiddleTable(app, plan, axis, upload, inverse, chain);
 }
 
-ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type, uint64_t identity) {
+namespace {
+
+// Names the built-ins, writes the kernel text with `write`, compiles it (or
+// takes entry `identity` of a loaded image) and drops the text unless it is
+// to be printed.
+template <class Write>
+ResultCode writeAndCompile(TransformApp* app, AxisUpload* upload, uint64_t identity, Write write) {
     KernelGenState* st = &upload->state;
     nameBuiltins(st);
     allocateCodeBuffer(st);
     ResultCode rc = (ResultCode)st->status;
-    if (rc == kResultSuccess) rc = assembleKernel(st, type);
+    if (rc == kResultSuccess) rc = write(st);
     if (rc == kResultSuccess) rc = buildKernelProgram(app, upload, identity);
     if (!app->configuration.printKernelSource) releaseCodeBuffer(st);
     releaseCoreValues(st);
     return rc;
 }
 
-}  // namespace planner
+}  // namespace
 
-namespace planner {
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type, uint64_t identity) {
+    return writeAndCompile(app, upload, identity, [type](KernelGenState* st) { return assembleKernel(st, type); });
+}
 
-// The body of "Spekt_main_R2C" comes from the real-to-complex generator,
-// which does not exist yet; its call belongs here, after the code buffer
-// and before the compilation.
-ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload) {
-    (void)app;
-    releaseCoreValues(&upload->state);
-    return kResultNotSupportedYet;
+ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload, uint64_t identity) {
+    return writeAndCompile(app, upload, identity, generateEvenRealToComplexKernel);
 }
 
 }  // namespace planner
@@ -100,7 +104,8 @@ ResultCode setupExtraRealKernel(TransformApp* app, DirectionPlan* plan, int inve
     if (app == nullptr || plan == nullptr) return kResultNoApp;
     setupExtraRealKernelParameters(app, plan, inverse);
     ResultCode rc = buildRealTwiddleTable(app, plan, inverse);
-    if (rc == kResultSuccess) rc = generateAndBuildRealKernel(app, &plan->extraUpload);
+    uint64_t identity = imageEntryIdentity(inverse, 0, 0, ImageEntryKind::ExtraReal);
+    if (rc == kResultSuccess) rc = generateAndBuildRealKernel(app, &plan->extraUpload, identity);
     return rc;
 }
 

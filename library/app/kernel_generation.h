@@ -36,8 +36,9 @@ ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t ax
 // Generation and compilation of a set-up kernel; `identity` names its entry
 // when it is loaded from an image (imageEntryIdentity).
 ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type, uint64_t identity);
-// Generation and compilation of the extra real-to-complex kernel.
-ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload);
+// Generation and compilation of the extra real-to-complex kernel (image entry
+// `identity`).
+ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload, uint64_t identity);
 }  // namespace planner
 
 }  // namespace spekt::internal

@@ -31,9 +31,8 @@ const PrecisionNeed kPrecisionNeeds[] = {
 
 // Kinds of transform whose kernels are not generated yet.
 const uint64_t TransformConfig::*const kPendingKinds[] = {
-    &TransformConfig::realToComplex,          &TransformConfig::cosineTransformType,
-    &TransformConfig::sineTransformType,      &TransformConfig::convolution,
-    &TransformConfig::kernelAppFlag,
+    &TransformConfig::cosineTransformType,    &TransformConfig::sineTransformType,
+    &TransformConfig::convolution,            &TransformConfig::kernelAppFlag,
 };
 
 ResultCode readExtensions(cl_device_id device, char** text) {
@@ -70,6 +69,32 @@ bool uploadHasRader(const AxisUpload& upload) {
     return false;
 }
 
+// Real steps of a split axis 0 (inside its kernels, types 700 and 800, or in
+// the extra kernel after a split half length) need the spectrum in natural
+// order, which an axis kept in upload order does not leave, and have not run
+// with Bluestein's two kernel chains. The multi-kernel style on one kernel
+// (noEvenLengthSplit, types 700 and 800 with one upload) has no memory paths.
+// Reals kept in double-double memory have not been run. (Rader stages and
+// Bluestein's padding in a one-kernel axis need only what the complex
+// kernels need.)
+bool realStepNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
+    const TransformConfig& c = app->configuration;
+    if (!c.realToComplex) return false;
+    if (c.precisionDoubleDouble) return true;
+    if (plan->inKernelReal[0] && plan->uploadCount[0] == 1 && c.noEvenLengthSplit) return true;
+    return plan->uploadCount[0] > 1 && (!c.reorderUploads || app->usesBluestein[0]);
+}
+
+// The half-length transform before the extra kernel reads and writes the
+// reals of axis 0 in pairs. A zero region of the reals that splits a pair,
+// or one in the spectrum (which the half-length transform does not hold),
+// cannot be kept.
+bool zeroRegionSplitsPairs(const TransformApp* app, const DirectionPlan* plan) {
+    const TransformConfig& c = app->configuration;
+    if (!plan->extraRealKernel || !c.zeroPadAxis[0] || c.zeroPadStart[0] >= c.zeroPadEnd[0]) return false;
+    return c.zeroPadMode != 0 || c.zeroPadStart[0] % 2 != 0 || c.zeroPadEnd[0] % 2 != 0;
+}
+
 bool doubleDouble(const TransformConfig& c) { return c.precisionDoubleDouble || c.precisionDoubleDoubleCompute; }
 
 // Double-double runs where every table it reads carries quadruple-precision
@@ -95,15 +120,14 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (plan->extraRealKernel) return kResultNotSupportedYet;
+    if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++)
         if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
             return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         // Bluestein's chains run only where the padded length fits one kernel.
-        bool splitBluestein = app->usesBluestein[a] && plan->uploadCount[a] > 1;
-        if (splitBluestein || plan->inKernelReal[a]) return kResultNotSupportedYet;
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1) return kResultNotSupportedYet;
         // Rader stages run with one register group only, on axes that fit one kernel.
         bool split = plan->uploadCount[a] > 1;
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)

@@ -13,6 +13,7 @@
 #include "kernels/memory_access.h"
 #include "kernels/rader_stage.h"
 #include "kernels/radix_stage.h"
+#include "kernels/real_steps.h"
 #include "kernels/upload_twiddle.h"
 #include "kernels/register_direct.h"
 #include "tables/twiddle_layout.h"
@@ -47,7 +48,7 @@ void writeOutput(KernelGenState* st, int type) {
 
 // Pre-processing between the read and the first stage, by kernel kind.
 void preProcess(KernelGenState* st, int type) {
-    if (type == kTypeRealInverse) stepNotBuilt(st);  // complex-to-real packing
+    if (type == kTypeRealInverse) emitComplexToRealPacking(st, type);
     if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) stepNotBuilt(st);  // cosine steps
     if (st->useBluestein && st->bluesteinPreMultiplyHere) emitBluesteinMultiplication(st, type, 0);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
@@ -57,7 +58,7 @@ void preProcess(KernelGenState* st, int type) {
 void postProcess(KernelGenState* st, int type) {
     emitUploadTwiddle(st, (int)st->kernelVariant, 1);
     if (st->useBluestein && st->bluesteinPostMultiplyHere) emitBluesteinMultiplication(st, type, 1);
-    if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) stepNotBuilt(st);
+    if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
     int group = typeGroup(type);
     if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) stepNotBuilt(st);
 }

@@ -87,6 +87,7 @@ void extraIdentity(const TransformApp* app, DirectionPlan* plan, KernelGenState*
     st->splitSharedComplex = dd;
     for (int d = 0; d < 4; d++) setIntConstant(&st->axisSizes[d], i64(c.axisLength[d]));
     setIntConstant(&st->batchCount, i64(extraBatch(app)));
+    st->componentCount = c.componentCount > 0 ? i64(c.componentCount) : 1;
     st->convolutionHere = c.dimensionCount == 1 && c.convolution;
     st->normalizeHere = c.normalizeInverse != 0;
     st->zeroPadMode = c.zeroPadMode != 0;
@@ -144,6 +145,9 @@ void setupExtraRealKernelParameters(const TransformApp* app, DirectionPlan* plan
     up->kernelSlot = 0;
     BufferRole input = BufferRole::Buffer, output = BufferRole::Buffer;
     chooseExtraKernelRoles(extraRoleQuery(app, plan, inverse), &input, &output);
+    // The inverse kernel may read a caller's buffer and write the one the
+    // half-length transform reads: the input then has that buffer's strides.
+    if (input == BufferRole::Input) laySourceStrides(c, 0, c.inputBufferStride, st->inputStride);
     setBlocksAndOffsets(st, c, input, output);
     up->bufferArgumentsChanged = 1;
     up->offsetArgumentsChanged = 1;

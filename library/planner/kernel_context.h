@@ -43,6 +43,9 @@ UploadOrder orderOfKernel(const KernelContext* k);
 void setIdentity(KernelContext* k);               // identity, precision, capacities, positions
 void setDirectionFlags(KernelContext* k);         // direction, chains, real and cosine flags
 void setStrides(KernelContext* k);                // input and output strides
+// The six strides of a kernel of `axis` laid out from a configured stride
+// array S (S[k-1] the stride of dimension k, S[D-1] that of a batch entry).
+void laySourceStrides(const TransformConfig& c, uint64_t axis, const uint64_t* S, CodeValue* out);
 void setBuffersAndSlots(KernelContext* k);        // block sizes, argument slots, offsets, first binding
 void setWorkGroupSize(KernelContext* k);          // work-group size and header values
 void setLaunchFlags(KernelContext* k);            // strided flag, group ids, shifts, tables, push constants

@@ -83,13 +83,20 @@ uint64_t packingExtra(const KernelContext* k) {
     return k->length % 2 == 0 ? 2 : 1;
 }
 
+// A zero region of dimension 1 (in the untransformed data) skips single
+// sequences, while packing reads and writes them in pairs: a pair across the
+// region's edge would lose its partner.
+bool pairStraddlesZeroRegion(const TransformConfig& c) {
+    return c.zeroPadMode == 0 && c.zeroPadAxis[1] && c.zeroPadStart[1] < c.zeroPadEnd[1];
+}
+
 bool packingApplies(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     const KernelGenState* st = k->st;
     if (k->axis != 0 || st->multiKernelReal || st->multiKernelCosine) return false;
     uint64_t t = cosineOrSineType(c);
     bool kind = k->plan->inKernelReal[0] != 0 || (t >= 1 && t <= 3) || (t == 4 && c.axisLength[0] % 2 == 1);
-    if (!kind || k->plan->axisSizes[0][1] < 2) return false;
+    if (!kind || k->plan->axisSizes[0][1] < 2 || pairStraddlesZeroRegion(c)) return false;
     uint64_t elements = k->budget / (uint64_t)st->complexSize;
     if (!k->strided) elements *= (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
     return elements >= k->length + packingExtra(k);

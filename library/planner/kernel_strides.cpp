@@ -11,13 +11,16 @@ namespace {
 
 // Source of the strides of one side: one of the configured stride arrays,
 // whose entry d - 1 is the stride of dimension d and whose entry
-// dimensionCount - 1 is that of one batch entry.
+// dimensionCount - 1 is that of one batch entry. An inverse axis 0 whose
+// extra kernel runs first reads what that kernel wrote, not the caller's
+// input (as the buffer roles say).
 const uint64_t* inputSource(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     bool first = runsFirst(orderOfKernel(k), k->index);
     bool forwardFirst = !k->inverse && k->axis == k->app->firstAxis && first && c.separateInputBuffer;
+    bool extraFirst = k->axis == 0 && k->plan->extraRealKernel;
     bool inverseLast = k->inverse && k->axis == k->app->lastAxis && first && !(k->bluestein && k->chain == 1) &&
-                       !c.convolution && c.separateInputBuffer && !c.inverseToInputBuffer;
+                       !c.convolution && c.separateInputBuffer && !c.inverseToInputBuffer && !extraFirst;
     return (forwardFirst || inverseLast) ? c.inputBufferStride : c.bufferStride;
 }
 
@@ -49,23 +52,8 @@ void packedSource(const KernelContext* k, uint64_t* packed) {
     }
 }
 
-// Six strides: 0 the transform's own elements, then the transformed axis
-// first (strided axes), the other dimensions, one batch entry, and one
-// component. source[d - 1] is the stride of dimension d.
 void layStrides(const KernelContext* k, const uint64_t* source, CodeValue* out) {
-    uint64_t dims = k->cfg->dimensionCount;
-    uint64_t strides[6] = {1, 0, 0, 0, 0, 0};
-    uint64_t next = 1;
-    if (k->axis == 0) {
-        for (uint64_t d = 1; d < dims; d++) strides[next++] = source[d - 1];
-    } else {
-        strides[next++] = source[k->axis - 1];
-        for (uint64_t d = 1; d < dims; d++)
-            if (d != k->axis) strides[next++] = source[d - 1];
-    }
-    strides[dims] = source[dims - 1];
-    if (dims + 1 < 6) strides[dims + 1] = strides[dims] * k->cfg->componentCount;
-    for (int i = 0; i < 6; i++) setIntConstant(&out[i], (int64_t)strides[i]);
+    laySourceStrides(*k->cfg, k->axis, source, out);
 }
 
 bool inputPacked(const KernelContext* k) {
@@ -95,6 +83,25 @@ bool writesInverseResult(const KernelContext* k) {
 }
 
 }  // namespace
+
+// Six strides: 0 the transform's own elements, then the transformed axis
+// first (strided axes), the other dimensions, one batch entry, and one
+// component. source[d - 1] is the stride of dimension d.
+void laySourceStrides(const TransformConfig& c, uint64_t axis, const uint64_t* source, CodeValue* out) {
+    uint64_t dims = c.dimensionCount;
+    uint64_t strides[6] = {1, 0, 0, 0, 0, 0};
+    uint64_t next = 1;
+    if (axis == 0) {
+        for (uint64_t d = 1; d < dims; d++) strides[next++] = source[d - 1];
+    } else {
+        strides[next++] = source[axis - 1];
+        for (uint64_t d = 1; d < dims; d++)
+            if (d != axis) strides[next++] = source[d - 1];
+    }
+    strides[dims] = source[dims - 1];
+    if (dims + 1 < 6) strides[dims + 1] = strides[dims] * c.componentCount;
+    for (int i = 0; i < 6; i++) setIntConstant(&out[i], (int64_t)strides[i]);
+}
 
 void setStrides(KernelContext* k) {
     KernelGenState* st = k->st;

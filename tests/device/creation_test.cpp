@@ -65,7 +65,10 @@ struct Pending {
 
 TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     const Pending cases[] = {
-        {"real-to-complex", 256, [](TransformConfig& c) { c.realToComplex = 1; }},
+        {"real-to-complex in the multi-kernel style on one kernel", 256, [](TransformConfig& c) {
+             c.realToComplex = 1;
+             c.noEvenLengthSplit = 1;
+         }},
         {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
         {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
         {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},

@@ -24,8 +24,6 @@ uint64_t storedComplexBytes(Storage storage) {
     return storage == Storage::Double ? 16 : 8;
 }
 
-namespace {
-
 // IEEE half from float, rounded to nearest even (as vstore_half does by default).
 uint16_t halfBits(float f) {
     uint32_t x;
@@ -59,6 +57,8 @@ float halfValue(uint16_t h) {
                                : std::ldexp(static_cast<float>(mantissa | 0x400), exponent - 25);
     return (h & 0x8000) ? -v : v;
 }
+
+namespace {
 
 double storedValue(double x, Storage storage) {
     if (storage == Storage::Double) return x;

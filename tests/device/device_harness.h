@@ -38,6 +38,10 @@ std::string describe(const DeviceSystem& s);
 // Deterministic pseudo-random complex values in [-1, 1), exactly representable in single precision.
 std::vector<Complex> randomSignal(uint64_t count, uint32_t seed);
 
+// IEEE half bits of a float (rounded to nearest even, as vstore_half does) and the value of half bits.
+uint16_t halfBits(float f);
+float halfValue(uint16_t h);
+
 // The values as the storage keeps them (half rounds to 11 significant bits; the others keep
 // what randomSignal gives exactly, and round a spectrum to their precision).
 std::vector<Complex> roundedToStorage(const std::vector<Complex>& values, Storage storage);

@@ -179,7 +179,7 @@ TEST_F(MultiKernelOptions, InverseBackIntoTheInputBuffer) {
         std::vector<Complex> x = randomSignal(n, 47);
         in.write(queue, x);
         ASSERT_EQ(run(kForward), kResultSuccess);
-        double bound = transformErrorBound(storedPrecision(s.storage), systemPoints(s));
+        double bound = transformErrorBound(s);
         if (!keep) {
             EXPECT_LE(relativeL2(main.read(queue, n), fftwReference(s, x, -1)), bound);
         }

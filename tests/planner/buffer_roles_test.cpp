@@ -95,6 +95,41 @@ TEST(BufferRoles, ExtraRealKernelUsesOneBufferForward) {
     EXPECT_EQ(out, R::Buffer);
 }
 
+// An inverse that reads a separate input starts with the extra real kernel: it reads the input
+// and writes the main buffer, and the half-length transform after it reads the main buffer.
+TEST(BufferRoles, ExtraRealKernelReadsTheSeparateInputFirstInverse) {
+    RoleQuery q = singleKernel(1);
+    q.planHasExtraRealKernel = 1;
+    q.separateInput = 1;
+    BufferRole in = R::Temp, out = R::Temp;
+    chooseExtraKernelRoles(q, &in, &out);
+    EXPECT_EQ(in, R::Input);
+    EXPECT_EQ(out, R::Buffer);
+    EXPECT_EQ(chooseInputRole(q), R::Buffer);
+    EXPECT_EQ(chooseOutputRole(q), R::Buffer);
+    q.planHasExtraRealKernel = 0;
+    EXPECT_EQ(chooseInputRole(q), R::Input);
+    // Also before a half-length transform split over two kernels.
+    q.planHasExtraRealKernel = 1;
+    q.uploadCount = 2;
+    chooseExtraKernelRoles(q, &in, &out);
+    EXPECT_EQ(in, R::Input);
+    q.upload = 1;
+    EXPECT_NE(chooseInputRole(q), R::Input);
+}
+
+// With the real step inside the kernels of a split axis, the inverse's first kernel reads the
+// separate input itself.
+TEST(BufferRoles, SplitRealAxisReadsTheSeparateInputInItsFirstKernel) {
+    RoleQuery q = singleKernel(1);
+    q.multiKernelReal = 1;
+    q.separateInput = 1;
+    q.uploadCount = 2;
+    q.upload = 1;
+    q.reorderActive = 1;
+    EXPECT_EQ(chooseInputRole(q), R::Input);
+}
+
 TEST(BufferRoles, RoleNamesMatchTheRolePrintout) {
     EXPECT_STREQ(bufferRoleName(R::Buffer), "buffer");
     EXPECT_STREQ(bufferRoleName(R::Temp), "tempBuffer");
