@@ -1,7 +1,8 @@
 // Memory safety of the real-transform kernels under oclgrind's simulated device, with data-race
 // detection: the complex-to-real packing of M = 21, 22 and 33, whose last pass runs past M (the
 // mirrored loads must not reach before the sdata row), one system of each method, in place and
-// out of place. The buffers hold exactly the data, so any access beyond it is reported.
+// out of place, split axes and Bluestein's padding. The buffers hold exactly the data, so any
+// access beyond it is reported.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,12 @@ const GrindCase kGrindCases[] = {
      RealMethod::ExtraKernel},
     {"extra kernel reading a separate input", {{1, {64}, 2, Storage::Single}, RealLayout::SeparateBoth, 256},
      RealMethod::ExtraKernel},
+    {"real step in two split kernels", {{1, {1215}, 1, Storage::Single}, RealLayout::InPlace, 4096},
+     RealMethod::InKernel},
+    {"extra kernel after a split half length", {{1, {2048}, 1, Storage::Single}, RealLayout::OutOfPlace, 2048},
+     RealMethod::ExtraKernel},
+    {"Bluestein padding in the real kernels", {{1, {47}, 2, Storage::Single}, RealLayout::InPlace, 0},
+     RealMethod::InKernelPacked},
 };
 
 // Run only under oclgrind, by the test below.
