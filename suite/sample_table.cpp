@@ -101,6 +101,7 @@ const SampleRow kSamples[] = {
     userRow(200, sampleUserBenchmark),  // single
     userRow(201, sampleUserBenchmark),  // double
     userRow(202, sampleUserBenchmark),  // half
+    userRow(203, sampleUserBenchmark),  // double-double
 
     // Sweep benchmarks.
     benchmarkRow(1000, &kBenchmarkSweepSingle,

@@ -10,13 +10,9 @@ struct SuiteCodeText {
 const SuiteCodeText kSuiteCodeTexts[] = {
     {kResultImageFileMissing, "image file missing"},
     {kResultImageFileNotWritten, "image file cannot be written"},
-    {kResultFinishFailed, "clFinish failed"},
-    {kResultTransferFailed, "clEnqueueWriteBuffer or clEnqueueReadBuffer failed"},
     {kResultGetPlatformsFailed, "clGetPlatformIDs failed"},
     {kResultGetDevicesFailed, "clGetDeviceIDs failed"},
     {kResultCreateContextFailed, "clCreateContext failed"},
-    {kResultCreateQueueFailed, "clCreateCommandQueue failed"},
-    {kResultReleaseQueueFailed, "clReleaseCommandQueue failed"},
     {kResultListDeviceInfoFailed, "clGetDeviceInfo failed while listing devices"},
 };
 

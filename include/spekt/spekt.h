@@ -8,14 +8,22 @@
 // everything and leaves the record zero-filled again. Every operation
 // returns a ResultCode (0 = success); no exceptions are thrown.
 //
-// Pointers the library keeps: the configuration's deviceRef, contextRef,
-// buffer, tempBuffer, inputBuffer, outputBuffer and kernelBuffer (and the
-// buffers a DispatchArgs gives in their place) are stored in the application
-// as given, not copied. The caller's cl_device_id, cl_context and cl_mem
-// variables they point to must stay valid, holding the same handles, until
-// destroyTransformApp: the buffers are read at every dispatch. The size
-// arrays, the caller's padding table and the image at imageData are read
-// during createTransformApp only and may be freed when it returns.
+// What the library keeps of the caller's: the handles behind the
+// configuration's deviceRef, contextRef, buffer, tempBuffer (with
+// callerTempBuffer), inputBuffer, outputBuffer and kernelBuffer, and behind
+// the DispatchArgs buffers that replace them, are copied into the application
+// and retained (clRetainDevice, clRetainContext, clRetainMemObject; a null
+// handle is kept as null and not retained); destroyTransformApp releases them.
+// So the caller's variables may go out of scope as soon as the call that read
+// them returns, and the caller may release its own references at any time. In
+// TransformApp.configuration these fields then point to the library's copies,
+// which hold the same handles. The caller must not change a buffer's contents
+// while a dispatch that uses it may still run. No pointer to the caller's
+// memory is kept beyond the call that receives it: the size arrays, the
+// caller's padding table and the image at imageData are read during
+// createTransformApp only (the configuration keeps their addresses, which are
+// not read afterwards), and a DispatchArgs, its queue, temporary buffer and
+// event wait list are read during that dispatch only.
 //
 // Threads: an application is never dispatched (or destroyed) from two
 // threads at once, since a dispatch updates the application's state.
@@ -27,16 +35,17 @@
 #ifndef SPEKT_SPEKT_H
 #define SPEKT_SPEKT_H
 
-#ifndef CL_TARGET_OPENCL_VERSION
-#define CL_TARGET_OPENCL_VERSION 120
-#endif
+// The caller chooses the OpenCL API version (CL_TARGET_OPENCL_VERSION, or the
+// OpenCL headers' default); the library needs at least 1.2.
 #include <CL/cl.h>
+#if !defined(CL_VERSION_1_2)
+#error "spekt.h needs the OpenCL 1.2 API or later: define CL_TARGET_OPENCL_VERSION as 120 or higher"
+#endif
 
 #include <stdint.h>
 
-#define SPEKT_VERSION_MAJOR 1
-#define SPEKT_VERSION_MINOR 3
-#define SPEKT_VERSION_PATCH 4
+// SPEKT_VERSION_MAJOR, SPEKT_VERSION_MINOR, SPEKT_VERSION_PATCH.
+#include "spekt/spekt_version.h"
 // The version as one number, major * 10000 + minor * 100 + patch.
 #define SPEKT_VERSION (SPEKT_VERSION_MAJOR * 10000 + SPEKT_VERSION_MINOR * 100 + SPEKT_VERSION_PATCH)
 
@@ -117,14 +126,56 @@ enum SpektResult SPEKT_ENUM_TYPE(uint32_t) {
     kResultCoalescingTooSmall = 2019,
     // No DispatchArgs, or no queue in it, at dispatch.
     kResultNoQueue = 2020,
+    // ---- untrusted input (sizes, offsets, images, lengths, directions) ----
+    // A given bufferSizes entry, or the cl_mem bound at dispatch, holds fewer
+    // bytes than the configured layout addresses (offset, lengths, strides,
+    // batch, components, element size).
+    kResultBufferTooSmall = 2021,
+    kResultInputBufferTooSmall = 2022,
+    kResultOutputBufferTooSmall = 2023,
+    kResultKernelBufferTooSmall = 2024,
+    // A buffer offset that is not a whole number of the buffer's elements.
+    kResultOffsetNotWholeElements = 2025,
+    // loadImage with imageSize 0: the library cannot know how many bytes the
+    // caller holds at imageData.
+    kResultNoImageSize = 2026,
+    // localMemorySize below one coalesced transaction of compute elements.
+    kResultLocalMemoryTooSmall = 2027,
+    // localMemorySize set above the device's local memory.
+    kResultLocalMemoryTooLarge = 2028,
+    // An axis (or a caller's Bluestein padded length) longer than any plan of at
+    // most three kernels holds, or a buffer layout (lengths, strides, batch,
+    // components) addressing more than 2^63 - 1 bytes.
+    kResultShapeTooLarge = 2029,
+    // A dispatch direction other than -1 (forward) or 1 (inverse).
+    kResultInvalidDirection = 2030,
+    // A non-zero DispatchArgs offset that differs from the configured one
+    // without offsetsAtDispatch: the kernels hold the configured offsets.
+    kResultOffsetNeedsOffsetsAtDispatch = 2031,
+    // clGetMemObjectInfo(CL_MEM_SIZE) failed for a buffer bound at dispatch.
+    kResultBufferSizeUnknown = 2032,
+    // registerMultiplierLimit set above 16 (it scales every capacity the planner
+    // searches through).
+    kResultMultiplierLimitTooLarge = 2033,
     kResultNoDecomposition = 3002,
+    // An application would need kernel spectra for more distinct Rader primes
+    // than its cache holds (raderKernelPrime, 30 entries).
+    kResultTooManyRaderPrimes = 3003,
     kResultNothingToTransform = 3005,
     kResultCreateBufferFailed = 4001,
     kResultCreateKernelFailed = 4017,
+    // ---- the sub-applications that make the Rader and Bluestein spectra ----
+    // clFinish failed after a sub-application ran.
+    kResultFinishFailed = 4028,
+    // A blocking write or read of a table buffer failed.
+    kResultTransferFailed = 4029,
     kResultCreateProgramFailed = 4030,
     kResultBuildProgramFailed = 4031,
     kResultEnqueueKernelFailed = 4039,
     kResultSetKernelArgFailed = 4047,
+    // Creating or releasing the queue of a sub-application failed.
+    kResultCreateQueueFailed = 4048,
+    kResultReleaseQueueFailed = 4049,
     kResultConfigDeviceInfoFailed = 4051,
 };
 
@@ -150,17 +201,21 @@ typedef struct TransformConfig {
     // Length of each axis. [0] is required (0 gives 2002); the others
     // default to 1. An axis of length 1 is not transformed (see omitAxis).
     uint64_t axisLength[4];
-    // The caller's device. Required (1002). Kept: see the top of this file.
+    // Points to the caller's device. Required (1002). The handle is copied
+    // and retained: see the top of this file.
     cl_device_id* deviceRef;
-    // The caller's context of that device. Required (1008). Kept: see the
-    // top of this file.
+    // Points to the caller's context of that device. Required (1008). The
+    // handle is copied and retained: see the top of this file.
     cl_context* contextRef;
 
     // ---- buffers ----
     // Each *Sizes field points to *Count byte sizes, one per buffer (read
     // during creation only; a missing array is allowed). Each buffer field
-    // points to the caller's cl_mem, which the library keeps and reads at
-    // every dispatch. Strides are in elements, offsets in bytes.
+    // points to the caller's cl_mem, whose handle the library copies and
+    // retains at creation (see the top of this file). Strides are in
+    // elements, offsets in bytes. Counts above 1 are rejected before a size
+    // is read. A given size must cover the buffer's offset plus every element
+    // its layout addresses (lengths, strides, batch, components).
 
     // Flag: the caller supplies tempBuffer (and tempBufferSizes). Off: the
     // library creates, owns and releases a temporary buffer when the plan
@@ -211,7 +266,8 @@ typedef struct TransformConfig {
     // The convolution kernel, with convolution. Required at dispatch with
     // convolution (2012).
     cl_mem* kernelBuffer;
-    // Byte offsets at which the data starts in each buffer. Default 0.
+    // Byte offsets at which the data starts in each buffer, a whole number of
+    // elements (else 2025). Default 0.
     // Without offsetsAtDispatch they are compiled into the kernels; with it
     // the kernels take them as parameters (see DispatchArgs).
     uint64_t bufferOffset;
@@ -291,8 +347,11 @@ typedef struct TransformConfig {
     // Flag: the inverse transform divides its result by the transform length.
     // Default off.
     uint64_t normalizeInverse;
-    // Flag: the planner keeps the kernels of an axis in their order (turns
-    // reorderUploads off). Default off.
+    // Flag: no reordering pass on axes split over several kernels: the forward
+    // leaves such an axis in the kernels' digit order. With kernel lengths
+    // L0, L1, position k0 + L0*k1 holds spectrum index k1 + L1*k0 (three
+    // kernels: k0 + L0*k1 + L0*L1*k2 holds k2 + L2*k1 + L2*L1*k0). The
+    // inverse takes that order back. Needs no temporary buffer. Default off.
     uint64_t keepUploadOrder;
     // Signed: 1 = twiddle factors come from precomputed device tables, -1 =
     // computed in the kernel. Default by vendor: 1 on Intel; elsewhere 1 with
@@ -460,22 +519,27 @@ typedef struct TransformConfig {
     // The device's CL_DEVICE_VENDOR_ID.
     uint64_t vendorId;
     // Set by every dispatch to DispatchArgs.queue; read only during that
-    // dispatch.
+    // dispatch (afterwards it may point to memory that is gone).
     cl_command_queue* queueRef;
 
-    // Bytes the caller holds at imageData. 0 = unknown: the image's own size
-    // word is then trusted. Always set it when loading from a file.
+    // Bytes the caller holds at imageData; required with loadImage (0 gives
+    // kResultNoImageSize), since nothing else bounds the reads of the image.
     uint64_t imageSize;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.
 typedef struct DirectionPlan DirectionPlan;
+// The library's copies of the caller's OpenCL handles; opaque to callers.
+typedef struct KeptHandles KeptHandles;
 
 // ---------------------------------------------------------------------------
 // TransformApp: one application. The caller owns the memory and zero-fills
 // it before createTransformApp (8 otherwise); from then on only the library
-// writes it. The library owns everything it points to, except the caller's
-// handles inside configuration.
+// writes it. The library owns everything it points to; of the caller's
+// device, context and buffers it holds references (see the top of this file),
+// and configuration's size arrays and image address are the caller's. The
+// record may be moved or copied as bytes (it holds no pointer into itself),
+// but only one copy may be used and destroyed.
 // ---------------------------------------------------------------------------
 typedef struct TransformApp {
     // The caller's record with the defaults and device values applied.
@@ -505,8 +569,10 @@ typedef struct TransformApp {
     // is being saved.
     void* bluesteinHostData[4];
     uint64_t bluesteinHostBytes[4];
-    // Host tables of Rader-by-multiplication kernels, one per distinct prime:
-    // the number used, and each one's prime, byte size and data.
+    // Kernel spectra of the Rader primes computed through an inner FFT (the
+    // Rader-by-multiplication kernels need none), one per distinct prime: the
+    // number used (at most 30, else 3003), and each one's prime, byte size
+    // and data.
     uint64_t raderKernelCount;
     uint64_t raderKernelPrime[30];
     uint64_t raderKernelBytes[30];
@@ -523,32 +589,46 @@ typedef struct TransformApp {
     uint64_t imageFingerprint;      // what this application was built for
     uint64_t imageEntriesRead;      // kernel entries taken so far (loading)
     uint64_t imageEntriesExpected;  // kernel entries a marked image says it holds
-    uint64_t imageMarked;           // the loaded image carries this library's marker
+    uint64_t imageMarked;           // the loaded image passed every check (readers need it)
 
     // ---- dispatch ----
     // Temporary buffer bound by the last dispatch: a DispatchArgs.tempBuffer
-    // for its own dispatch only, otherwise configuration.tempBuffer (the
-    // caller's with callerTempBuffer, else the one the library created and
-    // alone releases). The dispatch never writes configuration.tempBuffer.
+    // for its own dispatch only (not read after it), otherwise
+    // configuration.tempBuffer (the copy of the caller's with
+    // callerTempBuffer, else the one the library created and alone releases).
+    // The dispatch never writes configuration.tempBuffer.
     cl_mem* dispatchTempBuffer;
+
+    // The library's copies of the caller's handles (see the top of this
+    // file); owned by the library.
+    KeptHandles* keptHandles;
 } TransformApp;
 
 // ---------------------------------------------------------------------------
 // DispatchArgs: one dispatch. Zero-fill it; a null buffer keeps the
-// application's buffer. The record itself is not kept.
+// application's buffer. The record itself is not kept. The byte offsets are
+// taken only with offsetsAtDispatch (then every one is taken, and 0 resets
+// it); without it the kernels hold the configured offsets, so each offset
+// here must be 0 or the configured value, else
+// kResultOffsetNeedsOffsetsAtDispatch.
 // ---------------------------------------------------------------------------
 typedef struct DispatchArgs {
-    // The caller's queue that receives the kernels. Required (2020); read
-    // only during the dispatch.
+    // The caller's queue that receives the kernels: an in-order queue (the
+    // kernels of a dispatch rely on its order). Required (2020); read only
+    // during the dispatch.
     cl_command_queue* queue;
-    // Replaces configuration.buffer, also for later dispatches: kept like it.
+    // Its handle replaces the application's buffer, also for later
+    // dispatches: copied and retained like configuration.buffer (the previous
+    // one is released).
     cl_mem* buffer;
-    // Temporary buffer bound for this dispatch only; the library never
-    // releases it.
+    // Temporary buffer bound for this dispatch only; neither retained nor
+    // released by the library.
     cl_mem* tempBuffer;
-    // Replace configuration.inputBuffer (with separateInputBuffer; otherwise
-    // the input is the buffer), outputBuffer (with separateOutputBuffer) and
-    // kernelBuffer, also for later dispatches: kept like them.
+    // Replace the application's inputBuffer (with separateInputBuffer;
+    // otherwise the input is the buffer and this field is ignored),
+    // outputBuffer (with separateOutputBuffer; otherwise ignored) and
+    // kernelBuffer (with convolution), also for later dispatches: copied and
+    // retained like them.
     cl_mem* inputBuffer;
     cl_mem* outputBuffer;
     cl_mem* kernelBuffer;
@@ -558,6 +638,17 @@ typedef struct DispatchArgs {
     uint64_t inputBufferOffset;
     uint64_t outputBufferOffset;
     uint64_t kernelBufferOffset;
+    // Events the first kernel of the dispatch waits for, as OpenCL's
+    // num_events_in_wait_list and event_wait_list (the queue orders the
+    // kernels after it). Default none (0 and null); a count without a list,
+    // or a list without a count, gives 4039. Read during the dispatch only.
+    uint64_t eventWaitCount;
+    const cl_event* eventWaitList;
+    // When not null, receives an event of the last kernel the dispatch
+    // enqueued, complete when the whole dispatch is; the caller releases it
+    // (clReleaseEvent). Receives null when the dispatch fails, also after
+    // some kernels were enqueued.
+    cl_event* event;
 } DispatchArgs;
 
 // Direction values of dispatchTransform.
@@ -569,8 +660,12 @@ enum SpektDirection SPEKT_ENUM_TYPE(int) { kForward = -1, kInverse = 1 };
 // gives kResultNoDevice; a null app gives kResultNoApp.
 SPEKT_API ResultCode createTransformApp(TransformApp* app, TransformConfig config);
 
-// Enqueues every kernel of one direction (kForward or kInverse) on
-// args->queue. Never waits. Kernels enqueued before a failure stay enqueued.
+// Enqueues every kernel of one direction (kForward or kInverse; any other
+// value is kResultInvalidDirection) on args->queue, the first one after
+// args->eventWaitList. Before the first kernel is enqueued, every buffer the
+// kernels bind is checked to hold its offset plus the bytes the layout
+// addresses (CL_MEM_SIZE). Never waits. Kernels enqueued before a failure
+// stay enqueued.
 SPEKT_API ResultCode dispatchTransform(TransformApp* app, int direction, const DispatchArgs* args);
 
 // Releases everything the application holds and zero-fills the record.

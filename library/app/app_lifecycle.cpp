@@ -1,16 +1,20 @@
 // Creation and destruction of an application.
 //
-// createTransformApp configures, then builds the inverse plan and the
-// forward plan (plan every axis, then set up, generate and build every
-// kernel), creates the temporary buffer and the Bluestein tables, and with
-// saveImage packs everything into one image. Every failure tears the whole
-// application down, so the caller's record is zero-filled again.
+// createTransformApp configures, keeps copies of the caller's handles, then
+// builds the inverse plan and the forward plan (plan every axis, then set up,
+// generate and build every kernel), creates the temporary buffer and the
+// Bluestein tables, and with saveImage packs everything into one image. Every
+// failure tears the whole application down, so the caller's record is
+// zero-filled again.
+// The planner only decides; what it reports as adjustments is written into
+// the application here, right after each call.
 #include "app/support_gate.h"
 #include "codegen/gen_core.h"
 #include "image/app_image.h"
 #include "app/app_lifecycle.h"
 #include "planner/axis_planner.h"
 #include "app/kernel_generation.h"
+#include "app/kept_handles.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
 #include "core/upload_slots.h"
@@ -35,6 +39,18 @@ void markBuffersChanged(TransformApp* app) {
     for (DirectionPlan* plan : plans) forEveryUploadSlot(plan, [](AxisUpload* u) { u->bufferArgumentsChanged = 1; });
 }
 
+// The planner's adjustments hold for every axis and plan planned after
+// them, so they go into the application at once.
+void applyPlanAdjustments(TransformApp* app, uint64_t axis, const PlanAdjustments& adjustments) {
+    TransformConfig& c = app->configuration;
+    if (adjustments.usesBluestein != 0) app->usesBluestein[axis] = adjustments.usesBluestein;
+    if (adjustments.registerMultiplierLimit != 0) c.registerMultiplierLimit = adjustments.registerMultiplierLimit;
+    if (adjustments.raderMultiplyBound != 0) c.raderMultiplyBound = adjustments.raderMultiplyBound;
+    if (adjustments.noEvenLengthSplit != 0) c.noEvenLengthSplit = adjustments.noEvenLengthSplit;
+    if (adjustments.twiddleTableMode != 0) c.twiddleTableMode = adjustments.twiddleTableMode;
+    if (adjustments.tempBufferBytes != 0) c.tempBufferSizes[0] = adjustments.tempBufferBytes;
+}
+
 // Forgets what a failed planning attempt left for one axis.
 void discardAxisPlan(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     for (int u = 0; u < 4; u++) {
@@ -52,35 +68,8 @@ void discardAxisPlan(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     }
 }
 
-ResultCode planAllAxes(TransformApp* app, DirectionPlan* plan) {
-    for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
-        ResultCode r = planAxisWithRetry(app, plan, a);
-        if (r != kResultSuccess) return r;
-        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = copySecondChain(plan, a)) != kResultSuccess)
-            return r;
-    }
-    return kResultSuccess;
-}
-
-ResultCode setupAllKernels(TransformApp* app, DirectionPlan* plan, int inverse) {
-    for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
-        uint64_t count = plan->uploadCount[a];
-        for (uint64_t u = 0; u < count; u++) {
-            ResultCode r = setupKernel(app, plan, a, u, inverse, 0);
-            if (r != kResultSuccess) return r;
-        }
-        if (app->usesBluestein[a] && count > 1)
-            for (uint64_t u = 1; u < count; u++) {
-                ResultCode r = setupKernel(app, plan, a, u, inverse, 1);
-                if (r != kResultSuccess) return r;
-            }
-        if (a == 0 && plan->extraRealKernel) {
-            ResultCode r = setupExtraRealKernel(app, plan, inverse);
-            if (r != kResultSuccess) return r;
-        }
-    }
-    return kResultSuccess;
-}
+// Creation sets every kernel up completely.
+const KernelSteps kCreationSteps = {setupKernel, setupExtraRealKernel};
 
 ResultCode buildPlan(TransformApp* app, DirectionPlan** slot, int inverse) {
     bool firstPlan = app->forwardPlan == nullptr && app->inversePlan == nullptr;
@@ -93,7 +82,7 @@ ResultCode buildPlan(TransformApp* app, DirectionPlan** slot, int inverse) {
     // Both plans have the same sizes; the decision is made once, before any
     // kernel is generated.
     if (firstPlan) refineWideIndexing(app, plan);
-    return setupAllKernels(app, plan, inverse);
+    return setupAllKernels(app, plan, inverse, kCreationSteps);
 }
 
 ResultCode createBluesteinAxes(TransformApp* app) {
@@ -108,6 +97,7 @@ ResultCode createBluesteinAxes(TransformApp* app) {
 
 ResultCode buildApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts) {
     ResultCode r = applyConfigurationWithFacts(app, config, facts);
+    if (r == kResultSuccess) r = keepCallerHandles(app);
     if (r == kResultSuccess) r = checkConfigurationSupported(app);
     if (r != kResultSuccess) return r;
     const TransformConfig& c = app->configuration;
@@ -172,22 +162,58 @@ ResultCode createLibraryTempBuffer(TransformApp* app) {
     return kResultSuccess;
 }
 
+ResultCode planAxis(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
+    if (app == nullptr) return kResultNoApp;
+    PlanAdjustments adjustments = {};
+    ResultCode r = decideAxisPlan(app, plan, axis, configuredRaderBounds(app->configuration), &adjustments);
+    applyPlanAdjustments(app, axis, adjustments);
+    return r;
+}
+
 // When an axis cannot be split into at most three kernels, it is planned
 // once more with Rader's algorithm switched off, so its large primes go to
-// Bluestein's algorithm. The two bounds are restored whatever the outcome.
+// Bluestein's algorithm.
 ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     ResultCode r = planAxis(app, plan, axis);
     if (r != kResultNoDecomposition) return r;
     discardAxisPlan(app, plan, axis);
-    TransformConfig& c = app->configuration;
-    uint64_t upperBound = c.raderUpperBound;
-    uint64_t multiplyBound = c.raderMultiplyBound;
-    c.raderUpperBound = c.raderFftLowerBound;
-    c.raderMultiplyBound = c.firstRaderPrime;
-    r = planAxis(app, plan, axis);
-    c.raderUpperBound = upperBound;
-    c.raderMultiplyBound = multiplyBound;
+    PlanAdjustments adjustments = {};
+    r = decideAxisPlan(app, plan, axis, raderSwitchedOff(app->configuration), &adjustments);
+    // A lowered multiplication bound belongs to the switched-off bounds,
+    // which the configuration never takes.
+    adjustments.raderMultiplyBound = 0;
+    applyPlanAdjustments(app, axis, adjustments);
     return r;
+}
+
+ResultCode planAllAxes(TransformApp* app, DirectionPlan* plan) {
+    for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
+        ResultCode r = planAxisWithRetry(app, plan, a);
+        if (r != kResultSuccess) return r;
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = copySecondChain(plan, a)) != kResultSuccess)
+            return r;
+    }
+    return kResultSuccess;
+}
+
+ResultCode setupAllKernels(TransformApp* app, DirectionPlan* plan, int inverse, const KernelSteps& steps) {
+    for (uint64_t a = 0; a < app->configuration.dimensionCount; a++) {
+        uint64_t count = plan->uploadCount[a];
+        for (uint64_t u = 0; u < count; u++) {
+            ResultCode r = steps.mainKernel(app, plan, a, u, inverse, 0);
+            if (r != kResultSuccess) return r;
+        }
+        if (app->usesBluestein[a] && count > 1)
+            for (uint64_t u = 1; u < count; u++) {
+                ResultCode r = steps.mainKernel(app, plan, a, u, inverse, 1);
+                if (r != kResultSuccess) return r;
+            }
+        if (a == 0 && plan->extraRealKernel) {
+            ResultCode r = steps.extraRealKernel(app, plan, inverse);
+            if (r != kResultSuccess) return r;
+        }
+    }
+    return kResultSuccess;
 }
 
 // The second chain of a Bluestein axis starts as a copy of the first; each
@@ -219,6 +245,9 @@ void releaseKernelResources(TransformApp* app, AxisUpload* upload) {
     free(st.raderRecords);
     st.raderRecords = nullptr;
     st.raderCount = 0;
+    if (upload->raderPowBufferOwned) releaseMem(&upload->raderPowBuffer);
+    upload->raderPowBuffer = nullptr;
+    upload->raderPowBufferOwned = 0;
     if (upload->twiddleBufferBorrowed)
         upload->twiddleBuffer = nullptr;
     else
@@ -254,6 +283,7 @@ void destroyApplication(TransformApp* app) {
     for (int a = 0; a < 4; a++) free(app->bluesteinHostData[a]);
     free(c.paddingTableThresholds);
     free(c.paddingTableLengths);
+    releaseKeptHandles(app);
     memset(app, 0, sizeof(*app));
 }
 

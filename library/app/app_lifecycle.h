@@ -21,10 +21,34 @@ void destroyApplication(TransformApp* app);
 // Rader records. Runs whatever the generator status; harmless when repeated.
 void releaseKernelResources(TransformApp* app, AxisUpload* upload);
 
+// Plans one axis with the configured Rader bounds (decideAxisPlan) and
+// writes the planner's adjustments into the application, whatever the
+// result. Results as decideAxisPlan.
+ResultCode planAxis(TransformApp* app, DirectionPlan* plan, uint64_t axis);
+
 // Plans one axis; when it cannot be split into at most three kernels
-// (3002), plans it once more with Rader's algorithm switched off, then
-// restores the two Rader bounds.
+// (3002), plans it once more with Rader's algorithm switched off. The
+// configuration keeps its Rader bounds.
 ResultCode planAxisWithRetry(TransformApp* app, DirectionPlan* plan, uint64_t axis);
+
+// Plans every axis of `plan` with the retry and copies the first chain of
+// every Bluestein axis with several uploads into its second chain. Returns
+// the first failure.
+ResultCode planAllAxes(TransformApp* app, DirectionPlan* plan);
+
+// What is done with each kernel of a planned direction: creation sets it
+// up completely (setupKernel, setupExtraRealKernel); the plan explainer
+// stops after its parameters.
+struct KernelSteps {
+    ResultCode (*mainKernel)(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                             int chain);
+    ResultCode (*extraRealKernel)(TransformApp* app, DirectionPlan* plan, int inverse);
+};
+
+// Runs `steps` on every kernel of a planned direction in creation order:
+// per axis the first chain, the second chain of a Bluestein axis, and after
+// axis 0 the extra real kernel. Returns the first failure.
+ResultCode setupAllKernels(TransformApp* app, DirectionPlan* plan, int inverse, const KernelSteps& steps);
 
 // Creates the temporary buffer when the planner asked for one
 // (tempBufferRequired) and the caller does not supply it (callerTempBuffer
@@ -38,7 +62,7 @@ ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
 
 // The Bluestein tables of one axis (chirp and its spectra), made after both
 // plans are built from the forward plan (the inverse plan with inverseOnly).
-// Call point for the table builders; returns 0 while they do not exist.
+// 9 when the two plans pad the axis differently.
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis);
 
 }  // namespace spekt::internal

@@ -1,15 +1,146 @@
-// Call point of the Bluestein table builders (chirp, its forward and inverse
-// spectra, and with loadImage / saveImage the sub-application's image block).
+// The Bluestein tables of one axis: the chirp w in the multiplication
+// buffer, and the spectra the convolution multiplies by, made by a
+// sub-application of the padded length: the forward transform of w for the
+// forward plan, and for the inverse plan the inverse transform of w (one
+// kernel on the axis, which conjugates it) or the forward transform of
+// conj(w) (several kernels). With saveImage the sub-application's image
+// becomes the axis's block of the application image; with loadImage the
+// sub-application is built from that block.
+#include <cstdlib>
+#include <cstring>
+
 #include "app/app_lifecycle.h"
+#include "app/sub_transform.h"
+#include "image/app_image.h"
+#include "tables/bluestein_tables.h"
+#include "tables/twiddle_layout.h"
+#include "tables/twiddle_table.h"
 
 namespace spekt::internal {
 
 
-ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
-    (void)app;
-    (void)plan;
-    (void)axis;
+namespace {
+
+struct AxisTables {
+    uint64_t N, M, bytes;
+    bool oneKernel;
+    int level;
+};
+
+ResultCode createBuffer(TransformApp* app, uint64_t bytes, cl_mem* buffer) {
+    cl_int err = CL_SUCCESS;
+    *buffer = clCreateBuffer(*app->configuration.contextRef, CL_MEM_READ_WRITE, bytes, nullptr, &err);
+    if (err == CL_SUCCESS && *buffer != nullptr) return kResultSuccess;
+    *buffer = nullptr;
+    return kResultCreateBufferFailed;
+}
+
+ResultCode createBuffers(TransformApp* app, uint64_t a, uint64_t bytes) {
+    const TransformConfig& c = app->configuration;
+    app->bluesteinBufferBytes[a] = bytes;
+    ResultCode r = createBuffer(app, bytes, &app->bluesteinMultiplyBuffer[a]);
+    if (r == kResultSuccess && !c.inverseOnly) r = createBuffer(app, bytes, &app->bluesteinKernelForward[a]);
+    if (r == kResultSuccess && !c.forwardOnly) r = createBuffer(app, bytes, &app->bluesteinKernelInverse[a]);
+    return r;
+}
+
+// The sub-application: the padded length with the application's device,
+// precision and local memory, tables on, no register multiplier, and only
+// the directions the tables need.
+TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
+    const TransformConfig& c = app->configuration;
+    TransformConfig sub = subTransformConfig(app, t.M);
+    sub.localMemorySize = c.localMemorySize;
+    sub.twiddleTable4Step = 1;
+    sub.registerMultiplierLimit = 1;
+    sub.keepUploadOrder = 1;
+    sub.separateInputBuffer = 1;
+    sub.forwardOnly = c.forwardOnly || !t.oneKernel;
+    sub.inverseOnly = c.inverseOnly && t.oneKernel;
+    if (a >= 1) {
+        sub.noContiguousAxis = 1;
+        sub.stridedGroupDivisor = c.stridedGroupDivisor > 1 ? c.stridedGroupDivisor : 1;
+    }
+    sub.buffer = c.inverseOnly ? &app->bluesteinKernelInverse[a] : &app->bluesteinKernelForward[a];
+    sub.inputBuffer = &app->bluesteinMultiplyBuffer[a];
+    sub.saveImage = c.saveImage;
+    return sub;
+}
+
+ResultCode openWithImage(TransformApp* app, TransformConfig config, SubTransform* sub) {
+    if (app->configuration.loadImage) {
+        const uint8_t* block = nullptr;
+        uint64_t bytes = 0;
+        ResultCode r = readImageBlock(app, &block, &bytes);
+        if (r != kResultSuccess) return r;
+        config.loadImage = 1;
+        config.imageData = block;
+        config.imageSize = bytes;
+    }
+    return openSubTransform(app, config, sub);
+}
+
+ResultCode keepImage(TransformApp* app, uint64_t a, const SubTransform& sub) {
+    if (!app->configuration.saveImage) return kResultSuccess;
+    app->bluesteinHostData[a] = malloc(sub.app.imageBytes);
+    if (app->bluesteinHostData[a] == nullptr) return kResultAllocationFailed;
+    memcpy(app->bluesteinHostData[a], sub.app.imageData, sub.app.imageBytes);
+    app->bluesteinHostBytes[a] = sub.app.imageBytes;
     return kResultSuccess;
+}
+
+// The spectra, in the order the image of the sub-application needs no
+// knowledge of: the conjugate chirp first (several kernels), then w.
+ResultCode makeSpectra(TransformApp* app, uint64_t a, const AxisTables& t, SubTransform* sub, void* host) {
+    const TransformConfig& c = app->configuration;
+    cl_mem chirp = app->bluesteinMultiplyBuffer[a];
+    ResultCode r = kResultSuccess;
+    if (!t.oneKernel && !c.forwardOnly) {
+        r = bluesteinChirp(t.N, t.M, t.level, true, host);
+        if (r == kResultSuccess) r = writeSubBuffer(sub, chirp, host);
+        if (r == kResultSuccess) r = runSubTransform(sub, kForward, chirp, app->bluesteinKernelInverse[a]);
+    }
+    if (r == kResultSuccess) r = bluesteinChirp(t.N, t.M, t.level, false, host);
+    if (r == kResultSuccess) r = writeSubBuffer(sub, chirp, host);
+    if (r == kResultSuccess && !c.inverseOnly)
+        r = runSubTransform(sub, kForward, chirp, app->bluesteinKernelForward[a]);
+    if (r == kResultSuccess && t.oneKernel && !c.forwardOnly)
+        r = runSubTransform(sub, kInverse, chirp, app->bluesteinKernelInverse[a]);
+    return r;
+}
+
+// The tables serve both plans, which must therefore pad the axis alike.
+bool plansPadAlike(const TransformApp* app, uint64_t a) {
+    const DirectionPlan* f = app->forwardPlan;
+    const DirectionPlan* i = app->inversePlan;
+    if (f == nullptr || i == nullptr) return true;
+    return f->axisSizes[a][a] == i->axisSizes[a][a] && f->uploadCount[a] == i->uploadCount[a];
+}
+
+}  // namespace
+
+ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
+    if (plan == nullptr || axis >= 4) return kResultPlanMissing;
+    if (!plansPadAlike(app, axis)) return kResultNotSupportedYet;
+    AxisTables t{};
+    t.N = bluesteinDataLength(app, plan, axis);
+    t.M = plan->axisSizes[axis][axis];
+    t.level = tablePrecisionLevel(app->configuration);
+    t.bytes = t.M * (uint64_t)twiddleEntryBytes(t.level);
+    t.oneKernel = plan->uploadCount[axis] <= 1;
+    ResultCode r = createBuffers(app, axis, t.bytes);
+    if (r != kResultSuccess) return r;
+    void* host = malloc(t.bytes);
+    if (host == nullptr) return kResultAllocationFailed;
+    SubTransform sub;
+    r = openWithImage(app, subConfig(app, axis, t), &sub);
+    if (r == kResultSuccess) {
+        r = makeSpectra(app, axis, t, &sub, host);
+        if (r == kResultSuccess) r = keepImage(app, axis, sub);
+        closeSubTransform(&sub);
+    }
+    free(host);
+    return r;
 }
 
 }  // namespace spekt::internal

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dispatch_bounds.h"
+#include "app/kept_handles.h"
 #include "core/element_sizes.h"
 #include "core/upload_slots.h"
 #include "planner/buffer_roles.h"
+#include "core/upload_order.h"
 #include "planner/role_query_app.h"
 
 namespace spekt::internal {
@@ -37,19 +40,19 @@ void replaceOffset(uint64_t* current, uint64_t given, TakenArgs* taken) {
     taken->offsetsChanged = true;
 }
 
-// A buffer of the DispatchArgs replaces the application's (and stays bound
-// for later dispatches), except the temporary buffer: a caller's temporary
-// buffer is bound for this dispatch only and never takes the place of the one
-// the library created and will release. Without a separate input (output)
-// buffer, input (output) is the main buffer; with one, a missing buffer is an
-// error, not a silent fallback to the main buffer.
+// A buffer of the DispatchArgs replaces the application's copy of its
+// handle (and stays bound for later dispatches), except the temporary buffer:
+// a caller's temporary buffer is bound for this dispatch only and never takes
+// the place of the one the library created and will release. Without a
+// separate input (output) buffer, input (output) is the main buffer; with one,
+// a missing buffer is an error, not a silent fallback to the main buffer.
 TakenArgs takeArgs(TransformApp* app, const DispatchArgs* args) {
     TransformConfig& c = app->configuration;
     TakenArgs taken{};
-    replaceBuffer(&c.buffer, args->buffer, &taken);
-    replaceBuffer(&c.inputBuffer, args->inputBuffer, &taken);
-    replaceBuffer(&c.outputBuffer, args->outputBuffer, &taken);
-    replaceBuffer(&c.kernelBuffer, args->kernelBuffer, &taken);
+    if (replaceKeptBuffer(app, KeptBuffer::Buffer, args->buffer)) taken.buffersChanged = true;
+    if (replaceKeptBuffer(app, KeptBuffer::Input, args->inputBuffer)) taken.buffersChanged = true;
+    if (replaceKeptBuffer(app, KeptBuffer::Output, args->outputBuffer)) taken.buffersChanged = true;
+    if (replaceKeptBuffer(app, KeptBuffer::Kernel, args->kernelBuffer)) taken.buffersChanged = true;
     if (!c.separateInputBuffer) replaceBuffer(&c.inputBuffer, c.buffer, &taken);
     if (!c.separateOutputBuffer) replaceBuffer(&c.outputBuffer, c.buffer, &taken);
     cl_mem* temp = args->tempBuffer != nullptr ? args->tempBuffer : c.tempBuffer;
@@ -57,6 +60,9 @@ TakenArgs takeArgs(TransformApp* app, const DispatchArgs* args) {
         app->dispatchTempBuffer = temp;
         taken.buffersChanged = true;
     }
+    // Without offsetsAtDispatch the kernels hold the configured offsets, which
+    // therefore stay (checkDispatchOffsets refuses any other value).
+    if (!c.offsetsAtDispatch) return taken;
     replaceOffset(&c.bufferOffset, args->bufferOffset, &taken);
     replaceOffset(&c.tempBufferOffset, args->tempBufferOffset, &taken);
     replaceOffset(&c.inputBufferOffset, args->inputBufferOffset, &taken);
@@ -96,6 +102,7 @@ RoleQuery roleQueryOf(const TransformApp* app, const ScheduledKernel& k, const K
     q.kernelInverse = k.upload->state.inverse != 0;
     q.reorderActive = k.upload->state.reorderActive != 0;
     q.usesBluestein = app->usesBluestein[k.axis] != 0;
+    q.uploadsAscending = uploadOrderOf(k.inverse, q.reorderActive, q.usesBluestein, q.uploadCount).ascending;
     q.multiKernelReal = v.multiKernelReal;
     q.planHasExtraRealKernel = k.plan->extraRealKernel != 0;
     setApplicationRoleFields(app, &q);
@@ -187,8 +194,49 @@ ResultCode setArguments(cl_kernel kernel, const ArgumentList& list) {
     return kResultSuccess;
 }
 
+// ---------------------------------------------------------------------------
+// Events: the caller's wait list goes to the first kernel enqueued (the
+// in-order queue orders the rest); the event of each enqueue replaces the one
+// before, so the caller is left with the last kernel's.
+// ---------------------------------------------------------------------------
 
-ResultCode enqueuePieces(TransformApp* app, const ScheduledKernel& k, const KernelView& v, GroupCounts g) {
+struct EventChain {
+    cl_uint waitCount;
+    const cl_event* waitList;
+    cl_event* last;  // the caller's; null when it wants no event
+};
+
+ResultCode enqueueChained(cl_command_queue queue, cl_kernel kernel, const size_t* global, const size_t* local,
+                          EventChain* chain) {
+    cl_event event = nullptr;
+    cl_event* wanted = chain->last != nullptr ? &event : nullptr;
+    if (clEnqueueNDRangeKernel(queue, kernel, 3, nullptr, global, local, chain->waitCount, chain->waitList, wanted) !=
+        CL_SUCCESS)
+        return kResultEnqueueKernelFailed;
+    chain->waitCount = 0;
+    chain->waitList = nullptr;
+    if (chain->last != nullptr) {
+        if (*chain->last != nullptr) clReleaseEvent(*chain->last);
+        *chain->last = event;
+    }
+    return kResultSuccess;
+}
+
+// As OpenCL defines a wait list: a count with a list, or neither; the count
+// must fit OpenCL's 32 bits.
+bool validWaitList(const DispatchArgs* args) {
+    if ((args->eventWaitCount == 0) != (args->eventWaitList == nullptr)) return false;
+    return args->eventWaitCount <= UINT32_MAX;
+}
+
+void dropEvent(cl_event* event) {
+    if (event == nullptr || *event == nullptr) return;
+    clReleaseEvent(*event);
+    *event = nullptr;
+}
+
+ResultCode enqueuePieces(TransformApp* app, const ScheduledKernel& k, const KernelView& v, GroupCounts g,
+                         EventChain* chain) {
     AxisUpload* upload = k.upload;
     const TransformConfig& c = app->configuration;
     uint64_t counts[3] = {g.x, g.y, g.z};
@@ -214,9 +262,8 @@ ResultCode enqueuePieces(TransformApp* app, const ScheduledKernel& k, const Kern
                 if (result != kResultSuccess) return result;
                 size_t global[3];
                 for (int d = 0; d < 3; d++) global[d] = piece[d] * local[d];
-                if (clEnqueueNDRangeKernel(queue, upload->kernel, 3, nullptr, global, local, 0, nullptr,
-                                           nullptr) != CL_SUCCESS)
-                    return kResultEnqueueKernelFailed;
+                result = enqueueChained(queue, upload->kernel, global, local, chain);
+                if (result != kResultSuccess) return result;
             }
         }
     return kResultSuccess;
@@ -235,13 +282,12 @@ void printRoles(const TransformApp* app, const AxisUpload* upload) {
     }
 }
 
-ResultCode launchKernel(TransformApp* app, const ScheduledKernel& k) {
+ResultCode launchKernel(TransformApp* app, const ScheduledKernel& k, EventChain* chain) {
     KernelView v = viewOf(k);
-    bindBuffers(app, k, v);
     if (k.upload->kernel == nullptr) return kResultPlanMissing;
     GroupCounts g = kernelGroupCounts(app, k);
     swapGroupCounts(&g, k.upload->state.groupIdSwap);
-    ResultCode result = enqueuePieces(app, k, v, g);
+    ResultCode result = enqueuePieces(app, k, v, g, chain);
     if (result != kResultSuccess) return result;
     if (app->configuration.printKernelSource && k.upload->state.code != nullptr)
         printf("%s\n", k.upload->state.code);
@@ -287,6 +333,8 @@ uint64_t writePushConstants(const AxisUpload* upload, const uint64_t shift[3], u
 ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArgs* args) {
     if (app == nullptr) return kResultNoApp;
     if (args == nullptr || args->queue == nullptr) return kResultNoQueue;
+    if (args->event != nullptr) *args->event = nullptr;
+    if (direction != kForward && direction != kInverse) return kResultInvalidDirection;
     TransformConfig& c = app->configuration;
     c.queueRef = args->queue;
     if (direction == kInverse) {
@@ -296,16 +344,28 @@ ResultCode dispatchDirection(TransformApp* app, int direction, const DispatchArg
         if (c.inverseOnly) return kResultForwardOfInverseOnly;
         if (app->forwardPlan == nullptr) return kResultPlanMissing;
     }
-    TakenArgs taken = takeArgs(app, args);
-    ResultCode result = validateBuffers(app);
+    if (!validWaitList(args)) return kResultEnqueueKernelFailed;
+    // A record made without createTransformApp keeps its handles from here on.
+    ResultCode result = keepCallerHandles(app);
     if (result != kResultSuccess) return result;
+    if ((result = checkDispatchOffsets(app, args)) != kResultSuccess) return result;
+    TakenArgs taken = takeArgs(app, args);
+    if ((result = validateBuffers(app)) != kResultSuccess) return result;
     markChanged(app, taken);
 
+    // Every binding is chosen and every bound buffer's size checked before
+    // the first kernel is enqueued.
+    EventChain chain{static_cast<cl_uint>(args->eventWaitCount), args->eventWaitList, args->event};
     ScheduledKernel kernels[kMaxScheduledKernels];
     int count = scheduleKernels(app, direction, kernels);
+    for (int i = 0; i < count; i++) bindBuffers(app, kernels[i], viewOf(kernels[i]));
+    if ((result = checkBoundBufferSizes(app, kernels, count)) != kResultSuccess) return result;
     for (int i = 0; i < count; i++) {
-        result = launchKernel(app, kernels[i]);
-        if (result != kResultSuccess) return result;
+        result = launchKernel(app, kernels[i], &chain);
+        if (result != kResultSuccess) {
+            dropEvent(args->event);
+            return result;
+        }
     }
     return kResultSuccess;
 }

@@ -1,12 +1,15 @@
 // Where the per-kernel setup hands over: the tables a kernel reads, then
 // the naming of its built-ins, the kernel text and its compilation.
 #include "app/kernel_generation.h"
+#include "app/rader_spectra.h"
 
 #include <algorithm>
 
 #include "build/program_build.h"
 #include "codegen/gen_core.h"
+#include "image/app_image.h"
 #include "kernels/kernel_assembly.h"
+#include "kernels/real_even_kernel.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "tables/twiddle_table.h"
@@ -16,42 +19,68 @@ namespace spekt::internal {
 
 namespace planner {
 
-// The Rader data and the Rader power table of the kernel come from the
-// auxiliary-table builders, which do not exist yet: their calls belong
-// before and after the twiddle table here.
+// The Rader tables come first: the twiddle table copies the kernel spectra.
 ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                              int chain) {
+    AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
+    ResultCode rc = buildRaderTables(app, up, axis, upload);
+    if (rc != kResultSuccess) return rc;
     return buildTwiddleTable(app, plan, axis, upload, inverse, chain);
 }
 
-ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type) {
+namespace {
+
+// Names the built-ins, writes the kernel text with `write`, compiles it (or
+// takes entry `identity` of a loaded image) and drops the text unless it is
+// to be printed.
+template <class Write>
+ResultCode writeAndCompile(TransformApp* app, AxisUpload* upload, uint64_t identity, Write write) {
     KernelGenState* st = &upload->state;
     nameBuiltins(st);
     allocateCodeBuffer(st);
     ResultCode rc = (ResultCode)st->status;
-    if (rc == kResultSuccess) rc = assembleKernel(st, type);
-    if (rc == kResultSuccess) rc = buildKernelProgram(app, upload);
+    if (rc == kResultSuccess) rc = write(st);
+    if (rc == kResultSuccess) rc = buildKernelProgram(app, upload, identity);
     if (!app->configuration.printKernelSource) releaseCodeBuffer(st);
     releaseCoreValues(st);
     return rc;
 }
 
-}  // namespace planner
+}  // namespace
 
-namespace planner {
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type, uint64_t identity) {
+    return writeAndCompile(app, upload, identity, [type](KernelGenState* st) { return assembleKernel(st, type); });
+}
 
-// The body of "Spekt_main_R2C" comes from the real-to-complex generator,
-// which does not exist yet; its call belongs here, after the code buffer
-// and before the compilation.
-ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload) {
-    (void)app;
-    releaseCoreValues(&upload->state);
-    return kResultNotSupportedYet;
+ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload, uint64_t identity) {
+    return writeAndCompile(app, upload, identity, generateEvenRealToComplexKernel);
 }
 
 }  // namespace planner
 
 using namespace planner;
+
+namespace {
+
+void applyKernelAdjustments(TransformApp* app, const KernelAdjustments& adjustments) {
+    TransformConfig& c = app->configuration;
+    if (adjustments.foldedBatch != 0) {
+        app->foldedBatch = adjustments.foldedBatch;
+        c.batchCount = 1;
+    }
+    if (adjustments.tempBufferRequired != 0) c.tempBufferRequired = adjustments.tempBufferRequired;
+}
+
+}  // namespace
+
+void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                           int chain, int* type) {
+    // The kernel's parameters and launch values read the folded batch.
+    applyKernelAdjustments(app, foldBatch(app, plan, axis));
+    KernelAdjustments adjustments = {};
+    *type = decideKernelParameters(app, plan, axis, upload, inverse, chain, &adjustments);
+    applyKernelAdjustments(app, adjustments);
+}
 
 ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                        int chain) {
@@ -60,7 +89,8 @@ ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, ui
     setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
     ResultCode rc = buildKernelTables(app, plan, axis, upload, inverse, chain);
     AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
-    if (rc == kResultSuccess) rc = generateAndBuild(app, up, type);
+    ImageEntryKind kind = chain ? ImageEntryKind::SecondChain : ImageEntryKind::FirstChain;
+    if (rc == kResultSuccess) rc = generateAndBuild(app, up, type, imageEntryIdentity(inverse, axis, upload, kind));
     // The contiguous kernel that runs with the strided layout is counted
     // by the dispatch like a strided one.
     if (up->state.forceStridedAccess) {
@@ -74,7 +104,8 @@ ResultCode setupExtraRealKernel(TransformApp* app, DirectionPlan* plan, int inve
     if (app == nullptr || plan == nullptr) return kResultNoApp;
     setupExtraRealKernelParameters(app, plan, inverse);
     ResultCode rc = buildRealTwiddleTable(app, plan, inverse);
-    if (rc == kResultSuccess) rc = generateAndBuildRealKernel(app, &plan->extraUpload);
+    uint64_t identity = imageEntryIdentity(inverse, 0, 0, ImageEntryKind::ExtraReal);
+    if (rc == kResultSuccess) rc = generateAndBuildRealKernel(app, &plan->extraUpload, identity);
     return rc;
 }
 

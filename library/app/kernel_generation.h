@@ -10,6 +10,13 @@
 namespace spekt::internal {
 
 
+// The parameter steps of setupKernel alone: folds a one-dimensional batch,
+// decides the kernel's parameters (decideKernelParameters) and writes the
+// planner's adjustments into the application. *type receives the kernel
+// type code.
+void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                           int chain, int* type);
+
 // Sets up upload `upload` of axis `axis` in chain `chain` (0 first, 1 the
 // second chain of a Bluestein axis) of `plan`; inverse is 1 for the inverse
 // plan, 0 for the forward plan. Runs the parameter steps, the kernel's
@@ -26,10 +33,12 @@ namespace planner {
 // Table builders the setup calls before the strides.
 ResultCode buildKernelTables(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                              int chain);
-// Generation and compilation of a set-up kernel.
-ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type);
-// Generation and compilation of the extra real-to-complex kernel.
-ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload);
+// Generation and compilation of a set-up kernel; `identity` names its entry
+// when it is loaded from an image (imageEntryIdentity).
+ResultCode generateAndBuild(TransformApp* app, AxisUpload* upload, int type, uint64_t identity);
+// Generation and compilation of the extra real-to-complex kernel (image entry
+// `identity`).
+ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload, uint64_t identity);
 }  // namespace planner
 
 }  // namespace spekt::internal

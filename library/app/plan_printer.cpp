@@ -6,12 +6,10 @@
 
 #include "codegen/gen_core.h"
 #include "app/app_lifecycle.h"
-#include "planner/axis_planner.h"
+#include "app/kernel_generation.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
-#include "core/upload_slots.h"
-#include "planner/upload_decomposition.h"
 
 namespace spekt::internal {
 
@@ -120,32 +118,29 @@ void printPlan(const TransformApp* app, FILE* out) {
 
 namespace {
 
-ResultCode planDirection(TransformApp* app, DirectionPlan* plan, int inverse) {
-    const TransformConfig& c = app->configuration;
-    for (uint64_t a = 0; a < c.dimensionCount; a++) {
-        ResultCode r = planAxisWithRetry(app, plan, a);
-        if (r != kResultSuccess) return r;
-        if (app->usesBluestein[a] && plan->uploadCount[a] > 1 && (r = copySecondChain(plan, a)) != kResultSuccess)
-            return r;
-    }
+ResultCode kernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
+                            int chain) {
     int type = 0;
-    for (uint64_t a = 0; a < c.dimensionCount; a++) {
-        for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
-            setupKernelParameters(app, plan, a, u, inverse, 0, &type);
-        if (app->usesBluestein[a] && plan->uploadCount[a] > 1)
-            for (uint64_t u = 1; u < plan->uploadCount[a]; u++)
-                setupKernelParameters(app, plan, a, u, inverse, 1, &type);
-        if (a == 0 && plan->extraRealKernel) setupExtraRealKernelParameters(app, plan, inverse);
-    }
+    setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
     return kResultSuccess;
 }
 
-void releasePlan(DirectionPlan* plan) {
-    forEveryUploadSlot(plan, [](AxisUpload* u) {
-        planner::releaseRaderRecords(&u->state);
-        releaseCoreValues(&u->state);
-    });
-    free(plan);
+ResultCode extraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int inverse) {
+    setupExtraRealKernelParameters(app, plan, inverse);
+    return kResultSuccess;
+}
+
+// The explainer sets up the parameters of every kernel and generates none.
+const KernelSteps kParameterSteps = {kernelParameters, extraRealKernelParameters};
+
+// Plans one direction as creation does, up to the kernels' parameters.
+ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse) {
+    DirectionPlan* plan = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
+    if (plan == nullptr) return kResultAllocationFailed;
+    *slot = plan;
+    ResultCode r = planAllAxes(app, plan);
+    if (r == kResultSuccess) r = setupAllKernels(app, plan, inverse, kParameterSteps);
+    return r;
 }
 
 }  // namespace
@@ -154,21 +149,11 @@ ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, 
     TransformApp* app = (TransformApp*)calloc(1, sizeof(TransformApp));
     if (app == nullptr) return kResultAllocationFailed;
     ResultCode r = applyConfigurationWithFacts(app, config, facts);
-    DirectionPlan* plans[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2 && r == kResultSuccess; i++) {
-        int inverse = i == 0;
-        if ((inverse && app->configuration.forwardOnly) || (!inverse && app->configuration.inverseOnly)) continue;
-        plans[i] = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
-        if (plans[i] == nullptr) r = kResultAllocationFailed;
-        else r = planDirection(app, plans[i], inverse);
-    }
-    app->inversePlan = plans[0];
-    app->forwardPlan = plans[1];
+    const TransformConfig& c = app->configuration;
+    if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1);
+    if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0);
     printPlan(app, out);
     if (r != kResultSuccess) fprintf(out, "planning stopped: %u (%s)\n", r, resultCodeText(r));
-    app->inversePlan = app->forwardPlan = nullptr;
-    releasePlan(plans[0]);
-    releasePlan(plans[1]);
     destroyTransformApp(app);
     free(app);
     return r;

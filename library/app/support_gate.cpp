@@ -13,6 +13,9 @@ namespace {
 
 // A precision that the generated kernels can only declare when the device
 // offers the extension; without it the compiler rejects the kernel text.
+// Half is storage only here (single-precision compute, vload_half and
+// vstore_half at the ends), so it needs no cl_khr_fp16; a kernel computing
+// in half would add that row with 1013.
 struct PrecisionNeed {
     uint64_t TransformConfig::*flag;
     const char* extension;
@@ -20,7 +23,6 @@ struct PrecisionNeed {
 };
 
 const PrecisionNeed kPrecisionNeeds[] = {
-    {&TransformConfig::precisionHalf, "cl_khr_fp16", kResultHalfNotOnDevice},
     {&TransformConfig::precisionDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},
     {&TransformConfig::precisionDoubleCompute, "cl_khr_fp64", kResultDoubleNotOnDevice},
     {&TransformConfig::precisionDoubleDouble, "cl_khr_fp64", kResultDoubleNotOnDevice},
@@ -29,10 +31,8 @@ const PrecisionNeed kPrecisionNeeds[] = {
 
 // Kinds of transform whose kernels are not generated yet.
 const uint64_t TransformConfig::*const kPendingKinds[] = {
-    &TransformConfig::realToComplex,          &TransformConfig::cosineTransformType,
-    &TransformConfig::sineTransformType,      &TransformConfig::convolution,
-    &TransformConfig::kernelAppFlag,          &TransformConfig::precisionDoubleDouble,
-    &TransformConfig::precisionDoubleDoubleCompute,
+    &TransformConfig::cosineTransformType,    &TransformConfig::sineTransformType,
+    &TransformConfig::convolution,            &TransformConfig::kernelAppFlag,
 };
 
 ResultCode readExtensions(cl_device_id device, char** text) {
@@ -69,6 +69,44 @@ bool uploadHasRader(const AxisUpload& upload) {
     return false;
 }
 
+// Real steps of a split axis 0 (inside its kernels, types 700 and 800, or in
+// the extra kernel after a split half length) need the spectrum in natural
+// order, which an axis kept in upload order does not leave, and have not run
+// with Bluestein's two kernel chains. The multi-kernel style on one kernel
+// (noEvenLengthSplit, types 700 and 800 with one upload) has no memory paths.
+// Reals kept in double-double memory have not been run. (Rader stages and
+// Bluestein's padding in a one-kernel axis need only what the complex
+// kernels need.)
+bool realStepNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
+    const TransformConfig& c = app->configuration;
+    if (!c.realToComplex) return false;
+    if (c.precisionDoubleDouble) return true;
+    if (plan->inKernelReal[0] && plan->uploadCount[0] == 1 && c.noEvenLengthSplit) return true;
+    return plan->uploadCount[0] > 1 && (!c.reorderUploads || app->usesBluestein[0]);
+}
+
+// The half-length transform before the extra kernel reads and writes the
+// reals of axis 0 in pairs. A zero region of the reals that splits a pair,
+// or one in the spectrum (which the half-length transform does not hold),
+// cannot be kept.
+bool zeroRegionSplitsPairs(const TransformApp* app, const DirectionPlan* plan) {
+    const TransformConfig& c = app->configuration;
+    if (!plan->extraRealKernel || !c.zeroPadAxis[0] || c.zeroPadStart[0] >= c.zeroPadEnd[0]) return false;
+    return c.zeroPadMode != 0 || c.zeroPadStart[0] % 2 != 0 || c.zeroPadEnd[0] % 2 != 0;
+}
+
+bool doubleDouble(const TransformConfig& c) { return c.precisionDoubleDouble || c.precisionDoubleDoubleCompute; }
+
+// Double-double runs where every table it reads carries quadruple-precision
+// low parts: one kernel per axis, radix stages only. The twiddles between
+// kernels and the Rader and Bluestein data are not computed that way yet.
+bool doubleDoubleAxisSupported(const DirectionPlan* plan, const TransformApp* app, uint64_t axis) {
+    if (plan->uploadCount[axis] > 1 || app->usesBluestein[axis]) return false;
+    for (uint64_t u = 0; u < plan->uploadCount[axis]; u++)
+        if (uploadHasRader(plan->uploads[axis][u])) return false;
+    return true;
+}
+
 }  // namespace
 
 ResultCode checkConfigurationSupported(const TransformApp* app) {
@@ -82,13 +120,19 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (plan->extraRealKernel) return kResultNotSupportedYet;
+    if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
-    for (uint64_t a = 0; a < dimensions && a < 4; a++) {
-        if (plan->uploadCount[a] > 1 || app->usesBluestein[a] || plan->inKernelReal[a])
+    for (uint64_t a = 0; a < dimensions && a < 4; a++)
+        if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
             return kResultNotSupportedYet;
+    for (uint64_t a = 0; a < dimensions && a < 4; a++) {
+        // Bluestein's chains run only where the padded length fits one kernel.
+        if (app->usesBluestein[a] && plan->uploadCount[a] > 1) return kResultNotSupportedYet;
+        // Rader stages run with one register group only, on axes that fit one kernel.
+        bool split = plan->uploadCount[a] > 1;
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
-            if (uploadHasRader(plan->uploads[a][u])) return kResultNotSupportedYet;
+            if (uploadHasRader(plan->uploads[a][u]) && (split || plan->uploads[a][u].state.registerMultiplier > 1))
+                return kResultNotSupportedYet;
     }
     return kResultSuccess;
 }

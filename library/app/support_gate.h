@@ -11,17 +11,20 @@ namespace spekt::internal {
 
 
 // Configuration-level checks, to run once after applyConfiguration:
-//   1013  precisionHalf on a device without cl_khr_fp16
 //   1014  a double-precision flag on a device without cl_khr_fp64
 //   9     a kind of transform this build does not generate yet: real-to-complex,
-//         cosine or sine, convolution (also kernelAppFlag), double-double
+//         cosine or sine, convolution (also kernelAppFlag)
 //   4051  the device's extension list cannot be read
 ResultCode checkConfigurationSupported(const TransformApp* app);
 
 // Plan-level checks, to run after every axis of `plan` is planned and before
-// any kernel is set up. 9 when an axis needs more than one kernel, uses
-// Bluestein's algorithm or has a Rader stage, or the plan has the extra
-// real-to-complex kernel.
+// any kernel is set up. 9 when a Bluestein axis's padded length needs more
+// than one kernel, an axis has a Rader stage and several kernels or several
+// register groups, or the plan has the extra real-to-complex kernel. Complex
+// radix axes split over two or three kernels are supported. Double-double
+// (either mode) is refused with 9 on an axis of several kernels, with a Rader
+// stage or with Bluestein's algorithm, whose tables do not carry
+// quadruple-precision low parts yet.
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan);
 
 }  // namespace spekt::internal

@@ -29,15 +29,16 @@ ResultCode failBuild(AxisUpload* upload, ResultCode code) {
     return code;
 }
 
-ResultCode createProgram(TransformApp* app, AxisUpload* upload) {
+ResultCode createProgram(TransformApp* app, AxisUpload* upload, uint64_t identity) {
     const TransformConfig& config = app->configuration;
     cl_int error = CL_SUCCESS;
     if (config.loadImage) {
-        // The reader checks the entry against the image's bounds first, so no
-        // byte of a damaged image reaches the driver.
+        // The reader checks the entry against the image's bounds and the
+        // kernel's identity first, so no byte of a damaged image reaches the
+        // driver and no entry builds another kernel.
         const uint8_t* bytes = nullptr;
         uint64_t byteCount = 0;
-        ResultCode taken = readImageEntry(app, &bytes, &byteCount);
+        ResultCode taken = readImageEntry(app, identity, &bytes, &byteCount);
         if (taken != kResultSuccess) return taken;
         size_t length = static_cast<size_t>(byteCount);
         const unsigned char* binary = bytes;
@@ -91,10 +92,10 @@ ResultCode keepBinary(AxisUpload* upload) {
 
 }  // namespace
 
-ResultCode buildKernelProgram(TransformApp* app, AxisUpload* upload) {
+ResultCode buildKernelProgram(TransformApp* app, AxisUpload* upload, uint64_t identity) {
     const TransformConfig& config = app->configuration;
     if (config.contextRef == nullptr || config.deviceRef == nullptr) return failBuild(upload, kResultNoContext);
-    ResultCode result = createProgram(app, upload);
+    ResultCode result = createProgram(app, upload, identity);
     if (result != kResultSuccess) return failBuild(upload, result);
 
     if (clBuildProgram(upload->program, 1, config.deviceRef, nullptr, nullptr, nullptr) != CL_SUCCESS) {

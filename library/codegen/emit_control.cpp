@@ -87,6 +87,10 @@ void emitEnd(KernelGenState* st) { appendFormatted(st, "}\n"); }
 
 void emitBarrier(KernelGenState* st) { appendFormatted(st, "barrier(CLK_LOCAL_MEM_FENCE);\n\n"); }
 
+void emitGlobalBarrier(KernelGenState* st) {
+    appendFormatted(st, "barrier(CLK_LOCAL_MEM_FENCE | CLK_GLOBAL_MEM_FENCE);\n\n");
+}
+
 void emitSinCos(KernelGenState* st, CodeValue* r, const CodeValue* angle) {
     if (st->status != 0 || !gen::checkResult(st, r) || !gen::checkValue(st, angle)) return;
     if (!isComplex(r) || !isReal(angle) || isDoubleDouble(r)) {

@@ -72,6 +72,9 @@ void emitElse(KernelGenState* st);
 void emitEnd(KernelGenState* st);
 // "barrier(CLK_LOCAL_MEM_FENCE);\n\n"
 void emitBarrier(KernelGenState* st);
+// The same with the global-memory fence as well, for kernels whose work-items
+// write global addresses that other work-items of the group have read.
+void emitGlobalBarrier(KernelGenState* st);
 
 // Double-double building blocks (r double-double real or complex; a, b double
 // parts or constants; s a double scratch).

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/host_quad.h"
 #include "core/code_value.h"
 #include "core/kernel_gen_state.h"
 
@@ -75,17 +76,37 @@ void setIntConstant(CodeValue* v, int64_t value, int32_t type = 31);
 // constants get parts: high = value rounded to double, low = the remainder,
 // so a long-double value keeps its extra bits.
 void setRealConstant(KernelGenState* st, CodeValue* v, int32_t type, long double value);
-// A real constant of the compute type read from a decimal text with strtold
-// (the named long constants).
+// A real constant of code `type` read from a decimal text: with strtold, or
+// in quadruple precision for double-double codes (the named long constants).
 void setRealConstantText(KernelGenState* st, CodeValue* v, int32_t type, const char* decimal);
 // A complex constant of code `type` (shape 3) with the two numbers.
 void setComplexConstant(KernelGenState* st, CodeValue* v, int32_t type, long double x, long double y);
+// The same from host pairs computed in quadruple precision: double-double
+// codes keep high and low part, every other code the high part.
+void setRealConstantPair(KernelGenState* st, CodeValue* v, int32_t type, HighLow value);
+void setComplexConstantPair(KernelGenState* st, CodeValue* v, int32_t type, HighLow x, HighLow y);
+// The real code of the immediates a body generator writes: double, or
+// double-double in double-double kernels so the constants keep their low
+// parts (complex immediates: this code + 1).
+int32_t immediateRealType(const KernelGenState* st);
 
 // ---- types and names ----
 
 // The type-name record for the shape and precision of `type`; status 6 (and
 // a record with an empty name) for shapes or precisions outside the table.
 const CodeValue* lookupTypeName(KernelGenState* st, int32_t type);
+// How a buffer element of `type` is read and written when it is not by
+// element: the load ("f(index, buffer)") and store ("f(value, index,
+// buffer)") functions, or null for an ordinary element access. Half memory
+// goes through vload_half/vstore_half, so it needs no cl_khr_fp16.
+struct PackedAccess {
+    const char* load;
+    const char* store;
+};
+const PackedAccess* packedAccessOf(int32_t type);
+// The element type a buffer of `type` is declared with: the real type of the
+// precision for packed memory, else the type itself.
+const char* bufferElementText(KernelGenState* st, int32_t type);
 // Literal suffix for a destination of `type`: "h"/"f"/"" for reals and
 // complex values, "" for integers.
 const char* literalSuffix(const KernelGenState* st, int32_t type);

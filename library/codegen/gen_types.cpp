@@ -23,6 +23,16 @@ const char* const kTypeNameTexts[4][4] = {
     {"", "long", "double2", "struct pf_quad2"},
 };
 
+// Memory of a precision that kernels read and write through the language's
+// conversion functions instead of by element: half values with vload_half
+// and vstore_half, which are core OpenCL (no cl_khr_fp16) and convert exactly.
+// Such a buffer is declared as an array of the real type. By precision digit
+// and shape (2 real, 3 complex).
+const PackedAccess kPackedAccess[4][4] = {
+    {{}, {}, {"vload_half", "vstore_half"}, {"vload_half2", "vstore_half2"}},
+    {}, {}, {},
+};
+
 const char* const kConstantQualifierText = "__constant";
 const char* const kFunctionQualifierText = "static __inline__ ";
 
@@ -150,6 +160,18 @@ const CodeValue* lookupTypeName(KernelGenState* st, int32_t type) {
         return &kEmpty;
     }
     return record;
+}
+
+const PackedAccess* packedAccessOf(int32_t type) {
+    int32_t shape = typeShape(type), precision = typePrecision(type);
+    if (precision > kPrecisionDoubleDouble || shape < kShapeReal || shape > kShapeComplex) return nullptr;
+    const PackedAccess* access = &kPackedAccess[precision][shape];
+    return access->load != nullptr ? access : nullptr;
+}
+
+const char* bufferElementText(KernelGenState* st, int32_t type) {
+    if (packedAccessOf(type) != nullptr) type = makeTypeCode(0, typePrecision(type), kShapeReal);
+    return gen::typeText(st, type);
 }
 
 const char* literalSuffix(const KernelGenState* st, int32_t type) {

@@ -202,7 +202,28 @@ void setRealConstant(KernelGenState* st, CodeValue* v, int32_t type, long double
 }
 
 void setRealConstantText(KernelGenState* st, CodeValue* v, int32_t type, const char* decimal) {
-    setRealConstant(st, v, type, strtold(decimal, nullptr));
+    // long double has too few digits for a double-double low part.
+    if (typeHasParts(type)) setRealConstantPair(st, v, type, highLowFromDecimal(decimal));
+    else setRealConstant(st, v, type, strtold(decimal, nullptr));
+}
+
+void setRealConstantPair(KernelGenState* st, CodeValue* v, int32_t type, HighLow value) {
+    setRealConstant(st, v, type, value.high);
+    if (st->status != 0 || !hasParts(v)) return;
+    v->parts[1].realValue = value.low;
+}
+
+void setComplexConstantPair(KernelGenState* st, CodeValue* v, int32_t type, HighLow x, HighLow y) {
+    setComplexConstant(st, v, type, x.high, y.high);
+    if (st->status != 0 || !hasParts(v)) return;
+    setRealConstantPair(st, &v->parts[0], type - 1, x);
+    setRealConstantPair(st, &v->parts[1], type - 1, y);
+}
+
+int32_t immediateRealType(const KernelGenState* st) {
+    const int32_t precision = typePrecision(st->realType) == kPrecisionDoubleDouble ? kPrecisionDoubleDouble
+                                                                                    : kPrecisionDouble;
+    return makeTypeCode(kKindConstant, precision, kShapeReal);
 }
 
 void setComplexConstant(KernelGenState* st, CodeValue* v, int32_t type, long double x,

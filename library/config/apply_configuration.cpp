@@ -7,8 +7,10 @@
 #include "image/app_image.h"
 #include "config/device_query.h"
 #include "config/config_constants.h"
+#include "config/extent_checks.h"
 #include "core/integer_math.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,14 +109,13 @@ ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {
     return kResultSuccess;
 }
 
-// Every one of `count` sizes must be non-zero (a missing array is allowed).
-// Counts above one are refused after the sizes are checked: the kernels and
-// the dispatch address exactly one buffer per slot.
+// Counts above one are refused before the array is read: the kernels and
+// the dispatch address exactly one buffer per slot, and the library cannot
+// know how long the caller's array really is. The one size must be non-zero
+// (a missing array is allowed).
 ResultCode checkSizes(uint64_t count, const uint64_t* sizes, ResultCode zeroSizeCode) {
-    if (sizes != nullptr)
-        for (uint64_t i = 0; i < count; i++)
-            if (sizes[i] == 0) return zeroSizeCode;
     if (count > 1) return kResultMultipleBuffers;
+    if (sizes != nullptr && sizes[0] == 0) return zeroSizeCode;
     return kResultSuccess;
 }
 
@@ -263,7 +264,9 @@ void applyRaderBounds(TransformConfig& a, const TransformConfig& c) {
         a.firstRaderPrime = config::kFirstRaderPrimeDoubleDouble;
         a.raderMultiplyBound = config::kRaderMultiplyBoundDoubleDouble;
     } else {
-        a.firstRaderPrime = orDefault(c.firstRaderPrime, config::kFirstRaderPrime);
+        // No prime lies below 1 or below 2: the same bound, and the planner's
+        // prime scans start at it, so 1 becomes 2.
+        a.firstRaderPrime = std::max<uint64_t>(orDefault(c.firstRaderPrime, config::kFirstRaderPrime), 2);
         a.raderMultiplyBound = vendorRow(a.vendorId).raderMultiplyBound;
     }
     a.raderMultiplyBound = orDefault(c.raderMultiplyBound, a.raderMultiplyBound);
@@ -386,6 +389,7 @@ ResultCode applyImageRequest(TransformApp* app, const TransformConfig& c) {
     if (!c.loadImage) return kResultSuccess;
     if (c.saveImage) return kResultSaveAndLoadImage;
     if (c.imageData == nullptr) return kResultNoImageData;
+    if (c.imageSize == 0) return kResultNoImageSize;
     a.loadImage = c.loadImage;
     return kResultSuccess;
 }
@@ -416,6 +420,7 @@ ResultCode configure(TransformApp* app, const TransformConfig& c, const DeviceFa
     applyKind(a, c);
     applyMultiplierAndLocalMemory(a, c);
     applyBatchAndConvolution(a, c);
+    if ((r = checkConfiguredExtents(a, c.localMemorySize, *givenFacts)) != kResultSuccess) return r;
     if ((r = applyOmittedAxes(app, c)) != kResultSuccess) return r;
     applyGeneratorSettings(a, c);
     if ((r = applyImageRequest(app, c)) != kResultSuccess) return r;

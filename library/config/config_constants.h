@@ -42,6 +42,11 @@ constexpr uint64_t kNvidiaLocalMemoryReserve = 16;
 constexpr uint64_t kCosineLocalMemoryCap = 0x29000;
 constexpr uint64_t kSmallLocalMemory = 65536;
 
+// The largest registerMultiplierLimit a caller may set: a thread holds at
+// most 16 registers per radix (the register table), and the planner's
+// searches over multipliers stay short.
+constexpr uint64_t kMaxRegisterMultiplierLimit = 16;
+
 // Kernels index memory with 32-bit integers unless some buffer holds this
 // many scalars or more.
 constexpr uint64_t kWideIndexingScalars = uint64_t(1) << 32;

@@ -51,7 +51,8 @@ struct AxisUpload {
     cl_kernel kernel;
     cl_mem twiddleBuffer;            // device twiddle table
     uint64_t twiddleBufferBorrowed;  // the table belongs to another upload
-    cl_mem raderPowBuffer;           // Rader power table bound as an argument (not owned)
+    cl_mem raderPowBuffer;           // Rader power table bound as an argument
+    uint64_t raderPowBufferOwned;    // the table is this kernel's own (the other plan's differs)
     void* binary;                    // host copy of the program binary (saveImage)
     uint64_t binaryBytes;
 };
@@ -63,6 +64,7 @@ struct DirectionPlan {
     uint64_t uploadLength[4][4];  // length each upload transforms
     uint64_t extraRealKernel;     // axis 0 has the extra real-to-complex kernel
     uint64_t inKernelReal[4];     // the real-to-complex step runs inside the axis kernels
+    uint64_t tempBufferBytes;     // bytes the plan's kernels address in the temporary buffer (offset excluded)
 
     // ---- planner: further outputs of the axis planner ----
 

@@ -37,6 +37,9 @@ constexpr uint64_t kBluesteinPow2OnlyBelow = 128;
 constexpr double kBluesteinKeepFraction = 0.75;
 // Largest prime a padded length found by the search may contain.
 constexpr uint64_t kBluesteinSearchMaxPrime = 7;
+// paddingMaxPrime above 7: integers tried one by one from 2N - 1 before the
+// nearest length of primes up to 7 is taken (keeps the search bounded).
+constexpr uint64_t kSmoothScanSteps = 4096;
 
 // Three-kernel threshold below which the forced three-upload rule is off.
 constexpr uint64_t kThreeUploadMinimumThreshold = 65536;

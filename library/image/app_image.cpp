@@ -40,16 +40,6 @@ void storeWord(uint8_t* p, uint64_t v) {
     for (int i = 0; i < 8; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint64_t imageChecksum(const uint8_t* image, uint64_t bytes) {
-    Hash h;
-    h.word(loadWord(image + kImageSizeWord));
-    h.word(loadWord(image + kImageMarkerWord));
-    h.word(loadWord(image + kImageAuxWord));
-    h.word(loadWord(image + kImageFingerprintWord));
-    h.bytes(image + kImageHeaderBytes, bytes - kImageHeaderBytes);
-    return h.state;
-}
-
 const uint8_t* loadedImage(const TransformApp* app) {
     return static_cast<const uint8_t*>(app->configuration.imageData);
 }
@@ -97,9 +87,9 @@ struct SizeTally {
     bool missingBinary = false;
 };
 
-void tallyEntry(AxisUpload* upload, void* context) {
+void tallyEntry(AxisUpload* upload, uint64_t, void* context) {
     SizeTally* t = static_cast<SizeTally*>(context);
-    t->bytes += 8 + upload->binaryBytes;
+    t->bytes += kImageEntryHeaderBytes + upload->binaryBytes;
     t->entries++;
     if (upload->binary == nullptr || upload->binaryBytes == 0) t->missingBinary = true;
 }
@@ -109,47 +99,59 @@ struct Writer {
     uint64_t position;
 };
 
-void writeEntry(AxisUpload* upload, void* context) {
+void writeEntry(AxisUpload* upload, uint64_t identity, void* context) {
     Writer* w = static_cast<Writer*>(context);
-    storeWord(w->image + w->position, upload->binaryBytes);
-    memcpy(w->image + w->position + 8, upload->binary, upload->binaryBytes);
-    w->position += 8 + upload->binaryBytes;
+    storeWord(w->image + w->position, identity);
+    storeWord(w->image + w->position + 8, upload->binaryBytes);
+    memcpy(w->image + w->position + kImageEntryHeaderBytes, upload->binary, upload->binaryBytes);
+    w->position += kImageEntryHeaderBytes + upload->binaryBytes;
 }
 
-void visitPlan(TransformApp* app, DirectionPlan* plan, void (*visit)(AxisUpload*, void*), void* context) {
+void visitPlan(TransformApp* app, DirectionPlan* plan, int inverse, ImageEntryVisit visit, void* context) {
     if (plan == nullptr) return;
     for (uint64_t a = 0; a < app->configuration.dimensionCount && a < 4; a++) {
         uint64_t count = plan->uploadCount[a] < 4 ? plan->uploadCount[a] : 4;
-        for (uint64_t u = 0; u < count; u++) visit(&plan->uploads[a][u], context);
+        for (uint64_t u = 0; u < count; u++)
+            visit(&plan->uploads[a][u], imageEntryIdentity(inverse, a, u, ImageEntryKind::FirstChain), context);
         if (app->usesBluestein[a] && count > 1)
-            for (uint64_t u = 1; u < count; u++) visit(&plan->secondUploads[a][u], context);
-        if (a == 0 && plan->extraRealKernel) visit(&plan->extraUpload, context);
+            for (uint64_t u = 1; u < count; u++)
+                visit(&plan->secondUploads[a][u], imageEntryIdentity(inverse, a, u, ImageEntryKind::SecondChain),
+                      context);
+        if (a == 0 && plan->extraRealKernel)
+            visit(&plan->extraUpload, imageEntryIdentity(inverse, 0, 0, ImageEntryKind::ExtraReal), context);
     }
 }
 
-void countEntry(AxisUpload*, void* context) { ++*static_cast<uint64_t*>(context); }
+void countEntry(AxisUpload*, uint64_t, void* context) { ++*static_cast<uint64_t*>(context); }
 
-// With a marker the header promises `entries` kernel entries: walk them so a
-// truncated or corrupt structure is refused before any entry is used.
+// Byte count of the entry at `position`, or 0 when its header or its binary
+// would reach past `end` (an entry always holds at least one byte).
+uint64_t entryBytesAt(const uint8_t* image, uint64_t position, uint64_t end) {
+    if (position > end || end - position < kImageEntryHeaderBytes) return 0;
+    uint64_t n = loadWord(image + position + 8);
+    if (n > end - position - kImageEntryHeaderBytes) return 0;
+    return n;
+}
+
+// The header promises `entries` kernel entries: walk them so a truncated or
+// corrupt structure is refused before any entry is used.
 bool entriesFit(const uint8_t* image, uint64_t start, uint64_t end, uint64_t entries) {
     uint64_t position = start;
     for (uint64_t i = 0; i < entries; i++) {
-        if (position > end || end - position < 8) return false;
-        uint64_t n = loadWord(image + position);
-        if (n == 0 || n > end - position - 8) return false;
-        position += 8 + n;
+        uint64_t n = entryBytesAt(image, position, end);
+        if (n == 0) return false;
+        position += kImageEntryHeaderBytes + n;
     }
     return true;
 }
 
+// The caller's imageSize is the only trustworthy length: configuration
+// refuses a zero one, and nothing here reads past it.
 ResultCode checkHeader(TransformApp* app, const uint8_t* image) {
-    const TransformConfig& c = app->configuration;
-    uint64_t held = c.imageSize;
-    if (held != 0 && held < kImageHeaderBytes) return kResultImageInvalid;
+    uint64_t held = app->configuration.imageSize;
+    if (held < kImageHeaderBytes) return kResultImageInvalid;
     uint64_t bytes = loadWord(image + kImageSizeWord);
-    if (bytes < kImageHeaderBytes) return kResultImageInvalid;
-    if (held != 0 && bytes != held) return kResultImageInvalid;
-    if (held == 0 && bytes > kImageSizeSanityLimit) return kResultImageInvalid;
+    if (bytes != held) return kResultImageInvalid;
     uint64_t aux = loadWord(image + kImageAuxWord);
     if (aux != 0 && (aux < kImageHeaderBytes || aux > bytes)) return kResultImageInvalid;
     app->imageBytes = bytes;
@@ -157,11 +159,10 @@ ResultCode checkHeader(TransformApp* app, const uint8_t* image) {
     return kResultSuccess;
 }
 
-ResultCode checkMarkedImage(TransformApp* app, const uint8_t* image) {
+ResultCode checkIntegrity(TransformApp* app, const uint8_t* image) {
     uint64_t marker = loadWord(image + kImageMarkerWord);
     uint64_t checksum = loadWord(image + kImageChecksumWord);
     uint64_t fingerprint = loadWord(image + kImageFingerprintWord);
-    if (marker == 0 && checksum == 0 && fingerprint == 0) return kResultSuccess;  // foreign producer
     if ((marker >> 32) != kImageMagic) return kResultImageInvalid;
     if (imageChecksum(image, app->imageBytes) != checksum) return kResultImageInvalid;
     if (fingerprint != app->imageFingerprint) return kResultImageInvalid;
@@ -172,7 +173,22 @@ ResultCode checkMarkedImage(TransformApp* app, const uint8_t* image) {
     return kResultSuccess;
 }
 
+// Only an image that passed openImageForLoading is read from.
+bool readable(const TransformApp* app) {
+    return app->configuration.loadImage && loadedImage(app) != nullptr && app->imageMarked;
+}
+
 }  // namespace
+
+uint64_t imageChecksum(const uint8_t* image, uint64_t bytes) {
+    Hash h;
+    h.word(loadWord(image + kImageSizeWord));
+    h.word(loadWord(image + kImageMarkerWord));
+    h.word(loadWord(image + kImageAuxWord));
+    h.word(loadWord(image + kImageFingerprintWord));
+    h.bytes(image + kImageHeaderBytes, bytes - kImageHeaderBytes);
+    return h.state;
+}
 
 uint64_t imageFingerprint(const TransformApp* app, const DeviceFacts* facts) {
     Hash h;
@@ -183,10 +199,14 @@ uint64_t imageFingerprint(const TransformApp* app, const DeviceFacts* facts) {
     return h.state;
 }
 
-void forEachImageKernelEntry(TransformApp* app, void (*visit)(AxisUpload* upload, void* context), void* context) {
+uint64_t imageEntryIdentity(int inverse, uint64_t axis, uint64_t upload, ImageEntryKind kind) {
+    return uint64_t(inverse != 0) | (axis & 0xff) << 8 | (upload & 0xff) << 16 | uint64_t(kind) << 24;
+}
+
+void forEachImageKernelEntry(TransformApp* app, ImageEntryVisit visit, void* context) {
     const TransformConfig& c = app->configuration;
-    if (!c.forwardOnly) visitPlan(app, app->inversePlan, visit, context);
-    if (!c.inverseOnly) visitPlan(app, app->forwardPlan, visit, context);
+    if (!c.forwardOnly) visitPlan(app, app->inversePlan, 1, visit, context);
+    if (!c.inverseOnly) visitPlan(app, app->forwardPlan, 0, visit, context);
 }
 
 uint64_t countImageKernelEntries(TransformApp* app) {
@@ -242,38 +262,30 @@ ResultCode openImageForLoading(TransformApp* app) {
     const uint8_t* image = loadedImage(app);
     if (image == nullptr) return kResultNoImageData;
     ResultCode r = checkHeader(app, image);
-    if (r == kResultSuccess) r = checkMarkedImage(app, image);
+    if (r == kResultSuccess) r = checkIntegrity(app, image);
     if (r != kResultSuccess) return r;
     app->imageReadPosition = kImageHeaderBytes;
     app->imageEntriesRead = 0;
     return kResultSuccess;
 }
 
-ResultCode readImageEntry(TransformApp* app, const uint8_t** bytes, uint64_t* count) {
+ResultCode readImageEntry(TransformApp* app, uint64_t identity, const uint8_t** bytes, uint64_t* count) {
+    if (!readable(app) || app->imageEntriesRead >= app->imageEntriesExpected) return kResultImageInvalid;
     const uint8_t* image = loadedImage(app);
-    if (!app->configuration.loadImage || image == nullptr || app->imageBytes < kImageHeaderBytes)
-        return kResultImageInvalid;
-    if (app->imageMarked && app->imageEntriesRead >= app->imageEntriesExpected)
-        return kResultImageInvalid;
     uint64_t position = app->imageReadPosition;
-    uint64_t end = entryRegionEnd(app);
-    if (position > end || end - position < 8) return kResultImageInvalid;
-    uint64_t n = loadWord(image + position);
-    if (n == 0 || n > end - position - 8) return kResultImageInvalid;
-    *bytes = image + position + 8;
+    uint64_t n = entryBytesAt(image, position, entryRegionEnd(app));
+    if (n == 0 || loadWord(image + position) != identity) return kResultImageInvalid;
+    *bytes = image + position + kImageEntryHeaderBytes;
     *count = n;
-    app->imageReadPosition = position + 8 + n;
+    app->imageReadPosition = position + kImageEntryHeaderBytes + n;
     app->imageEntriesRead++;
     return kResultSuccess;
 }
 
 ResultCode readImageBlock(TransformApp* app, const uint8_t** bytes, uint64_t* count) {
-    const uint8_t* image = loadedImage(app);
-    if (!app->configuration.loadImage || image == nullptr || app->imageBytes < kImageHeaderBytes)
-        return kResultImageInvalid;
     // Bluestein blocks follow the last kernel entry.
-    if (app->imageMarked && app->imageEntriesRead != app->imageEntriesExpected)
-        return kResultImageInvalid;
+    if (!readable(app) || app->imageEntriesRead != app->imageEntriesExpected) return kResultImageInvalid;
+    const uint8_t* image = loadedImage(app);
     uint64_t position = app->imageReadPosition;
     uint64_t end = entryRegionEnd(app);
     if (position > end || end - position < kImageHeaderBytes) return kResultImageInvalid;
@@ -287,7 +299,7 @@ ResultCode readImageBlock(TransformApp* app, const uint8_t** bytes, uint64_t* co
 
 ResultCode readImageAuxBlock(TransformApp* app, uint64_t offset, uint64_t count, const uint8_t** bytes) {
     const uint8_t* image = loadedImage(app);
-    if (!app->configuration.loadImage || image == nullptr || app->imageAuxOffset == 0) return kResultImageInvalid;
+    if (!readable(app) || app->imageAuxOffset == 0) return kResultImageInvalid;
     uint64_t available = app->imageBytes - app->imageAuxOffset;
     if (count == 0 || offset > available || count > available - offset) return kResultImageInvalid;
     *bytes = image + app->imageAuxOffset + offset;
@@ -296,9 +308,8 @@ ResultCode readImageAuxBlock(TransformApp* app, uint64_t offset, uint64_t count,
 
 ResultCode finishImageLoading(TransformApp* app) {
     if (!app->configuration.loadImage) return kResultSuccess;
-    if (app->imageReadPosition != entryRegionEnd(app)) return kResultImageInvalid;
-    if (app->imageMarked && app->imageEntriesRead != app->imageEntriesExpected)
-        return kResultImageInvalid;
+    if (!readable(app) || app->imageReadPosition != entryRegionEnd(app)) return kResultImageInvalid;
+    if (app->imageEntriesRead != app->imageEntriesExpected) return kResultImageInvalid;
     uint64_t raderTables = app->raderKernelCount < kMaxRaderTables ? app->raderKernelCount : kMaxRaderTables;
     uint64_t raderBytes = 0;
     for (uint64_t k = 0; k < raderTables; k++) raderBytes += app->raderKernelBytes[k];

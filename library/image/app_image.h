@@ -10,15 +10,17 @@
 //   24  checksum of the header words 0, 8, 16, 32 and of every byte from 40
 //   32  fingerprint of what the image was built for (plan-changing
 //       configuration values, device name, driver version, platform)
-//   40  kernel entries (byte count, then the binary), then the Bluestein
-//       blocks (each a complete image of a sub-application), then the Rader
-//       table blocks (raw bytes)
-// An image whose words 8, 24 and 32 are all zero (written by another
-// producer of the same layout) is loaded with bounds checks only.
+//   40  kernel entries (identity word, byte count, then the binary), then
+//       the Bluestein blocks (each a complete image of a sub-application),
+//       then the Rader table blocks (raw bytes)
+// The identity word of an entry says which kernel it is (imageEntryIdentity),
+// so entries that trade places are refused even with a fitting checksum.
 //
 // A loaded image is untrusted: it is checked completely when the
-// configuration is applied, every read is bounds-checked, and every failure
-// is kResultImageInvalid, so no byte of a damaged image reaches the driver.
+// configuration is applied (an image without the marker, checksum and
+// fingerprint of this configuration and device is refused), every read is
+// bounds-checked, and every failure is kResultImageInvalid, so no byte of a
+// damaged image reaches the driver.
 #pragma once
 
 #include "core/app_records.h"
@@ -36,21 +38,32 @@ constexpr uint64_t kImageMarkerWord = 8;
 constexpr uint64_t kImageAuxWord = 16;
 constexpr uint64_t kImageChecksumWord = 24;
 constexpr uint64_t kImageFingerprintWord = 32;
-constexpr uint32_t kImageMagic = 0x53504B31;  // "SPK1"
-// With an unknown caller size (imageSize 0) a size word above this is refused
-// before anything is read behind the header.
-constexpr uint64_t kImageSizeSanityLimit = uint64_t(1) << 44;
+constexpr uint32_t kImageMagic = 0x53504B32;  // "SPK2": entries carry their identity
+// Identity word and byte count in front of every kernel binary.
+constexpr uint64_t kImageEntryHeaderBytes = 16;
+
+// Which kernel an entry holds.
+enum class ImageEntryKind : uint8_t { FirstChain = 0, SecondChain = 1, ExtraReal = 2 };
+
+// The identity word of a kernel entry: the plan (1 inverse, 0 forward), the
+// axis, the upload index and the kind, one byte each from the lowest.
+uint64_t imageEntryIdentity(int inverse, uint64_t axis, uint64_t upload, ImageEntryKind kind);
+
+// The checksum word of an image of `bytes` bytes (at least the header).
+uint64_t imageChecksum(const uint8_t* image, uint64_t bytes);
 
 // Fingerprint of the configuration values that change the plan or the
 // generated kernels, and of the device (name, driver version, platform).
 uint64_t imageFingerprint(const TransformApp* app, const DeviceFacts* facts);
 
-// Calls `visit` for every kernel entry in image order: the inverse plan
-// (unless forwardOnly), then the forward plan (unless inverseOnly); per plan
-// axis by axis, uploads 0 .. count-1, then the second chain's uploads
-// 1 .. count-1 of a Bluestein axis with more than one upload, then (axis 0)
-// the extra real-to-complex kernel. Missing plans are skipped.
-void forEachImageKernelEntry(TransformApp* app, void (*visit)(AxisUpload* upload, void* context), void* context);
+// Calls `visit` for every kernel entry in image order, with the entry's
+// identity: the inverse plan (unless forwardOnly), then the forward plan
+// (unless inverseOnly); per plan axis by axis, uploads 0 .. count-1, then the
+// second chain's uploads 1 .. count-1 of a Bluestein axis with more than one
+// upload, then (axis 0) the extra real-to-complex kernel. Missing plans are
+// skipped.
+typedef void (*ImageEntryVisit)(AxisUpload* upload, uint64_t identity, void* context);
+void forEachImageKernelEntry(TransformApp* app, ImageEntryVisit visit, void* context);
 // Number of kernel entries the application's plans build.
 uint64_t countImageKernelEntries(TransformApp* app);
 
@@ -60,13 +73,16 @@ uint64_t countImageKernelEntries(TransformApp* app);
 ResultCode writeApplicationImage(TransformApp* app);
 
 // Checks configuration.imageData completely (sizes against imageSize,
-// header words, checksum, fingerprint, every kernel entry inside the block)
-// and prepares reading: imageBytes, imageAuxOffset, imageReadPosition = 40.
+// header words, checksum, fingerprint against app->imageFingerprint, every
+// kernel entry inside the block) and prepares reading: imageBytes,
+// imageAuxOffset, imageReadPosition = 40, imageMarked = 1. The readers below
+// refuse to read from an image that did not pass.
 ResultCode openImageForLoading(TransformApp* app);
 
-// Takes the next kernel entry: *bytes points at its binary inside the image,
-// *count is its length; the read position moves past it.
-ResultCode readImageEntry(TransformApp* app, const uint8_t** bytes, uint64_t* count);
+// Takes the next kernel entry, which must be the kernel `identity`: *bytes
+// points at its binary inside the image, *count is its length; the read
+// position moves past it.
+ResultCode readImageEntry(TransformApp* app, uint64_t identity, const uint8_t** bytes, uint64_t* count);
 // Takes the next Bluestein block (a sub-application's image, starting with
 // its own size word): *bytes and *count give the whole block, to be passed
 // as imageData / imageSize of the sub-application.

@@ -7,9 +7,13 @@
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
 #include "core/kernel_type_codes.h"
+#include "core/rader_prime.h"
 #include "kernels/generator_helpers.h"
+#include "kernels/bluestein_multiply.h"
 #include "kernels/memory_access.h"
+#include "kernels/rader_stage.h"
 #include "kernels/radix_stage.h"
+#include "kernels/real_steps.h"
 #include "kernels/upload_twiddle.h"
 #include "kernels/register_direct.h"
 #include "tables/twiddle_layout.h"
@@ -44,19 +48,30 @@ void writeOutput(KernelGenState* st, int type) {
 
 // Pre-processing between the read and the first stage, by kernel kind.
 void preProcess(KernelGenState* st, int type) {
-    if (type == kTypeRealInverse) stepNotBuilt(st);  // complex-to-real packing
+    if (type == kTypeRealInverse) emitComplexToRealPacking(st, type);
     if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) stepNotBuilt(st);  // cosine steps
-    if (st->useBluestein && st->bluesteinPreMultiplyHere) stepNotBuilt(st);
+    if (st->useBluestein && st->bluesteinPreMultiplyHere) emitBluesteinMultiplication(st, type, 0);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
 }
 
 // Post-processing between the last stage and the write.
 void postProcess(KernelGenState* st, int type) {
     emitUploadTwiddle(st, (int)st->kernelVariant, 1);
-    if (st->useBluestein && st->bluesteinPostMultiplyHere) stepNotBuilt(st);
-    if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) stepNotBuilt(st);
+    if (st->useBluestein && st->bluesteinPostMultiplyHere) emitBluesteinMultiplication(st, type, 1);
+    if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
     int group = typeGroup(type);
     if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) stepNotBuilt(st);
+}
+
+// A Rader stage by the method of its prime's record (the last record with
+// that prime).
+void emitRaderStage(KernelGenState* st, int64_t subLength, int64_t lutOffset, double baseAngle, int64_t p) {
+    int64_t method = -1;
+    for (int64_t i = 0; i < st->raderCount && st->raderRecords != nullptr; i++)
+        if (st->raderRecords[i].prime == p) method = st->raderRecords[i].method;
+    if (method == 0) emitRaderStageFFT(st, subLength, lutOffset, baseAngle, p);
+    else if (method == 1) emitRaderStageMultiply(st, subLength, lutOffset, baseAngle, p);
+    else setStatus(st, kGenUnsupported);
 }
 
 // The stage loop: each stage gets the product of the earlier radices, its
@@ -71,7 +86,7 @@ void emitStageSequence(KernelGenState* st, int secondPass) {
         int64_t R = st->stageRadix[i];
         bool rader = st->stageRader[i] != 0;
         bool last = i + 1 == st->stageCount;
-        if (rader) stepNotBuilt(st);  // Rader stages
+        if (rader) emitRaderStage(st, subLength, lutOffset, (double)baseAngle, R);
         else emitRadixStage(st, subLength, lutOffset, (double)baseAngle, R);
         // With several register groups the last stage combines the groups in
         // registers; the exchange before it already arranged them.
@@ -86,19 +101,32 @@ void emitStageSequence(KernelGenState* st, int secondPass) {
     }
 }
 
+// A Bluestein kernel convolves between the forward and the inverse stages:
+// multiplication by the chirp's spectrum, then the stages once more as an
+// inverse transform.
+void bluesteinConvolution(KernelGenState* st, int type) {
+    emitConvolutionRegisterLoad(st, type);
+    emitBluesteinConvolution(st, type);
+    emitBarrier(st);
+    emitConvolutionRegisterStore(st);
+    st->inverseStages = 1;
+    emitStageSequence(st, 1);
+}
+
 // Everything between the signature's "{" and the closing brace.
 void emitKernelBody(KernelGenState* st, int type) {
     decideDirectInput(st, type);
     decideDirectOutput(st, type);
     declareKernelLocals(st, type);
 
-    if (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) stepNotBuilt(st);
+    if (st->convolutionHere) stepNotBuilt(st);
     st->featureIndex = 0;
     st->kernelIndex = 0;
     readInput(st, type);
     preProcess(st, type);
     if (!st->raderPresent) emitRegisterLayoutConversion(st, 1);
     emitStageSequence(st, 0);
+    if (st->useBluestein && st->bluesteinConvolutionHere) bluesteinConvolution(st, type);
     if (!st->raderPresent) emitRegisterLayoutConversion(st, 0);
     postProcess(st, type);
     writeOutput(st, type);

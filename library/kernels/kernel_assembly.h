@@ -41,6 +41,9 @@ void emitPushConstantStruct(KernelGenState* st);
 // binds, then the shared-memory declaration. variant: 0 contiguous layout,
 // 1 or 2 strided.
 void emitKernelSignature(KernelGenState* st, int variant);
+// "__kernel ... void Spekt_main_R2C (inputs, outputs[, twiddleLUT][, consts]) {"
+// of the separate even-length real-to-complex kernel.
+void emitRealKernelSignature(KernelGenState* st);
 // Chooses the shared-memory strides of the variant and declares sdata.
 void emitSharedMemory(KernelGenState* st, int variant);
 

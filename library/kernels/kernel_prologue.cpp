@@ -89,8 +89,9 @@ void emitExtensionPragmas(KernelGenState* st) {
     int32_t compute = typePrecision(st->realType);
     if (compute == kPrecisionDouble || compute == kPrecisionDoubleDouble || st->wideIndexing)
         appendFormatted(st, "#pragma OPENCL EXTENSION cl_khr_fp64 : enable\n\n");
-    if (anyPrecision(st, kPrecisionHalf))
-        appendFormatted(st, "#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n");
+    // Half arithmetic needs the extension; half memory is read and written
+    // with vload_half/vstore_half, which need none.
+    if (compute == kPrecisionHalf) appendFormatted(st, "#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n");
 }
 
 void emitDoubleDoubleTypeWhenUsed(KernelGenState* st) {
@@ -102,6 +103,7 @@ void emitConversionFunctions(KernelGenState* st) {
     if (st->status != 0) return;
     if (st->realType == st->inputMemRealType && st->realType == st->outputMemRealType) return;
     int32_t memory = st->outputMemRealType != st->realType ? st->outputMemRealType : st->inputMemRealType;
+    if (packedAccessOf(memory) != nullptr) return;  // vload/vstore convert
     if (typePrecision(st->realType) == kPrecisionDoubleDouble) {
         doubleDoubleConversions(st, memory);
         return;
@@ -126,27 +128,49 @@ void emitPushConstantStruct(KernelGenState* st) {
     }
 }
 
+namespace {
+
+// "__kernel __attribute__((reqd_work_group_size(x, y, z))) void <name> " and
+// "(__global <input>* inputs, __global <output>* outputs".
+bool openSignature(KernelGenState* st, const char* name) {
+    const char* input = bufferElementText(st, st->inputBufferType);
+    const char* output = bufferElementText(st, st->outputBufferType);
+    if (st->status != 0) return false;
+    appendFormatted(st, "__kernel __attribute__((reqd_work_group_size(%lli, %lli, %lli))) void %s ",
+                    (long long)st->groupSize[0].intValue, (long long)st->groupSize[1].intValue,
+                    (long long)st->groupSize[2].intValue, name);
+    appendFormatted(st, "(__global %s* inputs, __global %s* outputs", input, output);
+    return true;
+}
+
+void closeSignature(KernelGenState* st) {
+    if (st->pushConstantCount > 0) appendFormatted(st, ", PushConsts consts");
+    appendFormatted(st, ") {\n");
+}
+
+}  // namespace
+
 void emitKernelSignature(KernelGenState* st, int variant) {
     if (st->status != 0) return;
-    const char* input = typeText(st, st->inputBufferType);
-    const char* output = typeText(st, st->outputBufferType);
     const char* complex = typeText(st, st->complexType);
     const char* index = typeText(st, st->uint32Type);
-    if (st->status != 0) return;
-    appendFormatted(st,
-                    "__kernel __attribute__((reqd_work_group_size(%lli, %lli, %lli))) void Spekt_main ",
-                    (long long)st->groupSize[0].intValue, (long long)st->groupSize[1].intValue,
-                    (long long)st->groupSize[2].intValue);
-    appendFormatted(st, "(__global %s* inputs, __global %s* outputs", input, output);
+    if (st->status != 0 || !openSignature(st, "Spekt_main")) return;
     if (st->convolutionHere) appendFormatted(st, ", __global %s* kernel_obj", complex);
     if (st->useTwiddleLUT) appendFormatted(st, ", __global %s* twiddleLUT", complex);
     if (st->useRaderPow) appendFormatted(st, ", __global %s* g_pow", index);
     if (st->bluesteinConvolutionHere) appendFormatted(st, ", __global %s* BluesteinConvolutionKernel", complex);
     if (st->bluesteinPreMultiplyHere || st->bluesteinPostMultiplyHere)
         appendFormatted(st, ", __global %s* BluesteinMultiplication", complex);
-    if (st->pushConstantCount > 0) appendFormatted(st, ", PushConsts consts");
-    appendFormatted(st, ") {\n");
+    closeSignature(st);
     emitSharedMemory(st, variant);
+}
+
+void emitRealKernelSignature(KernelGenState* st) {
+    if (st->status != 0) return;
+    const char* complex = typeText(st, st->complexType);
+    if (st->status != 0 || !openSignature(st, "Spekt_main_R2C")) return;
+    if (st->useTwiddleLUT) appendFormatted(st, ", __global %s* twiddleLUT", complex);
+    closeSignature(st);
 }
 
 }  // namespace spekt::internal

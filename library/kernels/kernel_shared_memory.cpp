@@ -74,8 +74,14 @@ void emitSharedMemory(KernelGenState* st, int variant) {
         return;
     }
     int64_t p = sequencePadding(st);
+    // Rader by multiplication keeps its kernel values in a region behind
+    // the sequences; the layout is chosen without those bytes.
+    int64_t raderRegion = st->raderMultiplicationMax > 0 ? st->raderMultiplicationMax - 1 : 0;
+    setIntConstant(&st->raderMultiplicationLength, raderRegion);
+    st->sharedMemoryBytes -= raderRegion * st->complexSize;
     int64_t bytes = variant == 0 ? contiguousLayout(st, p) : stridedLayout(st, p);
-    int64_t elements = bytes / st->complexSize;
+    st->sharedMemoryBytes += raderRegion * st->complexSize;
+    int64_t elements = bytes / st->complexSize + raderRegion;
     st->sharedElements = elements;
     const char* element = lookupTypeName(st, st->splitSharedComplex ? st->realType : st->complexType)->name;
     if (st->status != 0) return;

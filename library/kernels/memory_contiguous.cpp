@@ -5,6 +5,7 @@
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
+#include "kernels/memory_real.h"
 
 namespace spekt::internal {
 
@@ -22,7 +23,9 @@ int64_t sequencesPerGroup(const KernelGenState* st) {
 
 bool multiKernel(const KernelGenState* st) { return lengthOf(st) != st->axisLength.intValue; }
 
-void readShifts(KernelGenState* st, int64_t sequences) {
+// sequences: the complex sequences the group holds side by side; each
+// carries `pairs` real sequences.
+void readShifts(KernelGenState* st, int64_t sequences, int64_t pairs) {
     emitAssign(st, &st->shiftX, &st->groupId[0]);
     if (st->useWorkGroupShift[0]) emitAdd(st, &st->shiftX, &st->shiftX, &st->workGroupShift[0]);
     CodeValue zero = immediate(0);
@@ -34,7 +37,7 @@ void readShifts(KernelGenState* st, int64_t sequences) {
             emitOtherDimensionCheck(st, &st->shiftY, 1);
             emitMul(st, &st->shiftZ, &st->shiftY, &st->inputStride[1], nullptr);
         } else {
-            mulImmediate(st, &st->shiftY, &st->shiftY, sequences);
+            mulImmediate(st, &st->shiftY, &st->shiftY, sequences * pairs);
             // A group of several sequences can straddle the edge of dimension
             // 1's zero region; those groups are sorted out element by element.
             if (sequences == 1) emitOtherDimensionCheck(st, &st->shiftY, 1);
@@ -101,6 +104,8 @@ bool openOutsideDimensionOneRegion(KernelGenState* st) {
 
 // sdataID of tile element combinedID: position along the transform and
 // sequence within the group, in the current shared layout.
+// L is the tile row: the sequence's elements (both sequences' with a paired
+// half spectrum).
 void sharedIndexOfTileElement(KernelGenState* st, int64_t L, bool reordered) {
     if (reordered) {
         // Consecutive elements are consecutive sequences at one position.
@@ -133,6 +138,7 @@ struct TileWalk {
     bool packed;     // sequences back to back: the index advances by a constant
     bool multi;      // the axis is split over several kernels
     bool reordered;  // multi-kernel write in reordered layout
+    RealSide real;   // real-to-complex view of this side
     int64_t L;
     int64_t sequences;
 };
@@ -166,7 +172,10 @@ void multiKernelPosition(KernelGenState* st, const TileWalk& walk) {
 
 void accessElement(KernelGenState* st, const TileWalk& walk, CodeValue* reg) {
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, &st->inoutID_x);
-    if (walk.direction == kMemoryRead) {
+    if (walk.real.realMemory) {
+        if (walk.direction == kMemoryRead) emitRealElementRead(st, walk.real, reg, walk.direct);
+        else emitRealElementWrite(st, walk.real, reg, walk.direct);
+    } else if (walk.direction == kMemoryRead) {
         if (walk.direct) emitGlobalLoad(st, reg, &st->inputs, &st->inoutID);
         else emitGlobalToShared(st, &st->sdataID, &st->inputs, &st->inoutID);
     } else {
@@ -174,6 +183,25 @@ void accessElement(KernelGenState* st, const TileWalk& walk, CodeValue* reg) {
         else emitSharedToGlobal(st, &st->outputs, &st->inoutID, &st->sdataID);
     }
     emitZeroPadClose(st, zeroPad);
+}
+
+// Tile elements beyond the last sequence: excluded, except in the read of a
+// paired half spectrum with an odd sequence count, where the missing partner
+// reads the last sequence again so that no row holds undefined values.
+// Returns the blocks opened.
+int boundSequence(KernelGenState* st, const TileWalk& walk) {
+    int64_t count = st->axisSizes[1].intValue;
+    int64_t complexSequences = ceilDiv(count, realPairFactor(walk.real));
+    if (complexSequences % (walk.sequences * rowFactor(walk.real)) == 0) return 0;
+    if (walk.direction == kMemoryRead && rowFactor(walk.real) > 1 && count % 2 != 0) {
+        ifGreaterEqualImmediate(st, &st->inoutID_y, count);
+        CodeValue last = immediate(count - 1);
+        emitAssign(st, &st->inoutID_y, &last);
+        emitEnd(st);
+        return 0;
+    }
+    emitIfLess(st, &st->inoutID_y, &st->axisSizes[1]);
+    return 1;
 }
 
 void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue* reg) {
@@ -187,9 +215,13 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
         addImmediate(st, &st->combinedID, &st->combinedID, j * gx * gy);
     }
     int blocks = 0;
-    int64_t tile = walk.L * walk.sequences;
+    int64_t tile = walk.L * walk.sequences * rowFactor(walk.real);
     if (walk.multi) {
         multiKernelPosition(st, walk);
+        if (walk.real.halfWrite) {
+            ifLessImmediate(st, &st->inoutID_x, st->axisLength.intValue / 2 + 1);
+            blocks++;
+        }
         if (!walk.reordered) {
             emitIfLess(st, &st->combinedID, &st->blockInvocationID);
             blocks++;
@@ -201,13 +233,10 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
     } else {
         modImmediate(st, &st->inoutID_x, &st->combinedID, walk.L);
         divImmediate(st, &st->inoutID_y, &st->combinedID, walk.L);
+        if (realPairFactor(walk.real) > 1) mulImmediate(st, &st->inoutID_y, &st->inoutID_y, 2);
         emitAdd(st, &st->inoutID_y, &st->inoutID_y, &st->shiftY);
         if (openOutsideDimensionOneRegion(st)) blocks++;
-        int64_t sequenceCount = st->axisSizes[1].intValue;
-        if (sequenceCount % walk.sequences != 0) {
-            emitIfLess(st, &st->inoutID_y, &st->axisSizes[1]);
-            blocks++;
-        }
+        blocks += boundSequence(st, walk);
         if ((j + 1) * gx * gy > tile) {
             ifLessImmediate(st, &st->combinedID, tile);
             blocks++;
@@ -221,7 +250,7 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
             emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
         }
     }
-    if (!walk.direct) sharedIndexOfTileElement(st, walk.L, walk.reordered);
+    if (!walk.direct) sharedIndexOfTileElement(st, walk.L * rowFactor(walk.real), walk.reordered);
     accessElement(st, walk, reg);
     for (int b = 0; b < blocks; b++) emitEnd(st);
 }
@@ -239,14 +268,19 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     walk.sequences = sequencesPerGroup(st);
     walk.multi = multiKernel(st);
     walk.reordered = walk.multi && !reading && st->reorderActive;
+    walk.real = realSideOf(st, direction, type);
+    walk.L = realSideLength(walk.real, walk.L);
 
-    if (!reading && !walk.direct) emitBarrier(st);
+    // A half spectrum written in place lands where other work-items read the
+    // real rows: with the global fence the group's reads come first.
+    if (!reading && !walk.direct && walk.real.halfSpectrum) emitGlobalBarrier(st);
+    else if (!reading && !walk.direct) emitBarrier(st);
     if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
         emitSharedClear(st);
         emitBarrier(st);
     }
     if (reading) {
-        readShifts(st, walk.sequences);
+        readShifts(st, walk.sequences, st->r2cPackingHere ? 2 : 1);
     } else if (outputLayoutDiffers(st)) {
         CodeValue zero = immediate(0);
         emitAssign(st, &st->shiftZ, &zero);
@@ -263,12 +297,15 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
 
     int64_t along = st->stridedAxis ? groupY(st) : groupX(st);
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
-    int64_t E = ceilDiv(ceilDiv(walk.L, along), K);
-    if (!elementsFitRegisters(st, K, E)) return;
+    int64_t E = ceilDiv(ceilDiv(walk.L * rowFactor(walk.real), along), K);
+    // Through shared memory the walk needs no registers (a paired half
+    // spectrum has more elements per thread than the stages hold).
+    if (walk.direct && !elementsFitRegisters(st, K, E)) return;
 
     bool enabled = openEnabledThreads(st);
     const CodeValue* S = stridesOf(st, direction);
-    walk.packed = !walk.multi && walk.L == S[1].intValue && !walk.special && !dimensionHasZeroRegion(st, 1);
+    walk.packed = !walk.multi && walk.L == S[1].intValue && !walk.special && !dimensionHasZeroRegion(st, 1) &&
+                  !walk.real.paired;
     if (walk.packed) {
         emitMul(st, &st->inoutID, &S[1], &st->shiftY, nullptr);
         emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
@@ -280,7 +317,7 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     }
     for (int64_t m = 0; m < K; m++)
         for (int64_t k = 0; k < E; k++)
-            walkElement(st, walk, m * E + k, &st->temp[m * st->registersPerThread + k]);
+            walkElement(st, walk, m * E + k, walk.direct ? &st->temp[m * st->registersPerThread + k] : nullptr);
     if (enabled) emitEnd(st);
     if (reorderBound) emitEnd(st);
 }

@@ -75,9 +75,22 @@ std::string indexText(const CodeValue* index, int64_t offset) {
 
 }  // namespace
 
+// Packed memory (half) is addressed by element index through the buffer as a
+// whole; a buffer split into blocks has no such pointer.
+const PackedAccess* packedAccess(KernelGenState* st, const CodeValue* buffer) {
+    const PackedAccess* packed = packedAccessOf(buffer->type);
+    if (packed != nullptr && blockLayoutOf(st, buffer).count > 1) setStatus(st, kGenUnsupported);
+    return packed;
+}
+
 void emitGlobalLoad(KernelGenState* st, CodeValue* r, const CodeValue* buffer,
                     const CodeValue* index) {
     if (st->status != 0 || !validIndex(st, index)) return;
+    if (const PackedAccess* packed = packedAccess(st, buffer)) {
+        appendFormatted(st, "%s = %s(%s, %s);\n", r->name, packed->load, indexText(index, 0).c_str(),
+                        buffer->name);
+        return;
+    }
     ElementValue element(st, buffer, elementText(st, buffer, index));
     if (st->status != 0) return;
     appendFormatted(st, "%s = ", r->name);
@@ -88,6 +101,11 @@ void emitGlobalLoad(KernelGenState* st, CodeValue* r, const CodeValue* buffer,
 void emitGlobalStore(KernelGenState* st, const CodeValue* buffer, const CodeValue* index,
                      const CodeValue* value) {
     if (st->status != 0 || !validIndex(st, index)) return;
+    if (const PackedAccess* packed = packedAccess(st, buffer)) {
+        appendFormatted(st, "%s(%s, %s, %s);\n", packed->store, value->name, indexText(index, 0).c_str(),
+                        buffer->name);
+        return;
+    }
     ElementValue element(st, buffer, elementText(st, buffer, index));
     if (st->status != 0) return;
     appendFormatted(st, "%s = ", element.text.c_str());

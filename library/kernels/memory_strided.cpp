@@ -5,6 +5,7 @@
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
+#include "kernels/memory_real.h"
 
 namespace spekt::internal {
 
@@ -72,8 +73,16 @@ struct StridedWalk {
     bool direct;
     bool special;
     bool recomputed;  // reordering write of a split axis's first kernel
+    RealSide real;    // real-to-complex view of this side
     int64_t L;
 };
+
+void readElement(KernelGenState* st, const StridedWalk& walk, CodeValue* reg) {
+    if (walk.real.realMemory) emitRealElementRead(st, walk.real, reg, walk.direct);
+    else if (walk.real.mirrored) emitMirroredRead(st, reg, walk.direct);
+    else if (walk.direct) emitGlobalLoad(st, reg, &st->inputs, &st->inoutID);
+    else emitGlobalToShared(st, &st->sdataID, &st->inputs, &st->inoutID);
+}
 
 // The reordering write of the first kernel of a split axis (uploadStride 1)
 // puts the sequences back in natural order: tempInt2 = where the sequence
@@ -110,6 +119,7 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
     } else {
         int64_t along = walk.recomputed ? st->axisLength.intValue / walk.L : stride;
         if (j > 0) addImmediate(st, position, position, along * gy);
+        if (walk.real.mirrored) emitMirrorPosition(st);
         elementIndex(st, S);
     }
     if (!walk.direct) {
@@ -119,13 +129,15 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
     }
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, position);
     if (walk.direction == kMemoryRead) {
-        if (walk.direct) emitGlobalLoad(st, reg, &st->inputs, &st->inoutID);
-        else emitGlobalToShared(st, &st->sdataID, &st->inputs, &st->inoutID);
+        readElement(st, walk, reg);
+    } else if (walk.real.realMemory) {
+        emitRealElementWrite(st, walk.real, reg, walk.direct);
     } else {
         if (!walk.direct) emitSharedLoad(st, reg, &st->sdataID);
         emitGlobalStore(st, &st->outputs, &st->inoutID, reg);
     }
     emitZeroPadClose(st, zeroPad);
+    if (walk.real.mirrored) emitMirrorRestore(st);
     if (bounded) emitEnd(st);
 }
 
@@ -141,6 +153,7 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     walk.special = sideIsSpecial(st, direction, type);
     walk.L = sideLength(st, direction);
     walk.recomputed = !reading && st->reorderActive && st->uploadStride.intValue == 1 && multi;
+    walk.real = realSideOf(st, direction, type);
 
     if (!reading && !walk.direct) emitBarrier(st);
     if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {

@@ -13,11 +13,9 @@ namespace spekt::internal {
 
 namespace {
 
-constexpr int32_t kRealImmediate = 22;
-constexpr int32_t kComplexImmediate = 23;
 constexpr int32_t kIndexImmediate = 31;
 
-double hostPi() { return static_cast<double>(std::strtold(kPiText, nullptr)); }
+int32_t complexImmediate(const Butterfly& b) { return immediateRealType(b.st) + 1; }
 
 // index = base + block*subLength (an integer immediate added to a variable).
 CodeValue* blockIndex(Butterfly& b, CodeValue* index, const CodeValue* base, int64_t block) {
@@ -30,19 +28,21 @@ CodeValue* blockIndex(Butterfly& b, CodeValue* index, const CodeValue* base, int
 }  // namespace
 
 CodeValue realText(Butterfly& b, const char* decimal) {
-    return realNumber(b, static_cast<double>(std::strtold(decimal, nullptr)));
+    CodeValue v{};
+    setRealConstantText(b.st, &v, immediateRealType(b.st), decimal);
+    return v;
 }
 
 CodeValue realNumber(Butterfly& b, double value) {
     CodeValue v{};
-    setRealConstant(b.st, &v, kRealImmediate, value);
+    setRealConstant(b.st, &v, immediateRealType(b.st), value);
     return v;
 }
 
 void fetchTwiddle(Butterfly& b, double factor, int64_t block) {
     KernelGenState* st = b.st;
     if (b.subLength == 1) {
-        assignImmediate(b, tw(b), std::strtod(kOneText, nullptr), std::strtod(kZeroText, nullptr));
+        assignImmediate(b, tw(b), highLowFromDecimal(kOneText), highLowFromDecimal(kZeroText));
         return;
     }
     if (st->useTwiddleLUT) {
@@ -62,6 +62,7 @@ void fetchTwiddle(Butterfly& b, double factor, int64_t block) {
     }
     CodeValue f = realNumber(b, factor);
     emitMul(st, &st->loc_0x, &st->angle, &f, nullptr);
+    releaseValue(&f);
     emitSinCos(st, tw(b), &st->loc_0x);
 }
 
@@ -80,31 +81,32 @@ void mul(Butterfly& b, CodeValue* a, const CodeValue* x, const CodeValue* y) {
 void mulReal(Butterfly& b, CodeValue* a, const CodeValue* x, const char* decimal) {
     CodeValue c = realText(b, decimal);
     emitMul(b.st, a, x, &c, &b.st->loc_0);
+    releaseValue(&c);
 }
 
 void fmaReal(Butterfly& b, CodeValue* a, const CodeValue* x, const char* decimal, const CodeValue* y) {
     CodeValue c = realText(b, decimal);
     emitFma(b.st, a, x, &c, y);
+    releaseValue(&c);
 }
 
-void mulImmediate(Butterfly& b, CodeValue* a, const CodeValue* x, double c, double s) {
+void mulImmediate(Butterfly& b, CodeValue* a, const CodeValue* x, HighLow c, HighLow s) {
     CodeValue t{};
-    setComplexConstant(b.st, &t, kComplexImmediate, c, s);
+    setComplexConstantPair(b.st, &t, complexImmediate(b), c, s);
     emitMul(b.st, a, x, &t, &b.st->loc_0);
     releaseValue(&t);
 }
 
-void assignImmediate(Butterfly& b, CodeValue* a, double c, double s) {
+void assignImmediate(Butterfly& b, CodeValue* a, HighLow c, HighLow s) {
     CodeValue t{};
-    setComplexConstant(b.st, &t, kComplexImmediate, c, s);
+    setComplexConstantPair(b.st, &t, complexImmediate(b), c, s);
     emitAssign(b.st, a, &t);
     releaseValue(&t);
 }
 
 void assignHostTwiddle(Butterfly& b, int64_t exponent) {
-    const double theta = static_cast<double>(exponent) * hostPi() / static_cast<double>(b.radix);
-    const double s = std::sin(theta);
-    assignImmediate(b, tw(b), std::cos(theta), b.inverse ? s : -s);
+    const CosSin t = cosSinPiRatio(exponent, b.radix);
+    assignImmediate(b, tw(b), t.cos, b.inverse ? t.sin : negated(t.sin));
 }
 
 void addTimesI(Butterfly& b, CodeValue* a, const CodeValue* x, const CodeValue* y) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/code_value.h"
+#include "core/host_quad.h"
 #include "core/kernel_gen_state.h"
 
 namespace spekt::internal {
@@ -37,8 +38,9 @@ inline CodeValue* itw(Butterfly& b) { return &b.st->iw; }
 inline CodeValue* xPart(CodeValue* v) { return &v->parts[0]; }
 inline CodeValue* yPart(CodeValue* v) { return &v->parts[1]; }
 
-// A real immediate read from decimal text (type 22: butterfly constants are
-// held as doubles and printed with the suffix of the statement).
+// A real immediate read from decimal text, held as a double (printed with
+// the suffix of the statement), in double-double kernels as a (high, low)
+// pair read in quadruple precision. Release it with releaseValue.
 CodeValue realText(Butterfly& b, const char* decimal);
 CodeValue realNumber(Butterfly& b, double value);
 
@@ -55,9 +57,9 @@ void mulReal(Butterfly& b, CodeValue* a, const CodeValue* x, const char* decimal
 // a = fma(x, c, y) with c a real immediate.
 void fmaReal(Butterfly& b, CodeValue* a, const CodeValue* x, const char* decimal, const CodeValue* y);
 // a = x * (c, s), the immediate printed in place.
-void mulImmediate(Butterfly& b, CodeValue* a, const CodeValue* x, double c, double s);
+void mulImmediate(Butterfly& b, CodeValue* a, const CodeValue* x, HighLow c, HighLow s);
 // w = (c, s), one statement per component.
-void assignImmediate(Butterfly& b, CodeValue* a, double c, double s);
+void assignImmediate(Butterfly& b, CodeValue* a, HighLow c, HighLow s);
 // w = host twiddle of exponent e: (cos(e*pi/R), +-sin(e*pi/R)), + for inverse.
 void assignHostTwiddle(Butterfly& b, int64_t exponent);
 

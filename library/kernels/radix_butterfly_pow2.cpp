@@ -1,9 +1,6 @@
 // Radices 8, 16 and 32: log2(R) layers of radix-2 pairs in place, one table
 // fetch per layer; the block twiddles of a layer are derived from it with
 // +-i and host immediates. Outputs come out bit-reversed and are renamed.
-#include <cmath>
-#include <cstdlib>
-
 #include "codegen/emitters.h"
 #include "core/numeric_constants.h"
 #include "kernels/radix_butterfly_ops.h"
@@ -18,8 +15,6 @@ namespace {
 constexpr int64_t kEighthTurns[2] = {1, 3};
 constexpr int64_t kSixteenthTurns[4] = {1, 5, 3, 7};
 
-double literal(const char* decimal) { return std::strtod(decimal, nullptr); }
-
 // iw = +-i*iw, through loc_0.
 void rotateInner(Butterfly& b) {
     timesSignedI(b, loc(b, 0), itw(b));
@@ -28,9 +23,8 @@ void rotateInner(Butterfly& b) {
 
 // iw = w * exp(+-i*pi*c/d) with the host cosine and sine.
 void turnFromLayer(Butterfly& b, int64_t c, int64_t d) {
-    const double theta = static_cast<double>(c) * literal(kPiText) / static_cast<double>(d);
-    const double s = std::sin(theta);
-    mulImmediate(b, itw(b), tw(b), std::cos(theta), b.inverse ? s : -s);
+    const CosSin t = cosSinPiRatio(c, d);
+    mulImmediate(b, itw(b), tw(b), t.cos, b.inverse ? t.sin : negated(t.sin));
 }
 
 // The twiddle of block g of layer `layer`: w * exp(+-i*pi*bitrev(g)/2^layer).
@@ -41,8 +35,8 @@ const CodeValue* blockTwiddle(Butterfly& b, int64_t layer, int64_t g) {
         return itw(b);
     }
     if (g == 2) {
-        mulImmediate(b, itw(b), tw(b), literal(kSqrtHalf),
-                     literal(b.inverse ? kSqrtHalf : kSqrtHalfNegative));
+        mulImmediate(b, itw(b), tw(b), highLowFromDecimal(kSqrtHalf),
+                     highLowFromDecimal(b.inverse ? kSqrtHalf : kSqrtHalfNegative));
         return itw(b);
     }
     if (g == 3) {
@@ -71,7 +65,7 @@ int64_t bitReverse(int64_t value, int64_t bits) {
 
 void layeredButterfly(Butterfly& b, int64_t layers) {
     for (int64_t layer = 0; layer < layers; layer++) {
-        fetchTwiddle(b, literal(kLayerFactorText[layer]), layer);
+        fetchTwiddle(b, highLowFromDecimal(kLayerFactorText[layer]).high, layer);
         const int64_t size = b.radix >> layer;
         const int64_t half = size / 2;
         for (int64_t g = 0; g < (int64_t{1} << layer); g++) {

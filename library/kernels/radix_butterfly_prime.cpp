@@ -14,7 +14,6 @@ namespace spekt::internal {
 
 namespace {
 
-constexpr int32_t kRealImmediate = 22;
 constexpr int64_t kMaxHalf = 6;
 
 struct RaderForm {
@@ -63,11 +62,12 @@ void raderFormCore(Butterfly& b, int64_t prime, int64_t* at) {
     CodeValue c[2 * kMaxHalf]{};
     CodeValue s[2 * kMaxHalf]{};
     const char* const* sines = b.inverse ? form->sinesInverse : form->sinesForward;
+    const char* const* negatedSines = b.inverse ? form->sinesForward : form->sinesInverse;
     for (int64_t m = 0; m < h; m++) {
         c[m] = realText(b, form->cosines[m]);
-        c[m + h] = c[m];
+        c[m + h] = c[m];  // shares c[m]'s parts: released once, below
         s[m] = realText(b, sines[m]);
-        s[m + h] = realNumber(b, -s[m].realValue);
+        s[m + h] = realText(b, negatedSines[m]);
     }
     CodeValue* r0 = reg(b, at[0]);
     for (int64_t k = 0; k < h; k++) {
@@ -113,6 +113,9 @@ void raderFormCore(Butterfly& b, int64_t prime, int64_t* at) {
         emitAdd(st, xPart(hi), xPart(loc(b, 1 + k)), xPart(loc(b, 1 + h + k)));
         emitSub(st, yPart(hi), yPart(loc(b, 1 + k)), yPart(loc(b, 1 + h + k)));
     }
+    releaseValue(&zero);
+    for (int64_t m = 0; m < h; m++) releaseValue(&c[m]);
+    for (int64_t m = 0; m < 2 * h; m++) releaseValue(&s[m]);
 }
 
 static void raderFormButterfly(Butterfly& b) {

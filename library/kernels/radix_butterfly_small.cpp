@@ -118,8 +118,8 @@ void butterfly6(Butterfly& b) {
     emitSub(st, reg(b, 1), reg(b, 0), loc(b, 0));
     emitAdd(st, reg(b, 0), reg(b, 0), loc(b, 0));
     // -w6 and its conjugate combine the odd half with the even half.
-    assignImmediate(b, tw(b), literal(kRadix3Cos),
-                    literal(b.inverse ? kRadix6SinInverse : kRadix6SinForward));
+    assignImmediate(b, tw(b), highLowFromDecimal(kRadix3Cos),
+                    highLowFromDecimal(b.inverse ? kRadix6SinInverse : kRadix6SinForward));
     pair(b, 2, 3, tw(b));
     emitNegate(st, yPart(tw(b)), yPart(tw(b)));
     pair(b, 4, 5, tw(b));

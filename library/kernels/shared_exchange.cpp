@@ -6,6 +6,7 @@
 #include "kernels/memory_access.h"
 #include "kernels/radix_stage.h"
 #include "kernels/stage_layout.h"
+#include "kernels/stage_normalisation.h"
 
 namespace spekt::internal {
 
@@ -33,29 +34,11 @@ bool convolutionException(const KernelGenState* st, const ExchangeCall& c) {
     return convolvesRepeatedly(st) && c.baseAngle < 0;
 }
 
-// 1/N of the inverse normalisation, applied once after the first stage of
-// the axis's first kernel; 1 when nothing is scaled here.
-long double normalisationLength(const KernelGenState* st, const ExchangeCall& c) {
-    bool scales = (st->inverse && st->normalizeHere) || (st->convolutionHere && c.baseAngle > 0);
-    if (c.subLength != 1 || st->uploadId != 0 || !scales || (st->useBluestein && c.baseAngle < 0)) return 1;
-    long double n = (long double)st->axisLengthConfig;
-    if (st->inverse && realToRealKernel(st)) {
-        n = st->dstType == 1 ? 2 * n + 2 : 2 * n;
-        if (st->dctType == 1) n -= 2;
-    }
-    if (st->useBluestein && c.baseAngle > 0) n *= (long double)st->axisLength.intValue;
-    return n;
-}
-
-bool appliesScale(const KernelGenState* st, const ExchangeCall& c, long double n) {
-    bool wanted = (st->inverse && st->normalizeHere) ||
-                  ((st->convolutionHere || st->useBluestein) && c.baseAngle > 0);
-    return wanted && n != 1;
-}
-
 void scaleRegister(KernelGenState* st, CodeValue* reg, long double n) {
-    CodeValue scale = realImmediate(st, 1.0L / n);
+    CodeValue scale{};
+    setRealConstantPair(st, &scale, immediateRealType(st), highLowReciprocal(n));
     emitMul(st, reg, reg, &scale, nullptr);
+    releaseValue(&scale);
 }
 
 bool exchangeBarrier(const KernelGenState* st, const StageShape& s, const ExchangeCall& c) {
@@ -195,8 +178,8 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
     StageShape s = stageShape(st, radix);
     if (!stageFitsRegisters(st, s)) return;
     ExchangeCall c{subLength, baseAngle, nextRadix};
-    long double n = normalisationLength(st, c);
-    bool scale = appliesScale(st, c, n);
+    long double n = stageScaleLength(st, c.subLength, c.baseAngle);
+    bool scale = n != 1;
     if (s.strided && lastStage(s, c)) st->sharedStride = st->plainStride;
     bool stay = registersStay(st, s, c);
     // No barrier is needed after a last stage that staged its twiddles in

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "core/element_sizes.h"
+#include "core/plan_limits.h"
 #include "planner/axis_steps.h"
 #include "planner/bluestein_length.h"
 #include "core/planner_constants.h"
+#include "core/integer_math.h"
 #include "planner/planner_math.h"
 #include "planner/upload_decomposition.h"
 
@@ -21,16 +23,18 @@ namespace {
 
 // Working values of one axis while it is planned.
 struct AxisWork {
-    TransformApp* app;
-    TransformConfig* cfg;
+    const TransformApp* app;
+    const TransformConfig* cfg;
     DirectionPlan* plan;
     uint64_t axis;
-    uint64_t N;   // configured length of the axis
-    uint64_t E;   // bytes of one compute complex
-    uint64_t SM;  // shared-memory budget in bytes
-    uint64_t C;   // SM / E
+    uint64_t axisLength;    // configured length of the axis, at least 1
+    uint64_t elementBytes;  // bytes of one complex element in the compute precision
+    uint64_t sharedBytes;   // shared-memory budget of one kernel
+    uint64_t capacity;      // complex elements the budget holds
     bool contiguous;
     bool raderSplit;
+    RaderBounds rader;       // the bounds the axis is planned with
+    PlanAdjustments adjust;  // what the application should change, so far
 };
 
 bool isCosineOrSine(const TransformConfig& c) { return c.cosineTransformType != 0 || c.sineTransformType != 0; }
@@ -39,105 +43,141 @@ bool isDoubleDouble(const TransformConfig& c) {
     return c.precisionDoubleDouble != 0 || c.precisionDoubleDoubleCompute != 0;
 }
 
+// An adjustment decided earlier on this axis holds from then on, as if the
+// application already had it.
+uint64_t inForce(uint64_t adjusted, uint64_t current) { return adjusted != 0 ? adjusted : current; }
+
+bool usesBluestein(const AxisWork* w) {
+    return inForce(w->adjust.usesBluestein, w->app->usesBluestein[w->axis]) != 0;
+}
+
+uint64_t raderMultiplyBound(const AxisWork* w) { return inForce(w->adjust.raderMultiplyBound, w->rader.multiply); }
+
 uint64_t& transformed(AxisWork* w) { return w->plan->axisSizes[w->axis][w->axis]; }
 
 KernelGenState* uploadState(AxisWork* w, uint64_t u) { return &w->plan->uploads[w->axis][u].state; }
 
 void setBudget(AxisWork* w, uint64_t bytes) {
-    w->SM = bytes;
-    w->C = w->SM / w->E;
+    w->sharedBytes = bytes;
+    w->capacity = w->sharedBytes / w->elementBytes;
 }
 
 // Even real-to-complex lengths that do not fit one kernel become a
 // half-length complex transform plus one post-processing kernel, except on
 // Apple devices, which keep the in-kernel method.
 void splitEvenRealLength(AxisWork* w) {
-    if (w->app->configuration.vendorId == kVendorIdApple) {
-        w->cfg->noEvenLengthSplit = 1;
+    if (w->cfg->vendorId == kVendorIdApple) {
+        w->adjust.noEvenLengthSplit = 1;
         return;
     }
-    w->plan->axisSizes[0][0] = w->N / 2;
+    w->plan->axisSizes[0][0] = w->axisLength / 2;
     w->plan->inKernelReal[0] = 0;
     w->plan->extraRealKernel = 1;
 }
 
 bool evenRealSplitAllowed(const AxisWork* w) {
-    return w->axis == 0 && w->plan->inKernelReal[0] != 0 && w->plan->extraRealKernel == 0 && w->N % 2 == 0 &&
-           w->cfg->noEvenLengthSplit == 0;
+    return w->axis == 0 && w->plan->inKernelReal[0] != 0 && w->plan->extraRealKernel == 0 &&
+           w->axisLength % 2 == 0 && inForce(w->adjust.noEvenLengthSplit, w->cfg->noEvenLengthSplit) == 0;
 }
 
 void fillSizeMatrix(AxisWork* w) {
-    TransformConfig& c = *w->cfg;
+    const TransformConfig& c = *w->cfg;
     uint64_t a = w->axis;
+    uint64_t n = w->axisLength;
     uint64_t* row = w->plan->axisSizes[a];
     for (uint64_t k = 0; k < 4; k++) row[k] = (k < c.dimensionCount && c.axisLength[k] != 0) ? c.axisLength[k] : 1;
     w->plan->inKernelReal[a] = 0;
     if (a == 0) {
         w->plan->extraRealKernel = 0;
         w->plan->inKernelReal[0] = c.realToComplex != 0;
-        if (evenRealSplitAllowed(w) && w->C < w->N) splitEvenRealLength(w);
+        if (evenRealSplitAllowed(w) && w->capacity < n) splitEvenRealLength(w);
     }
     uint64_t cosine = c.cosineTransformType, sine = c.sineTransformType;
     // A single element (an unused dimension) stays a length of 1.
-    if (cosine == 1) row[a] = w->N > 1 ? 2 * w->N - 2 : 1;
-    else if (sine == 1) row[a] = 2 * w->N + 2;
-    else if ((cosine == 4 || sine == 4) && w->N % 2 == 0) row[a] = w->N / 2;
+    if (cosine == 1) row[a] = n > 1 ? 2 * n - 2 : 1;
+    else if (sine == 1) row[a] = 2 * n + 2;
+    else if ((cosine == 4 || sine == 4) && n % 2 == 0) row[a] = n / 2;
     if (a != 0 && c.realToComplex) row[0] = row[0] / 2 + 1;
     KernelGenState* st = uploadState(w, 0);
     st->stridedGroupDivisor = 0;
     if (!w->contiguous && c.stridedGroupDivisor > 0) st->stridedGroupDivisor = c.stridedGroupDivisor;
 }
 
-// Prime screening: primes from P0 up go to Rader via FFT, Rader by
-// multiplication, or (when some prime is left) to Bluestein's algorithm.
-// Returns true when the axis needs Bluestein's algorithm.
+// A multiplication stage of prime p runs (p + 1) / 2 threads for each of
+// the transforms that fill one memory transaction; with small work-groups
+// the bound drops to the primes for which that fits one work-group.
+void lowerMultiplyBound(AxisWork* w) {
+    const TransformConfig& c = *w->cfg;
+    uint64_t perTransaction = std::max<uint64_t>(1, c.coalescingBytes / w->elementBytes);
+    uint64_t groups = c.maxWorkGroupSize / perTransaction;
+    uint64_t lowered = groups > (kSaturated >> 1) ? kSaturated : groups * 2 - 1;
+    if (groups > 0 && lowered < raderMultiplyBound(w)) w->adjust.raderMultiplyBound = lowered;
+}
+
+// Prime screening: primes from the first Rader prime up go to Rader via
+// FFT, Rader by multiplication, or (when some prime is left) to
+// Bluestein's algorithm. Returns true when the axis needs Bluestein's
+// algorithm.
 bool screenPrimes(AxisWork* w) {
-    TransformConfig& c = *w->cfg;
-    uint64_t L = transformed(w);
-    uint64_t P0 = c.firstRaderPrime, PF = c.raderFftLowerBound, E = w->E, Kc = c.coalescingBytes;
-    int64_t exps[kRadixSlots];
-    uint64_t y = splitSmallPrimes(L, P0, exps, kRadixSlots);
-    uint64_t K = (E < Kc) ? w->SM / Kc : w->C;
-    if (w->contiguous && w->C >= L) K = w->C;
-    uint64_t limit = std::min(c.raderUpperBound, K);
+    const TransformConfig& c = *w->cfg;
+    uint64_t length = transformed(w);
+    uint64_t firstPrime = c.firstRaderPrime, fftPrimeFloor = c.raderFftLowerBound;
+    uint64_t elementBytes = w->elementBytes, coalescingBytes = c.coalescingBytes;
+    int64_t exponents[kRadixSlots];
+    uint64_t rest = splitSmallPrimes(length, firstPrime, exponents, kRadixSlots);
+    // Elements one kernel holds, counted in memory transactions when one
+    // element is narrower than a transaction.
+    uint64_t held = (elementBytes < coalescingBytes) ? w->sharedBytes / coalescingBytes : w->capacity;
+    if (w->contiguous && w->capacity >= length) held = w->capacity;
+    uint64_t limit = std::min(w->rader.upper, held);
     uint64_t deferred = 1;
-    for (uint64_t p = P0; p < limit;) {
-        if (y % p != 0) {
+    for (uint64_t p = firstPrime; p < limit;) {
+        if (rest % p != 0) {
             p++;
             continue;
         }
-        y /= p;
-        if (p >= PF && hasOnlyPrimesBelow(p - 1, P0)) {
-            if (L / p > kRaderSplitLength || L / p > c.maxWorkGroupSize) w->raderSplit = true;
+        rest /= p;
+        if (p >= fftPrimeFloor && hasOnlyPrimesBelow(p - 1, firstPrime)) {
+            if (length / p > kRaderSplitLength || length / p > c.maxWorkGroupSize) w->raderSplit = true;
             continue;
         }
         deferred *= p;
-        if (p < PF) continue;
+        if (p < fftPrimeFloor) continue;
         // A multiplication stage keeps p - 1 kernel elements in shared memory.
-        int64_t left = (int64_t)w->SM - (int64_t)((p - 1) * E);
-        int64_t byElement = std::max<int64_t>(left, 0) / (int64_t)E;
-        bool byTransaction = E < Kc && !(w->contiguous && byElement >= (int64_t)L);
-        limit = byTransaction ? (uint64_t)(std::max<int64_t>(left, 0) / (int64_t)Kc) : (uint64_t)byElement;
+        int64_t left = (int64_t)w->sharedBytes - (int64_t)((p - 1) * elementBytes);
+        int64_t byElement = std::max<int64_t>(left, 0) / (int64_t)elementBytes;
+        bool byTransaction = elementBytes < coalescingBytes && !(w->contiguous && byElement >= (int64_t)length);
+        limit = byTransaction ? (uint64_t)(std::max<int64_t>(left, 0) / (int64_t)coalescingBytes)
+                              : (uint64_t)byElement;
     }
-    uint64_t perTransaction = std::max<uint64_t>(1, Kc / E);
-    int32_t lowered = (int32_t)((c.maxWorkGroupSize / perTransaction) * 2 - 1);
-    if (lowered >= 0 && (uint64_t)lowered < c.raderMultiplyBound) c.raderMultiplyBound = (uint64_t)lowered;
-    y *= deferred;
-    uint64_t pmax = 0;
-    for (uint64_t p = P0; p < c.raderMultiplyBound;) {
-        if (y % p != 0) {
+    lowerMultiplyBound(w);
+    // A multiplication stage keeps p - 1 elements in shared memory: larger
+    // primes go to Bluestein's algorithm whatever the bound says.
+    uint64_t multiplyBound = std::min(raderMultiplyBound(w), saturatingAdd(w->capacity, 2));
+    rest *= deferred;
+    uint64_t largestByMultiplication = 0;
+    for (uint64_t p = firstPrime; p < multiplyBound;) {
+        // No factor below p is left, so past sqrt(rest) rest is 1 or one prime.
+        if (p > rest / p) {
+            if (rest > 1 && rest < multiplyBound) {
+                largestByMultiplication = rest;
+                rest = 1;
+            }
+            break;
+        }
+        if (rest % p != 0) {
             p++;
             continue;
         }
-        y /= p;
-        pmax = p;
+        rest /= p;
+        largestByMultiplication = p;
     }
-    if (y != 1) {
+    if (rest != 1) {
         w->raderSplit = false;
         return true;
     }
-    if (pmax != 0) setBudget(w, w->SM - (pmax - 1) * E);
-    if (evenRealSplitAllowed(w) && (w->C < w->N || w->raderSplit)) splitEvenRealLength(w);
+    if (largestByMultiplication != 0) setBudget(w, w->sharedBytes - (largestByMultiplication - 1) * elementBytes);
+    if (evenRealSplitAllowed(w) && (w->capacity < w->axisLength || w->raderSplit)) splitEvenRealLength(w);
     return false;
 }
 
@@ -147,52 +187,54 @@ BluesteinInputs bluesteinInputs(const AxisWork* w) {
     in.callerTable = {c.paddingThresholds, c.paddedLengths, c.callerPaddingRows};
     in.builtInTable = {c.paddingTableThresholds, c.paddingTableLengths, c.paddingTableRows};
     in.paddingMaxPrime = c.paddingMaxPrime;
-    in.searchCapacity = w->contiguous ? w->C : w->SM / std::max(c.coalescingBytes, w->E);
+    in.searchCapacity = w->contiguous ? w->capacity : w->sharedBytes / std::max(c.coalescingBytes, w->elementBytes);
     in.doubleDouble = isDoubleDouble(c);
+    in.longestLength = largestPlannableLength(c);
     return in;
 }
 
 // Bluestein's algorithm: the axis is transformed at the padded length.
 ResultCode padForBluestein(AxisWork* w) {
-    TransformConfig& c = *w->cfg;
-    w->app->usesBluestein[w->axis] = 1;
+    const TransformConfig& c = *w->cfg;
+    w->adjust.usesBluestein = 1;
     if (!w->contiguous && c.stridedGroupDivisor == 0) uploadState(w, 0)->stridedGroupDivisor = 1;
-    c.registerMultiplierLimit = 1;
-    uint64_t L = transformed(w);
-    uint64_t padded = paddedLengthFor(bluesteinInputs(w), L);
-    if (w->axis == 0 && c.realToComplex && evenRealSplitAllowed(w) && w->C < padded) {
+    w->adjust.registerMultiplierLimit = 1;
+    uint64_t length = transformed(w);
+    uint64_t padded = paddedLengthFor(bluesteinInputs(w), length);
+    if (w->axis == 0 && c.realToComplex && evenRealSplitAllowed(w) && w->capacity < padded) {
         splitEvenRealLength(w);
         if (w->plan->extraRealKernel) {
-            L = transformed(w);
-            padded = paddedLengthFor(bluesteinInputs(w), L);
+            length = transformed(w);
+            padded = paddedLengthFor(bluesteinInputs(w), length);
         }
     }
     if (c.forcedPaddedLength != 0) padded = c.forcedPaddedLength;
+    if (padded == 0) return kResultNoDecomposition;  // the search found no length a plan holds
+    // A caller's padded length (forced or from its table) is not searched.
+    if (padded > largestPlannableLength(c)) return kResultShapeTooLarge;
     // A shorter cyclic convolution wraps onto the result.
-    if (padded < 2 * L - 1) return kResultPaddedLengthTooShort;
+    if (padded < 2 * length - 1) return kResultPaddedLengthTooShort;
     if (isPowerOfTwo(padded)) setBudget(w, c.localMemoryPow2);
     transformed(w) = padded;
     return kResultSuccess;
 }
 
-bool reorderApplies(const AxisWork* w) {
-    return w->cfg->reorderUploads != 0 && w->app->usesBluestein[w->axis] == 0;
-}
+bool reorderApplies(const AxisWork* w) { return w->cfg->reorderUploads != 0 && !usesBluestein(w); }
 
 AxisGeometry geometryOf(const AxisWork* w) {
     const TransformConfig& c = *w->cfg;
     AxisGeometry g = {};
     g.length = w->plan->axisSizes[w->axis][w->axis];
-    g.elementBytes = w->E;
-    g.sharedBytes = w->SM;
-    g.capacity = w->C;
+    g.elementBytes = w->elementBytes;
+    g.sharedBytes = w->sharedBytes;
+    g.capacity = w->capacity;
     g.coalescingBytes = c.coalescingBytes;
     g.vendorId = c.vendorId;
     g.contiguous = w->contiguous;
     g.reorderApplies = reorderApplies(w);
     g.convolution = c.convolution != 0;
     g.raderSplit = w->raderSplit;
-    g.multiplierLimit = std::max<uint64_t>(1, c.registerMultiplierLimit);
+    g.multiplierLimit = std::max<uint64_t>(1, inForce(w->adjust.registerMultiplierLimit, c.registerMultiplierLimit));
     g.multiplierLimitMultiUpload = std::max<uint64_t>(1, c.multiplierLimitMultiUpload);
     g.multiplierForNonPow2 = c.multiplierForNonPow2 != 0;
     g.stridedGroupDivisor = (uint64_t)std::max<int64_t>(0, w->plan->uploads[w->axis][0].state.stridedGroupDivisor);
@@ -203,16 +245,21 @@ AxisGeometry geometryOf(const AxisWork* w) {
 
 // The temporary buffer holds the whole data between the kernels of an axis.
 ResultCode sizeTempBuffer(AxisWork* w) {
-    TransformConfig& c = *w->cfg;
+    const TransformConfig& c = *w->cfg;
     const uint64_t* row = w->plan->axisSizes[w->axis];
-    uint64_t bytes = w->E * std::max<uint64_t>(c.batchCount, w->app->foldedBatch) * c.componentCount * c.kernelCount;
+    uint64_t batch = std::max<uint64_t>(c.batchCount, w->app->foldedBatch);
+    uint64_t bytes =
+        saturatingMul(saturatingMul(saturatingMul(w->elementBytes, batch), c.componentCount), c.kernelCount);
     for (uint64_t k = 0; k < 4; k++) {
         bool extraEntry = k == 0 && w->axis == 0 && c.realToComplex && w->plan->extraRealKernel;
-        bytes *= row[k] + (extraEntry ? 1 : 0);
+        bytes = saturatingMul(bytes, row[k] + (extraEntry ? 1 : 0));
     }
+    w->plan->tempBufferBytes = std::max(w->plan->tempBufferBytes, bytes);
+    // The kernels address the temporary buffer from its offset on.
+    bytes = saturatingAdd(bytes, c.tempBufferOffset);
     if (c.tempBufferSizes == nullptr || c.tempBufferSizes[0] >= bytes) return kResultSuccess;
     if (c.callerTempBuffer) return kResultTempBufferTooSmall;
-    c.tempBufferSizes[0] = bytes;
+    w->adjust.tempBufferBytes = bytes;
     return kResultSuccess;
 }
 
@@ -228,10 +275,10 @@ UploadInputs uploadInputs(const AxisWork* w, const AxisGeometry& g, uint64_t u) 
     in.doubleDouble = isDoubleDouble(c);
     in.raderForcesTables = c.raderForcesTables != 0;
     in.firstRaderPrime = c.firstRaderPrime;
-    in.raderMultiplyBound = c.raderMultiplyBound;
+    in.raderMultiplyBound = raderMultiplyBound(w);
     in.raderFftLowerBound = c.raderFftLowerBound;
-    in.raderUpperBound = c.raderUpperBound;
-    in.elementBytes = w->E;
+    in.raderUpperBound = w->rader.upper;
+    in.elementBytes = w->elementBytes;
     in.coalescingBytes = c.coalescingBytes;
     in.maxWorkGroupSize = c.maxWorkGroupSize;
     return in;
@@ -241,7 +288,7 @@ ResultCode decomposeUploads(AxisWork* w, const AxisGeometry& g) {
     for (uint64_t u = 0; u < g.uploadCount; u++) {
         bool needsTables = false;
         ResultCode rc = decomposeUpload(uploadInputs(w, g, u), uploadState(w, u), &needsTables);
-        if (needsTables) w->cfg->twiddleTableMode = 1;
+        if (needsTables) w->adjust.twiddleTableMode = 1;
         if (rc != kResultSuccess) return rc;
     }
     return kResultSuccess;
@@ -254,44 +301,62 @@ void forgetAxis(AxisWork* w) {
     plan->uploadCount[w->axis] = 0;
 }
 
-}  // namespace
-}  // namespace planner
-
-using namespace planner;
-
-ResultCode planAxis(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
-    if (app == nullptr || plan == nullptr || axis >= 4) return kResultNoApp;
-    AxisWork w = {};
-    w.app = app;
-    w.cfg = &app->configuration;
-    w.plan = plan;
-    w.axis = axis;
-    TransformConfig& c = app->configuration;
-    w.N = std::max<uint64_t>(1, c.axisLength[axis]);
-    w.E = computeComplexBytes(c);
-    w.contiguous = axis == 0 && c.noContiguousAxis == 0;
-    forgetAxis(&w);
-    bool pow2Budget = isPowerOfTwo(w.N) && !isCosineOrSine(c);
-    setBudget(&w, pow2Budget ? c.localMemoryPow2 : c.localMemorySize);
-    fillSizeMatrix(&w);
+ResultCode planWork(AxisWork* w) {
+    const TransformConfig& c = *w->cfg;
+    DirectionPlan* plan = w->plan;
+    uint64_t axis = w->axis;
+    forgetAxis(w);
+    bool pow2Budget = isPowerOfTwo(w->axisLength) && !isCosineOrSine(c);
+    setBudget(w, pow2Budget ? c.localMemoryPow2 : c.localMemorySize);
+    fillSizeMatrix(w);
     if (plan->axisSizes[axis][axis] == 0) return kResultNoDecomposition;  // nothing to divide
-    bool bluestein = app->usesBluestein[axis] != 0 || screenPrimes(&w);
+    bool bluestein = usesBluestein(w) || screenPrimes(w);
     if (bluestein) {
-        ResultCode rc = padForBluestein(&w);
+        ResultCode rc = padForBluestein(w);
         if (rc != kResultSuccess) return rc;
     }
-    AxisGeometry g = geometryOf(&w);
+    AxisGeometry g = geometryOf(w);
     estimateUploads(&g);
     stridedGroupEstimate(&g);
     ResultCode rc = settleUploadCount(&g);
     uint64_t lengths[4] = {0, 0, 0, 0};
     if (rc == kResultSuccess) rc = splitUploads(&g, lengths);
-    if (rc == kResultSuccess) rc = sizeTempBuffer(&w);
+    if (rc == kResultSuccess) rc = sizeTempBuffer(w);
     if (rc != kResultSuccess) return rc;
     if (g.reorderApplies) reorderUploadLengths(lengths, g.uploadCount);
     memcpy(plan->uploadLength[axis], lengths, sizeof(lengths));
     plan->uploadCount[axis] = g.uploadCount;
-    return decomposeUploads(&w, g);
+    return decomposeUploads(w, g);
+}
+
+}  // namespace
+}  // namespace planner
+
+using namespace planner;
+
+RaderBounds configuredRaderBounds(const TransformConfig& c) { return {c.raderUpperBound, c.raderMultiplyBound}; }
+
+// Rader via FFT takes primes from raderFftLowerBound up and multiplication
+// those from firstRaderPrime up: these bounds leave both ranges empty.
+RaderBounds raderSwitchedOff(const TransformConfig& c) { return {c.raderFftLowerBound, c.firstRaderPrime}; }
+
+ResultCode decideAxisPlan(const TransformApp* app, DirectionPlan* plan, uint64_t axis, RaderBounds rader,
+                          PlanAdjustments* adjustments) {
+    *adjustments = PlanAdjustments{};
+    if (app == nullptr || plan == nullptr || axis >= 4) return kResultNoApp;
+    const TransformConfig& c = app->configuration;
+    AxisWork w = {};
+    w.app = app;
+    w.cfg = &c;
+    w.plan = plan;
+    w.axis = axis;
+    w.axisLength = std::max<uint64_t>(1, c.axisLength[axis]);
+    w.elementBytes = computeComplexBytes(c);
+    w.contiguous = axis == 0 && c.noContiguousAxis == 0;
+    w.rader = rader;
+    ResultCode rc = planWork(&w);
+    *adjustments = w.adjust;
+    return rc;
 }
 
 }  // namespace spekt::internal

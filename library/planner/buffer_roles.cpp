@@ -1,23 +1,29 @@
 #include "planner/buffer_roles.h"
 
+#include "core/upload_order.h"
+
 namespace spekt::internal {
 
 
 namespace {
 
-bool isFirst(const RoleQuery& q) { return q.upload + 1 == q.uploadCount; }
-bool isFinal(const RoleQuery& q) { return q.upload == 0; }
+UploadOrder orderOf(const RoleQuery& q) { return UploadOrder{q.uploadCount, q.uploadsAscending != 0}; }
+bool isFirst(const RoleQuery& q) { return runsFirst(orderOf(q), q.upload); }
+bool isFinal(const RoleQuery& q) { return runsLast(orderOf(q), q.upload); }
 bool onFirstAxis(const RoleQuery& q) { return q.axis == q.firstAxis; }
 bool onLastAxis(const RoleQuery& q) { return q.axis == q.lastAxis; }
 
 // The kernel that reads the caller's separate input: the forward plan's first
 // kernel of the first axis, or the inverse plan's first kernel of the last axis
-// unless the inverse writes its result back into the input buffer.
+// unless the inverse writes its result back into the input buffer. On an axis 0
+// whose extra real kernel runs first, that kernel reads the input and the
+// kernels read what it wrote (the first kernel of a split axis with the real
+// step inside reads the input itself).
 bool readsSeparateInput(const RoleQuery& q) {
     if (!isFirst(q) || !q.separateInput || q.chainIndex != 0) return false;
     if (onFirstAxis(q) && !q.inverse) return true;
-    return onLastAxis(q) && q.inverse && !(q.axis == 0 && q.multiKernelReal) && !q.convolution &&
-           !q.inverseToInput;
+    bool extraFirst = q.axis == 0 && q.planHasExtraRealKernel;
+    return onLastAxis(q) && q.inverse && !extraFirst && !q.convolution && !q.inverseToInput;
 }
 
 // Directions whose last kernel lands in the caller's separate output.
@@ -80,8 +86,10 @@ void chooseExtraKernelRoles(const RoleQuery& q, BufferRole* input, BufferRole* o
         *output = role;
         return;
     }
-    if (q.uploadCount == 1 && q.separateInput && q.chainIndex == 0 && q.lastAxis == 0 && !q.convolution &&
-        !q.inverseToInput)
+    // The extra kernel runs first and so reads the caller's input, also before
+    // a half-length transform split over several kernels (these read what it
+    // wrote; nothing else would read the input).
+    if (q.separateInput && q.chainIndex == 0 && q.lastAxis == 0 && !q.convolution && !q.inverseToInput)
         *input = BufferRole::Input;
     else
         *input = manyKernels ? BufferRole::Output : BufferRole::Buffer;

@@ -14,9 +14,10 @@ enum class BufferRole : uint8_t { Buffer, Temp, Input, Output };
 // Everything the rules look at for one kernel.
 struct RoleQuery {
     int inverse;          // rule set: 1 for the inverse plan's kernels
-    uint64_t axis;        // a
-    uint64_t upload;      // n; the first kernel dispatched is n = uploadCount - 1
-    uint64_t uploadCount; // U
+    uint64_t axis;         // the axis the kernel transforms
+    uint64_t upload;       // position on the axis; the first kernel dispatched is uploadCount - 1
+    uint64_t uploadCount;  // the number of uploads of the axis
+    int uploadsAscending;  // the first kernel dispatched is upload 0 instead (core/upload_order.h)
     uint64_t chainIndex;  // 0 first chain, 1 second chain of a Bluestein axis
     int kernelInverse;    // the kernel's own inverse flag
     int reorderActive;

@@ -27,9 +27,9 @@ int64_t i64(uint64_t v) { return (int64_t)v; }
 // kernel reads; in the inverse plan the extra kernel writes what the first
 // chain's last upload reads.
 const KernelGenState* strideDonor(const DirectionPlan* plan, const TransformApp* app, int inverse) {
-    uint64_t U = std::max<uint64_t>(1, plan->uploadCount[0]);
-    if (inverse) return &plan->uploads[0][U - 1].state;
-    if (app->usesBluestein[0] && U > 1) return &plan->secondUploads[0][U - 1].state;
+    uint64_t uploads = std::max<uint64_t>(1, plan->uploadCount[0]);
+    if (inverse) return &plan->uploads[0][uploads - 1].state;
+    if (app->usesBluestein[0] && uploads > 1) return &plan->secondUploads[0][uploads - 1].state;
     return &plan->uploads[0][0].state;
 }
 
@@ -56,15 +56,15 @@ RoleQuery extraRoleQuery(const TransformApp* app, const DirectionPlan* plan, int
     return q;
 }
 
-void extraIdentity(TransformApp* app, DirectionPlan* plan, KernelGenState* st, int inverse) {
+void extraIdentity(const TransformApp* app, DirectionPlan* plan, KernelGenState* st, int inverse) {
     const TransformConfig& c = app->configuration;
-    uint64_t U = plan->uploadCount[0];
+    uint64_t uploads = plan->uploadCount[0];
     st->axisId = 0;
     st->uploadId = 0;
-    st->uploadCount = i64(U);
+    st->uploadCount = i64(uploads);
     st->chainIndex = 0;
     st->dimensionCount = i64(c.dimensionCount);
-    st->reorderActive = (U >= 2 && !app->usesBluestein[0]) ? (c.reorderUploads != 0) : 0;
+    st->reorderActive = (uploads >= 2 && !app->usesBluestein[0]) ? (c.reorderUploads != 0) : 0;
     st->axisLengthConfig = i64(c.axisLength[0]);
     setIntConstant(&st->axisLength, i64(c.axisLength[0]));
     setIntConstant(&st->transformLength, i64(c.axisLength[0]));
@@ -87,6 +87,7 @@ void extraIdentity(TransformApp* app, DirectionPlan* plan, KernelGenState* st, i
     st->splitSharedComplex = dd;
     for (int d = 0; d < 4; d++) setIntConstant(&st->axisSizes[d], i64(c.axisLength[d]));
     setIntConstant(&st->batchCount, i64(extraBatch(app)));
+    st->componentCount = c.componentCount > 0 ? i64(c.componentCount) : 1;
     st->convolutionHere = c.dimensionCount == 1 && c.convolution;
     st->normalizeHere = c.normalizeInverse != 0;
     st->zeroPadMode = c.zeroPadMode != 0;
@@ -97,7 +98,7 @@ void extraIdentity(TransformApp* app, DirectionPlan* plan, KernelGenState* st, i
     }
 }
 
-void extraGroups(TransformApp* app, AxisUpload* up) {
+void extraGroups(const TransformApp* app, AxisUpload* up) {
     const TransformConfig& c = app->configuration;
     KernelGenState* st = &up->state;
     uint64_t x = std::min<uint64_t>(kExtraRealGroupThreads, std::max<uint64_t>(1, c.maxWorkGroupSize));
@@ -129,7 +130,7 @@ void extraGroups(TransformApp* app, AxisUpload* up) {
 
 }  // namespace
 
-void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int inverse) {
+void setupExtraRealKernelParameters(const TransformApp* app, DirectionPlan* plan, int inverse) {
     AxisUpload* up = &plan->extraUpload;
     KernelGenState* st = &up->state;
     const TransformConfig& c = app->configuration;
@@ -144,6 +145,9 @@ void setupExtraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int 
     up->kernelSlot = 0;
     BufferRole input = BufferRole::Buffer, output = BufferRole::Buffer;
     chooseExtraKernelRoles(extraRoleQuery(app, plan, inverse), &input, &output);
+    // The inverse kernel may read a caller's buffer and write the one the
+    // half-length transform reads: the input then has that buffer's strides.
+    if (input == BufferRole::Input) laySourceStrides(c, 0, c.inputBufferStride, st->inputStride);
     setBlocksAndOffsets(st, c, input, output);
     up->bufferArgumentsChanged = 1;
     up->offsetArgumentsChanged = 1;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "core/planner_records.h"
+#include "planner/kernel_setup.h"
+#include "core/upload_order.h"
 
 namespace spekt::internal {
 
@@ -12,31 +14,38 @@ namespace spekt::internal {
 namespace planner {
 
 struct KernelContext {
-    TransformApp* app;
-    TransformConfig* cfg;
+    const TransformApp* app;
+    const TransformConfig* cfg;
     DirectionPlan* plan;
     AxisUpload* upload;
     KernelGenState* st;
-    uint64_t axis;         // a
-    uint64_t index;        // u
-    uint64_t uploadCount;  // U
+    uint64_t axis;         // the axis the kernel transforms
+    uint64_t index;        // the kernel's position among the uploads of its axis
+    uint64_t uploadCount;  // the number of uploads of the axis, at least 1
     int inverse;           // 1 inverse plan, 0 forward plan
     int chain;             // 0 first chain, 1 second chain of a Bluestein axis
-    uint64_t length;       // L = axisSizes[a][a]
+    uint64_t length;       // the length transformed along the axis (axisSizes[axis][axis])
     bool bluestein;        // the axis uses Bluestein's algorithm
-    bool last;             // u = U - 1
-    uint64_t budget;       // B: shared bytes left by the Rader multiplication stage
+    bool last;             // the kernel is the last upload of its axis
+    uint64_t budget;       // shared bytes left once a Rader multiplication stage holds its kernel
     bool strided;          // the kernel uses the strided memory layout
+    KernelAdjustments adjustments;  // what the application should change, so far
 };
 
-// Fills the context of upload u of axis a in chain `chain` of `plan`.
-KernelContext kernelContext(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
-                            int chain);
+// Fills the context of upload `upload` of axis `axis` in chain `chain` of `plan`.
+KernelContext kernelContext(const TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
+                            int inverse, int chain);
 
-// Steps of the per-kernel setup, in the order setupKernel runs them.
-void setIdentity(KernelContext* k);               // identity, folding, precision, capacities, positions
+// Dispatch order of the kernel's axis (valid once setIdentity has run).
+UploadOrder orderOfKernel(const KernelContext* k);
+
+// Steps of the per-kernel setup, in the order decideKernelParameters runs them.
+void setIdentity(KernelContext* k);               // identity, precision, capacities, positions
 void setDirectionFlags(KernelContext* k);         // direction, chains, real and cosine flags
 void setStrides(KernelContext* k);                // input and output strides
+// The six strides of a kernel of `axis` laid out from a configured stride
+// array S (S[k-1] the stride of dimension k, S[D-1] that of a batch entry).
+void laySourceStrides(const TransformConfig& c, uint64_t axis, const uint64_t* S, CodeValue* out);
 void setBuffersAndSlots(KernelContext* k);        // block sizes, argument slots, offsets, first binding
 void setWorkGroupSize(KernelContext* k);          // work-group size and header values
 void setLaunchFlags(KernelContext* k);            // strided flag, group ids, shifts, tables, push constants

@@ -1,6 +1,6 @@
-// Per-kernel setup, parameter steps: identity, folding of a batched 1-D
-// transform, precision, capacities, upload position, direction and chains,
-// real and cosine flags, convolution and zero regions.
+// Per-kernel setup, parameter steps: identity, precision, capacities,
+// upload position, direction and chains, real and cosine flags,
+// convolution and zero regions.
 #include <algorithm>
 #include <cstdlib>
 
@@ -19,21 +19,6 @@ int64_t i64(uint64_t v) { return (int64_t)v; }
 
 uint64_t cosineOrSineType(const TransformConfig& c) {
     return c.cosineTransformType != 0 ? c.cosineTransformType : c.sineTransformType;
-}
-
-// A one-dimensional batch is moved into the second dimension, where the
-// kernels handle several transforms per work-group.
-void foldBatch(KernelContext* k) {
-    TransformConfig& c = *k->cfg;
-    uint64_t* row = k->plan->axisSizes[k->axis];
-    bool folds = c.dimensionCount == 1 && row[1] == 1 && (c.batchCount > 1 || k->app->foldedBatch > 1) &&
-                 c.convolution == 0 && c.componentCount == 1;
-    if (!folds) return;
-    if (c.batchCount > 1) {
-        k->app->foldedBatch = c.batchCount;
-        c.batchCount = 1;
-    }
-    row[1] = k->app->foldedBatch;
 }
 
 void setPrecision(KernelContext* k) {
@@ -76,8 +61,9 @@ void setCapacities(KernelContext* k) {
     KernelGenState* st = k->st;
     const TransformConfig& c = *k->cfg;
     uint64_t cs = (uint64_t)st->complexSize;
-    uint64_t R = (uint64_t)st->raderMultiplicationMax;
-    k->budget = R != 0 ? c.localMemorySize - cs * (R - 1) : c.localMemorySize;
+    // A multiplication stage of prime p keeps p - 1 kernel elements in shared memory.
+    uint64_t largestPrime = (uint64_t)st->raderMultiplicationMax;
+    k->budget = largestPrime != 0 ? c.localMemorySize - cs * (largestPrime - 1) : c.localMemorySize;
     k->strided = k->axis != 0 || (k->uploadCount > 1 && (k->index > 0 || st->reorderActive));
     uint64_t capacity = k->budget / std::max(cs, c.coalescingBytes);
     if (k->strided) capacity *= (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
@@ -97,13 +83,20 @@ uint64_t packingExtra(const KernelContext* k) {
     return k->length % 2 == 0 ? 2 : 1;
 }
 
+// A zero region of dimension 1 (in the untransformed data) skips single
+// sequences, while packing reads and writes them in pairs: a pair across the
+// region's edge would lose its partner.
+bool pairStraddlesZeroRegion(const TransformConfig& c) {
+    return c.zeroPadMode == 0 && c.zeroPadAxis[1] && c.zeroPadStart[1] < c.zeroPadEnd[1];
+}
+
 bool packingApplies(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     const KernelGenState* st = k->st;
     if (k->axis != 0 || st->multiKernelReal || st->multiKernelCosine) return false;
     uint64_t t = cosineOrSineType(c);
     bool kind = k->plan->inKernelReal[0] != 0 || (t >= 1 && t <= 3) || (t == 4 && c.axisLength[0] % 2 == 1);
-    if (!kind || k->plan->axisSizes[0][1] < 2) return false;
+    if (!kind || k->plan->axisSizes[0][1] < 2 || pairStraddlesZeroRegion(c)) return false;
     uint64_t elements = k->budget / (uint64_t)st->complexSize;
     if (!k->strided) elements *= (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
     return elements >= k->length + packingExtra(k);
@@ -120,8 +113,8 @@ int stagesDirection(const TransformConfig& c, int inverse) {
     }
 }
 
-KernelContext kernelContext(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
-                            int chain) {
+KernelContext kernelContext(const TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
+                            int inverse, int chain) {
     KernelContext k = {};
     k.app = app;
     k.cfg = &app->configuration;
@@ -137,6 +130,10 @@ KernelContext kernelContext(TransformApp* app, DirectionPlan* plan, uint64_t axi
     k.bluestein = app->usesBluestein[axis] != 0;
     k.last = upload + 1 == k.uploadCount;
     return k;
+}
+
+UploadOrder orderOfKernel(const KernelContext* k) {
+    return uploadOrderOf(k->inverse, k->st->reorderActive != 0, k->bluestein, k->uploadCount);
 }
 
 void setIdentity(KernelContext* k) {
@@ -161,8 +158,7 @@ void setIdentity(KernelContext* k) {
     st->raderPowMode = st->useRaderPow ? 2 : 1;
     st->inverse = k->inverse;
     st->reorderActive = (k->uploadCount >= 2 && !k->bluestein) ? (c.reorderUploads != 0) : 0;
-    foldBatch(k);
-    setIntConstant(&st->batchCount, i64(k->cfg->batchCount));
+    setIntConstant(&st->batchCount, i64(c.batchCount));
     setPrecision(k);
     setCapacities(k);
     setUploadPosition(k);
@@ -170,7 +166,7 @@ void setIdentity(KernelContext* k) {
 
 void setDirectionFlags(KernelContext* k) {
     KernelGenState* st = k->st;
-    TransformConfig& c = *k->cfg;
+    const TransformConfig& c = *k->cfg;
     int adjusted = stagesDirection(c, k->inverse);
     st->inverseStages = adjusted;
     st->useBluestein = k->bluestein;
@@ -199,8 +195,8 @@ void setDirectionFlags(KernelContext* k) {
             st->multiKernelRealStyle = 1;
     }
     st->r2cPackingHere = packingApplies(k) ? (c.noTwoForOnePacking ? 0 : 1) : 0;
-    if (k->uploadCount > 1 && (st->reorderActive || k->bluestein) && !c.callerTempBuffer && !c.tempBufferRequired)
-        c.tempBufferRequired = 1;
+    if (k->uploadCount > 1 && (st->reorderActive || k->bluestein) && !c.callerTempBuffer)
+        k->adjustments.tempBufferRequired = 1;
 }
 
 void setScalingAndZeroRegions(KernelContext* k) {
@@ -215,15 +211,16 @@ void setScalingAndZeroRegions(KernelContext* k) {
     uint64_t a = k->axis;
     st->zeroPadLimitInput = st->zeroPadLimitOutput = 0;
     if (k->bluestein) {
-        // Only the first N' elements are data; the rest of the padded
-        // length counts as zero and is never written.
-        uint64_t n = c.axisLength[a];
-        if (a == 0 && k->plan->extraRealKernel) n /= 2;
+        // Only the first dataLength elements are data (the axis length, or
+        // half of it for the half-length real and type-IV forms); the rest
+        // of the padded length counts as zero and is never written.
+        uint64_t dataLength = c.axisLength[a];
+        if (a == 0 && k->plan->extraRealKernel) dataLength /= 2;
         uint64_t t = cosineOrSineType(c);
-        if (t == 4 && c.axisLength[a] % 2 == 0 && st->multiKernelRealStyle == 0) n /= 2;
+        if (t == 4 && c.axisLength[a] % 2 == 0 && st->multiKernelRealStyle == 0) dataLength /= 2;
         st->zeroPadLimitInput = k->last && (k->chain == 0 || k->uploadCount == 1);
         st->zeroPadLimitOutput = k->last && (k->chain == 1 || k->uploadCount == 1);
-        st->zeroPadReadLimit[a] = st->zeroPadWriteLimit[a] = i64(n);
+        st->zeroPadReadLimit[a] = st->zeroPadWriteLimit[a] = i64(dataLength);
     }
     st->zeroPadMode = c.zeroPadMode != 0;
     for (int d = 0; d < 4; d++) {
@@ -237,9 +234,10 @@ void setScalingAndZeroRegions(KernelContext* k) {
     int64_t region = st->zeroPadAxis[a];
     bool conv = c.convolution != 0;
     st->zeroPadInput = st->zeroPadOutput = 0;
+    UploadOrder order = orderOfKernel(k);
     if (!st->zeroPadMode) {
         if (!k->inverse && k->last && k->chain == 0) st->zeroPadInput = region;
-        bool plainFinal = k->index == 0 && !k->bluestein && !conv;
+        bool plainFinal = runsLast(order, k->index) && !k->bluestein && !conv;
         bool chainFinal = k->last && (k->chain == 1 || k->uploadCount == 1 || conv);
         if (k->inverse && (plainFinal || chainFinal)) st->zeroPadOutput = region;
         bool convolutionWrite = conv && a + 1 == c.dimensionCount && k->index == 0 && k->uploadCount == 1;
@@ -248,7 +246,7 @@ void setScalingAndZeroRegions(KernelContext* k) {
         bool plainFinal = k->index == 0 && !k->bluestein;
         bool chainFinal = k->bluestein && k->last && (k->chain == 1 || k->uploadCount == 1);
         if (!k->inverse && (plainFinal || chainFinal)) st->zeroPadOutput = region;
-        if (k->inverse && k->last && k->chain == 0) st->zeroPadInput = region;
+        if (k->inverse && runsFirst(order, k->index) && k->chain == 0) st->zeroPadInput = region;
     }
 }
 

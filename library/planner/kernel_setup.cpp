@@ -1,3 +1,5 @@
+// Per-kernel setup entry points: the batch fold and the parameter steps
+// in their order.
 #include "planner/kernel_setup.h"
 
 #include <algorithm>
@@ -11,8 +13,20 @@ namespace spekt::internal {
 
 using namespace planner;
 
-void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
-                           int chain, int* type) {
+KernelAdjustments foldBatch(const TransformApp* app, DirectionPlan* plan, uint64_t axis) {
+    const TransformConfig& c = app->configuration;
+    uint64_t* row = plan->axisSizes[axis];
+    KernelAdjustments fold = {};
+    bool folds = c.dimensionCount == 1 && row[1] == 1 && (c.batchCount > 1 || app->foldedBatch > 1) &&
+                 c.convolution == 0 && c.componentCount == 1;
+    if (!folds) return fold;
+    fold.foldedBatch = c.batchCount > 1 ? c.batchCount : app->foldedBatch;
+    row[1] = fold.foldedBatch;
+    return fold;
+}
+
+int decideKernelParameters(const TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
+                           int inverse, int chain, KernelAdjustments* adjustments) {
     KernelContext k = kernelContext(app, plan, axis, upload, inverse, chain);
     setIdentity(&k);
     setDirectionFlags(&k);
@@ -22,8 +36,10 @@ void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis
     setLaunchFlags(&k);
     setScalingAndZeroRegions(&k);
     setupPrecision(k.st, precisionChoiceOf(app->configuration, (int64_t)app->firstAxis));
-    *type = setTypeAndMemory(&k);
+    int type = setTypeAndMemory(&k);
     strncpy(k.upload->kernelName, "Spekt_main", sizeof(k.upload->kernelName) - 1);
+    *adjustments = k.adjustments;
+    return type;
 }
 
 }  // namespace spekt::internal

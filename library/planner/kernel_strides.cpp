@@ -9,13 +9,18 @@ namespace spekt::internal {
 namespace planner {
 namespace {
 
-// Source of the strides of one side: the configured arrays S[0..3], where
-// S[k-1] is the stride of dimension k and S[D-1] that of one batch entry.
+// Source of the strides of one side: one of the configured stride arrays,
+// whose entry d - 1 is the stride of dimension d and whose entry
+// dimensionCount - 1 is that of one batch entry. An inverse axis 0 whose
+// extra kernel runs first reads what that kernel wrote, not the caller's
+// input (as the buffer roles say).
 const uint64_t* inputSource(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
-    bool forwardFirst = !k->inverse && k->axis == k->app->firstAxis && k->last && c.separateInputBuffer;
-    bool inverseLast = k->inverse && k->axis == k->app->lastAxis && k->last && !(k->bluestein && k->chain == 1) &&
-                       !c.convolution && c.separateInputBuffer && !c.inverseToInputBuffer;
+    bool first = runsFirst(orderOfKernel(k), k->index);
+    bool forwardFirst = !k->inverse && k->axis == k->app->firstAxis && first && c.separateInputBuffer;
+    bool extraFirst = k->axis == 0 && k->plan->extraRealKernel;
+    bool inverseLast = k->inverse && k->axis == k->app->lastAxis && first && !(k->bluestein && k->chain == 1) &&
+                       !c.convolution && c.separateInputBuffer && !c.inverseToInputBuffer && !extraFirst;
     return (forwardFirst || inverseLast) ? c.inputBufferStride : c.bufferStride;
 }
 
@@ -23,12 +28,13 @@ const uint64_t* outputSource(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     const uint64_t* source = c.bufferStride;
     bool firstAxis = k->axis == k->app->firstAxis;
+    bool lastToRun = runsLast(orderOfKernel(k), k->index);
     bool inverseOut = k->inverse && firstAxis && c.separateOutputBuffer &&
-                      ((k->index == 0 && !c.convolution) || (k->last && (k->chain == 1 || c.convolution)));
+                      ((lastToRun && !c.convolution) || (k->last && (k->chain == 1 || c.convolution)));
     bool forwardOut = !k->inverse && k->axis == k->app->lastAxis && k->index == 0 && c.separateOutputBuffer;
     if (inverseOut || forwardOut) source = c.outputBufferStride;
     bool backToInput = k->inverse && firstAxis && c.inverseToInputBuffer &&
-                       ((k->index == 0 && c.separateInputBuffer) || (k->last && !k->st->reorderActive));
+                       ((lastToRun && c.separateInputBuffer) || (k->last && !k->st->reorderActive));
     if (backToInput) source = c.inputBufferStride;
     return source;
 }
@@ -46,41 +52,26 @@ void packedSource(const KernelContext* k, uint64_t* packed) {
     }
 }
 
-// Six strides: 0 the transform's own elements, then the transformed axis
-// first (strided axes), the other dimensions, one batch entry, and one
-// component.
-void layStrides(const KernelContext* k, const uint64_t* S, CodeValue* out) {
-    uint64_t D = k->cfg->dimensionCount;
-    uint64_t strides[6] = {1, 0, 0, 0, 0, 0};
-    uint64_t next = 1;
-    if (k->axis == 0) {
-        for (uint64_t d = 1; d < D; d++) strides[next++] = S[d - 1];
-    } else {
-        strides[next++] = S[k->axis - 1];
-        for (uint64_t d = 1; d < D; d++)
-            if (d != k->axis) strides[next++] = S[d - 1];
-    }
-    strides[D] = S[D - 1];
-    if (D + 1 < 6) strides[D + 1] = strides[D] * k->cfg->componentCount;
-    for (int i = 0; i < 6; i++) setIntConstant(&out[i], (int64_t)strides[i]);
+void layStrides(const KernelContext* k, const uint64_t* source, CodeValue* out) {
+    laySourceStrides(*k->cfg, k->axis, source, out);
 }
 
 bool inputPacked(const KernelContext* k) {
     if (k->uploadCount <= 1) return false;
-    if (!k->bluestein) return !k->last;
+    if (!k->bluestein) return !runsFirst(orderOfKernel(k), k->index);
     return !k->last || k->chain == 1;
 }
 
 bool outputPacked(const KernelContext* k) {
     if (k->uploadCount <= 1) return false;
-    if (!k->bluestein) return k->index > 0;
+    if (!k->bluestein) return !runsLast(orderOfKernel(k), k->index);
     return !k->last || k->chain == 0;
 }
 
 // Real data seen through the complex layout: strides counted in reals.
 void scaleStrides(const KernelContext* k, CodeValue* strides, bool doubled) {
-    uint64_t D = k->cfg->dimensionCount;
-    for (uint64_t i = 1; i <= D + 1 && i < 6; i++) {
+    uint64_t dims = k->cfg->dimensionCount;
+    for (uint64_t i = 1; i <= dims + 1 && i < 6; i++) {
         if (doubled) strides[i].intValue *= 2;
         if (k->plan->extraRealKernel) strides[i].intValue /= 2;
     }
@@ -88,10 +79,29 @@ void scaleStrides(const KernelContext* k, CodeValue* strides, bool doubled) {
 
 bool writesInverseResult(const KernelContext* k) {
     if (k->bluestein) return k->last && (k->chain == 1 || k->uploadCount == 1);
-    return k->index == 0;
+    return runsLast(orderOfKernel(k), k->index);
 }
 
 }  // namespace
+
+// Six strides: 0 the transform's own elements, then the transformed axis
+// first (strided axes), the other dimensions, one batch entry, and one
+// component. source[d - 1] is the stride of dimension d.
+void laySourceStrides(const TransformConfig& c, uint64_t axis, const uint64_t* source, CodeValue* out) {
+    uint64_t dims = c.dimensionCount;
+    uint64_t strides[6] = {1, 0, 0, 0, 0, 0};
+    uint64_t next = 1;
+    if (axis == 0) {
+        for (uint64_t d = 1; d < dims; d++) strides[next++] = source[d - 1];
+    } else {
+        strides[next++] = source[axis - 1];
+        for (uint64_t d = 1; d < dims; d++)
+            if (d != axis) strides[next++] = source[d - 1];
+    }
+    strides[dims] = source[dims - 1];
+    if (dims + 1 < 6) strides[dims + 1] = strides[dims] * c.componentCount;
+    for (int i = 0; i < 6; i++) setIntConstant(&out[i], (int64_t)strides[i]);
+}
 
 void setStrides(KernelContext* k) {
     KernelGenState* st = k->st;

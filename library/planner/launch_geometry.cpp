@@ -29,7 +29,7 @@ uint64_t componentFactor(const TransformApp* app, const ScheduledKernel& k) {
 // taken in double precision and rounded up, as the counts are defined.
 uint64_t ceilOfRealQuotient(double a, double b) { return static_cast<uint64_t>(ceil(a / b)); }
 
-GroupCounts extraKernelCounts(const TransformApp* app, const ScheduledKernel& k, uint64_t c) {
+GroupCounts extraKernelCounts(const TransformApp* app, const ScheduledKernel& k, uint64_t components) {
     const TransformConfig& cfg = app->configuration;
     uint64_t elements = cfg.axisLength[0] / 2 + 1;
     for (uint64_t d = 1; d < cfg.dimensionCount; d++) elements *= cfg.axisLength[d];
@@ -37,56 +37,56 @@ GroupCounts extraKernelCounts(const TransformApp* app, const ScheduledKernel& k,
     uint64_t batch = constantOf(k.upload->state.batchCount);
     if (batch == 0) batch = 1;
     if (k.convolutionInversePart) batch = cfg.kernelCount;
-    return GroupCounts{ceilDiv(elements, 2 * span), 1, c * batch};
+    return GroupCounts{ceilDiv(elements, 2 * span), 1, components * batch};
 }
 
 }  // namespace
 
 GroupCounts kernelGroupCounts(const TransformApp* app, const ScheduledKernel& k) {
     const TransformConfig& cfg = app->configuration;
-    const uint64_t* S = k.plan->axisSizes[k.axis];
-    uint64_t c = componentFactor(app, k);
-    if (k.chain == KernelChain::Extra) return extraKernelCounts(app, k, c);
+    const uint64_t* sizes = k.plan->axisSizes[k.axis];
+    uint64_t components = componentFactor(app, k);
+    if (k.chain == KernelChain::Extra) return extraKernelCounts(app, k, components);
     KernelView v = viewOf(k);
-    uint64_t L = v.transformLength > 0 ? v.transformLength : 1;
+    uint64_t length = v.transformLength > 0 ? v.transformLength : 1;
     uint64_t span = v.groupSpan > 0 ? v.groupSpan : 1;
     uint64_t batch = k.convolutionInversePart ? cfg.kernelCount : cfg.batchCount;
     if (batch == 0) batch = 1;
     uint64_t dims = cfg.dimensionCount;
     GroupCounts g{1, 1, 1};
     if (k.axis == 0 && k.convolutionInversePart && dims == 1) {
-        g.x = ceilOfRealQuotient(static_cast<double>(S[0]) / span * S[1], static_cast<double>(L));
+        g.x = ceilOfRealQuotient(static_cast<double>(sizes[0]) / span * sizes[1], static_cast<double>(length));
         g.z = cfg.kernelCount * (cfg.componentCount > 0 ? cfg.componentCount : 1);
         return g;
     }
     if (k.axis == 0) {
-        uint64_t U = k.plan->uploadCount[0];
-        uint64_t d = S[0] / L;
+        uint64_t uploads = k.plan->uploadCount[0];
+        uint64_t transforms = sizes[0] / length;  // transforms along one row of axis 0
         uint64_t groupBatch = v.groupBatch > 0 ? v.groupBatch : 1;
         if (k.uploadIndex >= 1 || k.chain == KernelChain::Second) {
-            g.x = ceilDiv(d, span);
-            g.y = S[1];
-        } else if (U >= 3) {
+            g.x = ceilDiv(transforms, span);
+            g.y = sizes[1];
+        } else if (uploads >= 3) {
             uint64_t per = k.plan->uploadLength[0][1] > 0 ? k.plan->uploadLength[0][1] : 1;
-            uint64_t groups = ceilDiv(d, groupBatch);
+            uint64_t groups = ceilDiv(transforms, groupBatch);
             g.x = per * ceilDiv(groups, per);
-            g.y = S[1];
-        } else if (U == 2) {
-            g.x = ceilDiv(d, groupBatch);
-            g.y = S[1];
+            g.y = sizes[1];
+        } else if (uploads == 2) {
+            g.x = ceilDiv(transforms, groupBatch);
+            g.y = sizes[1];
         } else {
-            g.x = d;
-            g.y = ceilDiv(S[1], groupBatch);
+            g.x = transforms;
+            g.y = ceilDiv(sizes[1], groupBatch);
         }
-        g.z = c * batch;
-        for (uint64_t a = 2; a < dims; a++) g.z *= S[a];
+        g.z = components * batch;
+        for (uint64_t a = 2; a < dims; a++) g.z *= sizes[a];
         if (k.upload->state.r2cPackingHere) g.y = ceilDiv(g.y, 2);
         return g;
     }
-    g.x = ceilOfRealQuotient(static_cast<double>(S[0]) / span * S[k.axis], static_cast<double>(L));
-    g.z = c * batch;
+    g.x = ceilOfRealQuotient(static_cast<double>(sizes[0]) / span * sizes[k.axis], static_cast<double>(length));
+    g.z = components * batch;
     for (uint64_t a = 1; a < dims; a++)
-        if (a != k.axis) g.z *= S[a];
+        if (a != k.axis) g.z *= sizes[a];
     return g;
 }
 

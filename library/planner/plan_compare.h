@@ -1,9 +1,9 @@
 // Whether two direction plans decompose an axis the same way. The planner's
-// side effects on the application (a Bluestein axis forcing the register
-// multiplier limit to 1, the lowered Rader bound, noEvenLengthSplit) happen
-// while the first plan is built, so the second plan can split an earlier
-// axis differently; tables may be shared between the plans only where the
-// decompositions agree.
+// adjustments to the application (a Bluestein axis forcing the register
+// multiplier limit to 1, the lowered Rader bound, noEvenLengthSplit) are
+// written while the first plan is built, so the second plan can split an
+// earlier axis differently; tables may be shared between the plans only
+// where the decompositions agree.
 #pragma once
 
 #include <cstdint>

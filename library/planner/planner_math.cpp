@@ -10,6 +10,7 @@ namespace planner {
 bool isPowerOfTwo(uint64_t x) { return x != 0 && (x & (x - 1)) == 0; }
 
 uint64_t nextPowerOfTwo(uint64_t x) {
+    if (x > (uint64_t(1) << 63)) return 0;
     uint64_t p = 1;
     while (p < x) p <<= 1;
     return p;
@@ -47,23 +48,29 @@ uint64_t ceilCubeRoot(uint64_t x) {
     return r * r * r == x ? r : r + 1;
 }
 
+// Trial division stops at the square root of what is left, which is then 1
+// or a single prime: the work is bounded by sqrt(x) whatever `limit` is.
 uint64_t splitSmallPrimes(uint64_t x, uint64_t limit, int64_t* exponents, int slots) {
     for (int i = 0; i < slots; i++) exponents[i] = 0;
     if (x == 0) return 0;
-    for (uint64_t p = 2; p < limit; p++) {
+    for (uint64_t p = 2; p < limit && p <= x / p; p++) {
         while (x % p == 0) {
             x /= p;
             if (p < (uint64_t)slots) exponents[p]++;
         }
+    }
+    if (x > 1 && x < limit) {
+        if (x < (uint64_t)slots) exponents[x]++;
+        x = 1;
     }
     return x;
 }
 
 bool hasOnlyPrimesBelow(uint64_t x, uint64_t limit) {
     if (x == 0) return false;
-    for (uint64_t p = 2; p < limit && x > 1; p++)
+    for (uint64_t p = 2; p < limit && p <= x / p; p++)
         while (x % p == 0) x /= p;
-    return x == 1;
+    return x == 1 || x < limit;
 }
 
 uint64_t largestPrimeFactor(uint64_t x) {

@@ -11,7 +11,7 @@ namespace spekt::internal {
 namespace planner {
 
 bool isPowerOfTwo(uint64_t x);
-// 2^ceil(log2 x) for x >= 1.
+// 2^ceil(log2 x) for x >= 1; 0 above 2^63, where no such power fits.
 uint64_t nextPowerOfTwo(uint64_t x);
 // floor(log2 x) for x >= 1, 0 for x = 0.
 uint64_t floorLog2(uint64_t x);

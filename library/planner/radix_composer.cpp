@@ -9,6 +9,9 @@ namespace spekt::internal {
 namespace planner {
 namespace {
 
+// Throughout, c[radix] counts the stages of a radix and r[radix] holds its
+// register count; both are indexed by the radix.
+
 // Powers of two: groups of `group` radix-2 factors become one stage of 2^group
 // when the register count is a multiple of the radix.
 void composePowerOfTwo(int64_t* c, int64_t* r, int64_t radix, int64_t group) {

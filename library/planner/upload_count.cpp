@@ -25,84 +25,92 @@ uint64_t ceilLogRatio(double numerator, double base) {
     return (uint64_t)std::ceil(std::log2(numerator) / std::log2(base));
 }
 
-// Uploads needed with the first capacity F and X per later upload.
-uint64_t firstEstimate(const AxisGeometry* g, uint64_t X0) {
-    uint64_t L = g->length, C = g->capacity;
-    uint64_t r1 = largestSquareDivisor(L, g->multiplierLimitMultiUpload);
-    uint64_t F = g->convolution ? C : r1 * C;
-    uint64_t X = g->convolution ? X0 : r1 * X0;
-    if (!g->contiguous || g->reorderApplies) F = X;
-    if (g->reorderApplies) return ceilLogRatio((double)L, (double)X);
-    return ceilLogRatio((double)(L / F), (double)X) + 1;
+// Uploads needed when the first holds firstCapacity elements and every
+// later one laterCapacity.
+uint64_t firstEstimate(const AxisGeometry* g, uint64_t stridedBase) {
+    uint64_t length = g->length;
+    uint64_t multiplier = largestSquareDivisor(length, g->multiplierLimitMultiUpload);
+    uint64_t firstCapacity = g->convolution ? g->capacity : multiplier * g->capacity;
+    uint64_t laterCapacity = g->convolution ? stridedBase : multiplier * stridedBase;
+    if (!g->contiguous || g->reorderApplies) firstCapacity = laterCapacity;
+    if (g->reorderApplies) return ceilLogRatio((double)length, (double)laterCapacity);
+    return ceilLogRatio((double)(length / firstCapacity), (double)laterCapacity) + 1;
 }
 
 }  // namespace
 
 void estimateUploads(AxisGeometry* g) {
-    uint64_t L = g->length, C = g->capacity, Lim = g->multiplierLimit;
-    uint64_t X0 = g->sharedBytes / std::max(g->elementBytes, g->coalescingBytes);
-    uint64_t r0 = largestSquareDivisor(L, Lim);
-    uint64_t Cc = g->convolution ? C : C * r0;
-    uint64_t X = g->convolution ? X0 : X0 * r0;
-    uint64_t estimate = g->contiguous ? ceilDiv(L, Cc) : ceilDiv(L, X);
-    uint64_t U = estimate < 2 ? 1 : firstEstimate(g, X0);
-    if (U == 0) U = 1;
+    uint64_t length = g->length, capacity = g->capacity, limit = g->multiplierLimit;
+    // A strided kernel reads whole memory transactions: an element
+    // narrower than one takes a transaction's room.
+    uint64_t stridedBase = g->sharedBytes / std::max(g->elementBytes, g->coalescingBytes);
+    uint64_t largest = largestSquareDivisor(length, limit);
+    uint64_t contiguousCapacity = g->convolution ? capacity : capacity * largest;
+    uint64_t stridedCapacity = g->convolution ? stridedBase : stridedBase * largest;
+    uint64_t estimate =
+        g->contiguous ? ceilDiv(length, contiguousCapacity) : ceilDiv(length, stridedCapacity);
+    uint64_t uploads = estimate < 2 ? 1 : firstEstimate(g, stridedBase);
+    if (uploads == 0) uploads = 1;
     // The multiplier makes the uploads' capacities cover the length.
-    bool allStrided = !g->contiguous || (g->reorderApplies && U != 1);
-    uint64_t D = allStrided ? saturatingPow(X0, U) : saturatingPow(X0, U - 1) * C;
-    uint64_t need = ceilDiv(L, D);
+    bool allStrided = !g->contiguous || (g->reorderApplies && uploads != 1);
+    uint64_t covered = allStrided ? saturatingPow(stridedBase, uploads)
+                                  : saturatingPow(stridedBase, uploads - 1) * capacity;
+    uint64_t need = ceilDiv(length, covered);
     uint64_t multiplier = 0;
-    if (need <= Lim) {
-        for (uint64_t m = std::max<uint64_t>(need, 1); m <= Lim; m++) {
-            if (L % (m * m) != 0) continue;
-            if (isPowerOfTwo(L) || g->multiplierForNonPow2) multiplier = m;
+    if (need <= limit) {
+        for (uint64_t m = std::max<uint64_t>(need, 1); m <= limit; m++) {
+            if (length % (m * m) != 0) continue;
+            if (isPowerOfTwo(length) || g->multiplierForNonPow2) multiplier = m;
             break;
         }
     }
     if (multiplier == 0) {
         multiplier = 1;
-        if (need > 1) U++;
+        if (need > 1) uploads++;
     }
-    g->uploadCount = U;
+    g->uploadCount = uploads;
     g->multiplier = multiplier;
-    g->stridedBase = X0;
-    g->stridedCapacity = multiplier * X0;
-    g->contiguousCapacity = multiplier * C;
+    g->stridedBase = stridedBase;
+    g->stridedCapacity = multiplier * stridedBase;
+    g->contiguousCapacity = multiplier * capacity;
     g->firstCapacity = g->stridedCapacity;
 }
 
 void stridedGroupEstimate(AxisGeometry* g) {
     g->firstCapacity = g->stridedCapacity;
-    uint64_t d = g->stridedGroupDivisor;
-    if (d == 0) return;
-    uint64_t L = g->length, SM = g->sharedBytes, E = g->elementBytes, S = g->stridedCapacity;
-    uint64_t Cm = g->contiguousCapacity;
-    uint64_t Kd = g->coalescingBytes / d;
-    uint64_t H = (E < Kd) ? SM / Kd : SM / E;
-    uint64_t v = g->contiguous ? ceilDiv(L, Cm) : ceilDiv(L, H);
+    uint64_t divisor = g->stridedGroupDivisor;
+    if (divisor == 0) return;
+    uint64_t length = g->length, elementBytes = g->elementBytes;
+    // The divisor shares one memory transaction among that many groups.
+    uint64_t sharedTransaction = g->coalescingBytes / divisor;
+    uint64_t firstCapacity = (elementBytes < sharedTransaction) ? g->sharedBytes / sharedTransaction
+                                                                : g->sharedBytes / elementBytes;
+    uint64_t byContiguous = ceilDiv(length, g->contiguousCapacity);
+    uint64_t byFirst = ceilDiv(length, firstCapacity);
+    uint64_t estimate = g->contiguous ? byContiguous : byFirst;
     uint64_t alternative = 1;
-    if (v >= 2) {
-        uint64_t value = g->reorderApplies ? ceilDiv(L, H) : ceilDiv(L, Cm);
+    if (estimate >= 2) {
+        uint64_t value = g->reorderApplies ? byFirst : byContiguous;
         uint64_t divisions = 0;
-        while (divisions < (uint64_t)kStridedGroupMaxDivisions && value > 1 && S > 0) {
-            value = ceilDiv(value, S);
+        while (divisions < (uint64_t)kStridedGroupMaxDivisions && value > 1 && g->stridedCapacity > 0) {
+            value = ceilDiv(value, g->stridedCapacity);
             divisions++;
         }
         alternative = 1 + divisions;
     }
     if (alternative < g->uploadCount) {
         g->uploadCount = alternative;
-        g->firstCapacity = H;
+        g->firstCapacity = firstCapacity;
     }
 }
 
 ResultCode settleUploadCount(AxisGeometry* g) {
-    uint64_t L = g->length;
-    if (g->twoKernelThreshold != 0 && L >= g->twoKernelThreshold && g->uploadCount < 3) g->uploadCount = 2;
+    uint64_t length = g->length;
+    if (g->twoKernelThreshold != 0 && length >= g->twoKernelThreshold && g->uploadCount < 3) g->uploadCount = 2;
     // The threshold raises the count to three; it never hides a length that
     // needs more kernels than three (such a split would overflow the
     // shared memory of its middle kernel).
-    if (g->threeKernelThreshold != 0 && L >= g->threeKernelThreshold &&
+    if (g->threeKernelThreshold != 0 && length >= g->threeKernelThreshold &&
         g->threeKernelThreshold >= kThreeUploadMinimumThreshold && g->uploadCount < 3)
         g->uploadCount = 3;
     if (g->raderSplit && g->uploadCount == 1) g->uploadCount = 2;

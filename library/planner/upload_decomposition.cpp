@@ -21,10 +21,10 @@ struct Work {
     const UploadInputs* in;
     KernelGenState* st;
     int64_t exponents[kRadixSlots];
-    int64_t* regs;  // main register table (st->registersPerRadix)
-    int64_t m;      // smallest register count
-    int64_t M;      // largest register count
-    uint64_t groups;      // G: transforms per work-group (planning only)
+    int64_t* regs;        // main register table (st->registersPerRadix)
+    int64_t minRegs;      // smallest register count
+    int64_t maxRegs;      // largest register count
+    uint64_t groups;      // transforms per work-group (planning only)
     uint64_t mulThreads;  // threads the multiplication stages need
 };
 
@@ -56,8 +56,9 @@ RaderPrime* recordFor(KernelGenState* st, uint64_t p, int64_t method) {
     return r;
 }
 
-// Primes of Y from P0 up: inner-FFT primes first, the rest by
-// multiplication below PM. Returns what no method could take.
+// Primes of y from the first Rader prime up: inner-FFT primes first, the
+// rest by multiplication below the multiplication bound. Returns what no
+// method could take.
 uint64_t scanRaderPrimes(KernelGenState* st, uint64_t y, const UploadInputs& in) {
     uint64_t deferred = 1;
     uint64_t limit = std::min(in.raderUpperBound, y + 1);
@@ -72,6 +73,14 @@ uint64_t scanRaderPrimes(KernelGenState* st, uint64_t y, const UploadInputs& in)
     }
     y *= deferred;
     for (uint64_t p = in.firstRaderPrime; p < in.raderMultiplyBound;) {
+        // No factor below p is left, so past sqrt(y) y is 1 or one prime.
+        if (p > y / p) {
+            if (y > 1 && y < in.raderMultiplyBound) {
+                recordFor(st, y, kRaderByMultiplication)->multiplicity++;
+                y = 1;
+            }
+            break;
+        }
         if (y % p != 0) {
             p++;
             continue;
@@ -118,7 +127,8 @@ ResultCode buildRaderList(Work* w, uint64_t y) {
 }
 
 // Smallest and largest non-zero counts over the main table and the inner
-// tables of the Rader-by-FFT primes (M stays, and m = M, when none is set).
+// tables of the Rader-by-FFT primes (maxRegs stays, and minRegs = maxRegs,
+// when none is set).
 void boundsOverTables(Work* w) {
     int64_t lo = 0, hi = 0;
     auto visit = [&](const int64_t* t) {
@@ -131,11 +141,11 @@ void boundsOverTables(Work* w) {
     for (int64_t i = 0; i < w->st->raderCount; i++)
         if (isInnerFft(w->st->raderRecords[i])) visit(w->st->raderRecords[i].innerRegisters);
     if (hi == 0) {
-        w->m = w->M;
+        w->minRegs = w->maxRegs;
         return;
     }
-    w->m = lo;
-    w->M = hi;
+    w->minRegs = lo;
+    w->maxRegs = hi;
 }
 
 void scaleTable(int64_t* t, int64_t k) {
@@ -159,26 +169,26 @@ void harmonise(Work* w) {
     for (int64_t k = 0; k < w->st->raderCount; k++) {
         RaderPrime* r = &w->st->raderRecords[k];
         if (!isInnerFft(*r)) continue;
-        int64_t i = r->innerMinRegisters;
-        if (w->m != 0 && i / w->m > 1) {
-            w->m = i - (i % w->m);
-            w->M = std::max(w->M, raiseBelow(w->regs, w->m));
-        } else if (i != 0 && w->m / i > 1) {
-            r->innerMinRegisters = w->m - (w->m % i);
+        int64_t inner = r->innerMinRegisters;
+        if (w->minRegs != 0 && inner / w->minRegs > 1) {
+            w->minRegs = inner - (inner % w->minRegs);
+            w->maxRegs = std::max(w->maxRegs, raiseBelow(w->regs, w->minRegs));
+        } else if (inner != 0 && w->minRegs / inner > 1) {
+            r->innerMinRegisters = w->minRegs - (w->minRegs % inner);
             r->innerMaxRegisters =
                 std::max(r->innerMaxRegisters, raiseBelow(r->innerRegisters, r->innerMinRegisters));
         }
     }
 }
 
-bool needsMoreRegisters(const Work* w, uint64_t v, uint64_t threads) {
+bool needsMoreRegisters(const Work* w, uint64_t registers, uint64_t threads) {
     if (threads > w->in->maxWorkGroupSize) return true;
-    return v < kRaderMulRegisterSoftLimit &&
-           (w->in->length / u64(w->m) > kRaderMulThreadSoftLimit || threads > kRaderMulThreadSoftLimit);
+    return registers < kRaderMulRegisterSoftLimit &&
+           (w->in->length / u64(w->minRegs) > kRaderMulThreadSoftLimit || threads > kRaderMulThreadSoftLimit);
 }
 
-MultiplicationSplit splitFor(const Work* w, const RaderPrime& r, uint64_t v) {
-    return multiplicationSplit(w->in->length, u64(r.prime), v, w->groups, w->in->multiplier,
+MultiplicationSplit splitFor(const Work* w, const RaderPrime& r, uint64_t registers) {
+    return multiplicationSplit(w->in->length, u64(r.prime), registers, w->groups, w->in->multiplier,
                                w->in->maxWorkGroupSize);
 }
 
@@ -186,7 +196,7 @@ MultiplicationSplit splitFor(const Work* w, const RaderPrime& r, uint64_t v) {
 // (two at a time) until their thread count fits the work-group.
 void fitMultiplicationStages(Work* w) {
     KernelGenState* st = w->st;
-    uint64_t v = 2 * u64(w->m / 2);
+    uint64_t registers = 2 * u64(w->minRegs / 2);
     uint64_t extra = 0;
     uint64_t need = 0;
     for (bool restart = true; restart;) {
@@ -195,23 +205,23 @@ void fitMultiplicationStages(Work* w) {
         for (int64_t k = 0; k < st->raderCount && !restart; k++) {
             const RaderPrime& r = st->raderRecords[k];
             if (r.method != kRaderByMultiplication) continue;
-            MultiplicationSplit s = splitFor(w, r, v);
+            MultiplicationSplit s = splitFor(w, r, registers);
             need = std::max(need, s.threads);
             // More registers than elements cannot lower the thread count.
-            if (needsMoreRegisters(w, v, s.threads) && v <= w->in->length) {
-                v += 2;
+            if (needsMoreRegisters(w, registers, s.threads) && registers <= w->in->length) {
+                registers += 2;
                 extra++;
                 restart = true;
             }
         }
     }
     w->mulThreads = need;
-    int64_t minimum = 2 * (w->m / 2 + i64(extra));
+    int64_t minimum = 2 * (w->minRegs / 2 + i64(extra));
     st->raderMulMinRegisters = minimum;
-    w->M = std::max(w->M, minimum);
+    w->maxRegs = std::max(w->maxRegs, minimum);
     auto stretch = [&](int64_t* t) {
         for (int i = 2; i < kRadixSlots; i++)
-            if (t[i] != 0 && w->M / t[i] > 1) t[i] *= w->M / t[i];
+            if (t[i] != 0 && w->maxRegs / t[i] > 1) t[i] *= w->maxRegs / t[i];
     };
     stretch(w->regs);
     for (int64_t k = 0; k < st->raderCount; k++)
@@ -233,27 +243,27 @@ int64_t smallestOverTables(const Work* w) {
 // More registers per thread until one transform's threads fit the group.
 void raiseRegistersForThreads(Work* w) {
     const UploadInputs& in = *w->in;
-    uint64_t Lu = in.length, mult = in.multiplier, maxWG = in.maxWorkGroupSize;
-    uint64_t work = Lu * w->groups;
-    if (ceilDiv(work, mult * u64(w->m)) <= maxWG || Lu <= 2) return;
+    uint64_t length = in.length, mult = in.multiplier, maxThreads = in.maxWorkGroupSize;
+    uint64_t work = length * w->groups;
+    if (ceilDiv(work, mult * u64(w->minRegs)) <= maxThreads || length <= 2) return;
     int64_t k = 1;
-    for (uint64_t t = 2; t <= Lu; t++) {
-        if (ceilDiv(work, t * mult * u64(w->m)) <= maxWG) {
+    for (uint64_t t = 2; t <= length; t++) {
+        if (ceilDiv(work, t * mult * u64(w->minRegs)) <= maxThreads) {
             k = i64(t);
             break;
         }
     }
-    w->m *= k;
-    w->M *= k;
+    w->minRegs *= k;
+    w->maxRegs *= k;
     scaleTable(w->regs, k);
     int64_t f = smallestOverTables(w);
-    if (f != 0 && ceilDiv(work, u64(f) * mult) <= maxWG) {
-        w->m = f;
+    if (f != 0 && ceilDiv(work, u64(f) * mult) <= maxThreads) {
+        w->minRegs = f;
     } else {
         for (int64_t i = 0; i < w->st->raderCount; i++)
             if (isInnerFft(w->st->raderRecords[i])) scaleTable(w->st->raderRecords[i].innerRegisters, k);
     }
-    if (w->m > w->M) std::swap(w->m, w->M);
+    if (w->minRegs > w->maxRegs) std::swap(w->minRegs, w->maxRegs);
     boundsOverTables(w);
 }
 
@@ -261,19 +271,19 @@ void raiseRegistersForThreads(Work* w) {
 // contiguous first kernel, else more registers per thread.
 void fitThreadLimit(Work* w) {
     const UploadInputs& in = *w->in;
-    uint64_t Lu = in.length, mult = in.multiplier, maxWG = in.maxWorkGroupSize;
-    bool tooMany = Lu * w->groups / (mult * u64(w->m)) > maxWG ||
-                   (w->st->raderCount > 0 && w->mulThreads > maxWG);
+    uint64_t length = in.length, mult = in.multiplier, maxThreads = in.maxWorkGroupSize;
+    bool tooMany = length * w->groups / (mult * u64(w->minRegs)) > maxThreads ||
+                   (w->st->raderCount > 0 && w->mulThreads > maxThreads);
     if (tooMany) {
         if (in.axis == 0 && in.upload == 0 && w->groups > 1)
-            w->groups = std::max<uint64_t>(1, maxWG * mult * u64(w->m) / Lu);
+            w->groups = std::max<uint64_t>(1, maxThreads * mult * u64(w->minRegs) / length);
         raiseRegistersForThreads(w);
     }
     // Radix-9 registers at three times the minimum: a third is enough.
-    if (w->exponents[3] > 1 && w->m != 0 && (w->M / w->m) % 3 == 0 && w->st->raderCount == 0) {
+    if (w->exponents[3] > 1 && w->minRegs != 0 && (w->maxRegs / w->minRegs) % 3 == 0 && w->st->raderCount == 0) {
         for (int i = 2; i < kRadixSlots; i++)
             if (w->regs[i] % 9 == 0) w->regs[i] /= 3;
-        w->M /= 3;
+        w->maxRegs /= 3;
         boundsOverTables(w);
     }
 }
@@ -319,11 +329,11 @@ void finalBounds(const KernelGenState* st, int64_t* lo, int64_t* hi) {
 
 void multiplicationRegisterCount(Work* w) {
     KernelGenState* st = w->st;
-    uint64_t v = u64(st->raderMulMinRegisters);
-    uint64_t count = v;
+    uint64_t registers = u64(st->raderMulMinRegisters);
+    uint64_t count = registers;
     for (int64_t k = 0; k < st->raderCount; k++) {
         const RaderPrime& r = st->raderRecords[k];
-        if (r.method == kRaderByMultiplication) count = std::max(count, 2 * splitFor(w, r, v).split);
+        if (r.method == kRaderByMultiplication) count = std::max(count, 2 * splitFor(w, r, registers).split);
     }
     st->raderRegisterCount = i64(count);
 }
@@ -411,17 +421,17 @@ MultiplicationSplit multiplicationSplit(uint64_t length, uint64_t prime, uint64_
                                         uint64_t maxWorkGroupSize) {
     MultiplicationSplit s = {1, 0};
     if (registers == 0 || prime == 0 || multiplier == 0) return s;
-    uint64_t h = (prime + 1) / 2;
-    uint64_t q = length / prime;
-    double perThread = std::ceil((double)length / (double)registers / (double)h);
-    double quotient = (double)q / perThread;
-    uint64_t c = (uint64_t)std::ceil(quotient);
-    if (c > 1 && (double)c - quotient >= 0.5 &&
-        maxWorkGroupSize >= ceilDiv(q, c - 1) * groupTransforms * h)
-        c--;
-    if (c == 0) c = 1;
-    uint64_t threads = h * groupTransforms * ceilDiv(q, c);
-    s.split = c;
+    uint64_t half = (prime + 1) / 2;       // threads of one multiplication
+    uint64_t sequences = length / prime;  // sequences of length prime in the upload
+    double perThread = std::ceil((double)length / (double)registers / (double)half);
+    double quotient = (double)sequences / perThread;
+    uint64_t split = (uint64_t)std::ceil(quotient);
+    if (split > 1 && (double)split - quotient >= 0.5 &&
+        maxWorkGroupSize >= ceilDiv(sequences, split - 1) * groupTransforms * half)
+        split--;
+    if (split == 0) split = 1;
+    uint64_t threads = half * groupTransforms * ceilDiv(sequences, split);
+    s.split = split;
     s.threads = std::max(threads, length * groupTransforms / (multiplier * registers));
     return s;
 }
@@ -450,13 +460,13 @@ ResultCode decomposeUpload(const UploadInputs& in, KernelGenState* st, bool* nee
     if (st->raderMultiplicationMax != 0 || (st->raderCount != 0 && in.raderForcesTables)) *needsTables = true;
     RegisterTable table = registerTable(w.exponents, in.doubleDouble);
     memcpy(w.regs, table.perRadix, sizeof(table.perRadix));
-    w.m = table.minimum;
-    w.M = table.maximum;
+    w.minRegs = table.minimum;
+    w.maxRegs = table.maximum;
     if (st->raderCount != 0) harmonise(&w);
-    if (in.multiplier == 4 && w.M % 4 != 0) {
+    if (in.multiplier == 4 && w.maxRegs % 4 != 0) {
         scaleTable(w.regs, 2);
-        w.m *= 2;
-        w.M *= 2;
+        w.minRegs *= 2;
+        w.maxRegs *= 2;
     }
     bool sharedGroups = in.axis != 0 || ((in.upload != 0 || in.reorderApplies) && in.uploadCount != 1);
     w.groups = sharedGroups ? std::max<uint64_t>(1, in.coalescingBytes / in.elementBytes) : 1;

@@ -1,4 +1,4 @@
-// Per-upload radix decomposition: for one kernel of length Lu, which primes
+// Per-upload radix decomposition: for one kernel (upload), which primes
 // go to Rader's algorithm (and by which method), how the small primes are
 // grouped into radix stages (2..16 and 32), their order, and how many
 // complex elements each thread holds. Writes the kernel's KernelGenState.
@@ -17,20 +17,20 @@ namespace planner {
 
 // Plain inputs of one upload's decomposition.
 struct UploadInputs {
-    uint64_t length;       // Lu
+    uint64_t length;       // the length of the upload
     uint64_t axis;
-    uint64_t upload;       // u
-    uint64_t uploadCount;  // U
+    uint64_t upload;       // the upload's position on its axis
+    uint64_t uploadCount;  // the number of uploads of the axis
     uint64_t multiplier;   // register multiplier of the axis (1, 2 or 4)
     bool reorderApplies;
     bool doubleDouble;
     bool raderForcesTables;
-    uint64_t firstRaderPrime;     // P0
-    uint64_t raderMultiplyBound;  // PM
-    uint64_t raderFftLowerBound;  // PF
-    uint64_t raderUpperBound;     // PU
-    uint64_t elementBytes;        // E
-    uint64_t coalescingBytes;     // Kc
+    uint64_t firstRaderPrime;     // smallest prime that goes to Rader's algorithm
+    uint64_t raderMultiplyBound;  // primes below it may go to Rader by multiplication
+    uint64_t raderFftLowerBound;  // smallest prime for Rader via FFT
+    uint64_t raderUpperBound;     // primes below it may go to Rader's algorithm
+    uint64_t elementBytes;        // bytes of one complex element in the compute precision
+    uint64_t coalescingBytes;     // bytes of one memory transaction
     uint64_t maxWorkGroupSize;
 };
 
@@ -55,10 +55,11 @@ void composeRadices(int64_t* counts, int64_t* regs, int64_t ensure, int64_t* max
                     int64_t* locCount);
 
 // The work split of a Rader-by-multiplication stage of prime p in an upload
-// of length Lu with v registers and G transforms per work-group.
+// of length `length` with `registers` registers per thread and
+// `groupTransforms` transforms per work-group.
 struct MultiplicationSplit {
-    uint64_t split;    // c
-    uint64_t threads;  // T: threads the stage needs
+    uint64_t split;    // sequences of length p one thread multiplies
+    uint64_t threads;  // threads the stage needs
 };
 MultiplicationSplit multiplicationSplit(uint64_t length, uint64_t prime, uint64_t registers,
                                         uint64_t groupTransforms, uint64_t multiplier,

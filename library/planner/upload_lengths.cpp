@@ -27,103 +27,111 @@ void raiseToMinimumLast(uint64_t* first, uint64_t* last) {
 }
 
 bool twoFactorSplit(const AxisGeometry* g, uint64_t* lengths) {
-    uint64_t L = g->length;
+    uint64_t length = g->length;
     uint64_t firstLimit = (g->contiguous && !g->reorderApplies) ? g->capacity : g->firstCapacity;
-    for (uint64_t s = ceilSquareRoot(L); s >= 1; s--) {
-        if (L % s != 0 || s > g->stridedCapacity || L / s > firstLimit) continue;
-        lengths[0] = L / s;
-        lengths[1] = s;
+    for (uint64_t second = ceilSquareRoot(length); second >= 1; second--) {
+        if (length % second != 0 || second > g->stridedCapacity || length / second > firstLimit) continue;
+        lengths[0] = length / second;
+        lengths[1] = second;
         return true;
     }
     return false;
 }
 
-// The first C * 2^k (k = from .. kMax) for which fits() holds, else `fallback`.
+// The first start * 2^k (k = from .. kMax) for which fits() holds, else `fallback`.
 template <class Fits>
-uint64_t firstDoubling(uint64_t C, uint64_t from, uint64_t kMax, uint64_t fallback, Fits fits) {
+uint64_t firstDoubling(uint64_t start, uint64_t from, uint64_t kMax, uint64_t fallback, Fits fits) {
     for (uint64_t k = from; k <= kMax; k++)
-        if (fits(C << k)) return C << k;
+        if (fits(start << k)) return start << k;
     return fallback;
 }
 
 void twoPowerOfTwoSplit(const AxisGeometry* g, uint64_t* lengths) {
-    uint64_t L = g->length, S = g->stridedCapacity, H = g->firstCapacity, C = g->capacity;
-    uint64_t Cm = g->contiguousCapacity;
-    uint64_t c;
+    uint64_t length = g->length, stridedCap = g->stridedCapacity, firstCap = g->firstCapacity;
+    uint64_t capacity = g->capacity, contiguousCap = g->contiguousCapacity;
+    uint64_t first;
     if (stridedOrReordered(g)) {
-        c = std::min(largestPowerOfEight(S), kStridedFirstUploadCap);
-        if (S < L / c) c = (L / S < H) ? S : H;
+        first = std::min(largestPowerOfEight(stridedCap), kStridedFirstUploadCap);
+        if (stridedCap < length / first) first = (length / stridedCap < firstCap) ? stridedCap : firstCap;
     } else {
-        c = largestPowerOfEight(C);
-        if (S < L / c && S < L / C) {
-            if (L / Cm < H)
-                c = firstDoubling(C, 1, floorLog2(g->multiplier), Cm,
-                                  [&](uint64_t f) { return S >= L / f; });
+        first = largestPowerOfEight(capacity);
+        if (stridedCap < length / first && stridedCap < length / capacity) {
+            if (length / contiguousCap < firstCap)
+                first = firstDoubling(capacity, 1, floorLog2(g->multiplier), contiguousCap,
+                                      [&](uint64_t f) { return stridedCap >= length / f; });
             else
-                c = Cm;
-        } else if (S < L / c) {
-            c = C;
+                first = contiguousCap;
+        } else if (stridedCap < length / first) {
+            first = capacity;
         }
     }
-    uint64_t second = c == 0 ? 0 : L / c;
-    raiseToMinimumLast(&c, &second);
-    lengths[0] = std::max(c, second);
-    lengths[1] = std::min(c, second);
+    uint64_t second = first == 0 ? 0 : length / first;
+    raiseToMinimumLast(&first, &second);
+    lengths[0] = std::max(first, second);
+    lengths[1] = std::min(first, second);
 }
 
-uint64_t threeFirstLengthStrided(const AxisGeometry* g, uint64_t A) {
-    uint64_t L = g->length, S = g->stridedCapacity, H = g->firstCapacity;
-    uint64_t n = g->sharedBytes / kStridedThreeUploadBytes;
-    uint64_t p = largestPowerOfEight(n);
-    if (A * S >= L / p) return p;
-    if (A * S >= L / (2 * p) && 2 * p <= n) return 2 * p;
-    if (A * S >= L / (4 * p) && 4 * p <= n) return 4 * p;
-    if (S * S < L / S) return H;
-    if (n == 0 || S < n) return S;
-    return firstDoubling(n, 0, floorLog2(S / n), S, [&](uint64_t f) { return S * S >= L / f; });
+// The first of three lengths on a strided or reordered axis; stridedPow8 is
+// the largest power of eight not above the strided capacity.
+uint64_t threeFirstLengthStrided(const AxisGeometry* g, uint64_t stridedPow8) {
+    uint64_t length = g->length, stridedCap = g->stridedCapacity, firstCap = g->firstCapacity;
+    uint64_t estimate = g->sharedBytes / kStridedThreeUploadBytes;
+    uint64_t pow8 = largestPowerOfEight(estimate);
+    uint64_t others = stridedPow8 * stridedCap;  // the later uploads, the second at a power of eight
+    if (others >= length / pow8) return pow8;
+    if (others >= length / (2 * pow8) && 2 * pow8 <= estimate) return 2 * pow8;
+    if (others >= length / (4 * pow8) && 4 * pow8 <= estimate) return 4 * pow8;
+    if (stridedCap * stridedCap < length / stridedCap) return firstCap;
+    if (estimate == 0 || stridedCap < estimate) return stridedCap;
+    return firstDoubling(estimate, 0, floorLog2(stridedCap / estimate), stridedCap,
+                         [&](uint64_t f) { return stridedCap * stridedCap >= length / f; });
 }
 
-uint64_t threeFirstLengthContiguous(const AxisGeometry* g, uint64_t A) {
-    uint64_t L = g->length, S = g->stridedCapacity, C = g->capacity, Cm = g->contiguousCapacity;
-    uint64_t p = largestPowerOfEight(C);
-    if (A * A >= L / p) return p;
-    if (S * S >= L / C) return C;
-    if (S * S >= L / Cm)
-        return firstDoubling(C, 0, floorLog2(g->multiplier), Cm, [&](uint64_t f) { return S * S >= L / f; });
-    return Cm;
+// The first of three lengths on a contiguous axis.
+uint64_t threeFirstLengthContiguous(const AxisGeometry* g, uint64_t stridedPow8) {
+    uint64_t length = g->length, stridedCap = g->stridedCapacity;
+    uint64_t capacity = g->capacity, contiguousCap = g->contiguousCapacity;
+    uint64_t pow8 = largestPowerOfEight(capacity);
+    if (stridedPow8 * stridedPow8 >= length / pow8) return pow8;
+    if (stridedCap * stridedCap >= length / capacity) return capacity;
+    if (stridedCap * stridedCap >= length / contiguousCap)
+        return firstDoubling(capacity, 0, floorLog2(g->multiplier), contiguousCap,
+                             [&](uint64_t f) { return stridedCap * stridedCap >= length / f; });
+    return contiguousCap;
 }
 
 void threePowerOfTwoSplit(const AxisGeometry* g, uint64_t* lengths) {
-    uint64_t S = g->stridedCapacity, H = g->firstCapacity;
-    uint64_t A = largestPowerOfEight(S);
-    uint64_t f = stridedOrReordered(g) ? threeFirstLengthStrided(g, A) : threeFirstLengthContiguous(g, A);
-    uint64_t r = f == 0 ? 0 : g->length / f;
-    uint64_t w, third;
-    if (r < A) {
-        w = uint64_t(1) << (floorLog2(r) / 2);
-        third = r / w;
+    uint64_t stridedCap = g->stridedCapacity, firstCap = g->firstCapacity;
+    uint64_t stridedPow8 = largestPowerOfEight(stridedCap);
+    uint64_t first = stridedOrReordered(g) ? threeFirstLengthStrided(g, stridedPow8)
+                                           : threeFirstLengthContiguous(g, stridedPow8);
+    uint64_t rest = first == 0 ? 0 : g->length / first;
+    uint64_t second, third;
+    if (rest < stridedPow8) {
+        second = uint64_t(1) << (floorLog2(rest) / 2);
+        third = rest / second;
     } else {
-        w = A;
-        if (S < r / A) {
-            w = S;
-            if (S < r / S) w = H;
+        second = stridedPow8;
+        if (stridedCap < rest / stridedPow8) {
+            second = stridedCap;
+            if (stridedCap < rest / stridedCap) second = firstCap;
         }
-        third = w == 0 ? 0 : r / w;
-        raiseToMinimumLast(&w, &third);
+        third = second == 0 ? 0 : rest / second;
+        raiseToMinimumLast(&second, &third);
     }
-    lengths[0] = f;
-    lengths[1] = std::max(w, third);
-    lengths[2] = std::min(w, third);
+    lengths[0] = first;
+    lengths[1] = std::max(second, third);
+    lengths[2] = std::min(second, third);
 }
 
 bool threeFactorSplit(const AxisGeometry* g, uint64_t* lengths) {
-    uint64_t L = g->length, S = g->stridedCapacity, H = g->firstCapacity;
+    uint64_t length = g->length, stridedCap = g->stridedCapacity, firstCap = g->firstCapacity;
     if (stridedOrReordered(g)) {
-        for (uint64_t s1 = ceilCubeRoot(L); s1 >= 1; s1--) {
-            if (L % s1 != 0) continue;
-            uint64_t rest = L / s1;
+        for (uint64_t s1 = ceilCubeRoot(length); s1 >= 1; s1--) {
+            if (length % s1 != 0) continue;
+            uint64_t rest = length / s1;
             for (uint64_t s2 = ceilSquareRoot(rest); s2 >= 1; s2--) {
-                if (rest % s2 != 0 || s1 > S || s2 > S || rest / s2 > H) continue;
+                if (rest % s2 != 0 || s1 > stridedCap || s2 > stridedCap || rest / s2 > firstCap) continue;
                 lengths[0] = rest / s2;
                 lengths[1] = s1;
                 lengths[2] = s2;
@@ -132,11 +140,11 @@ bool threeFactorSplit(const AxisGeometry* g, uint64_t* lengths) {
         }
         return false;
     }
-    for (uint64_t s1 = std::min(g->capacity, L); s1 >= 1; s1--) {
-        if (L % s1 != 0) continue;
-        uint64_t rest = L / s1;
+    for (uint64_t s1 = std::min(g->capacity, length); s1 >= 1; s1--) {
+        if (length % s1 != 0) continue;
+        uint64_t rest = length / s1;
         for (uint64_t s2 = ceilSquareRoot(rest); s2 >= 1; s2--) {
-            if (rest % s2 != 0 || s2 > S || rest / s2 > S) continue;
+            if (rest % s2 != 0 || s2 > stridedCap || rest / s2 > stridedCap) continue;
             lengths[0] = s1;
             lengths[1] = s2;
             lengths[2] = rest / s2;

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "core/kernel_gen_state.h"
-#include "core/numeric_constants.h"
+#include "core/host_quad.h"
 #include "core/rader_prime.h"
+#include "tables/rader_tables.h"
 
 namespace spekt::internal {
 
@@ -16,37 +17,42 @@ namespace {
 constexpr int kPrecisionLevelDouble = 1;
 constexpr int kPrecisionLevelDoubleDouble = 3;
 
-double tablePi() { return std::strtod(kPiText, nullptr); }
-
 bool isPowerOfTwo(int64_t r) { return r > 0 && (r & (r - 1)) == 0; }
 
-// Writes entry k = (cos t, sin t) when values exist.
-void put(double* values, int64_t k, double theta) {
-    if (values == nullptr) return;
-    values[2 * k] = std::cos(theta);
-    values[2 * k + 1] = std::sin(theta);
+// Where the entries go: (cos, sin) high parts in `values`, the low parts in
+// `lows` when a double-double table wants them. Null values: count only.
+struct TableSink {
+    double* values;
+    double* lows;
+};
+
+void putPair(const TableSink& out, int64_t k, const CosSin& w) {
+    if (out.values == nullptr) return;
+    out.values[2 * k] = w.cos.high;
+    out.values[2 * k + 1] = w.sin.high;
+    if (out.lows == nullptr) return;
+    out.lows[2 * k] = w.cos.low;
+    out.lows[2 * k + 1] = w.sin.low;
+}
+
+// Entry k = (cos t, sin t) with t = pi * numerator / denominator.
+void put(const TableSink& out, int64_t k, int64_t numerator, int64_t denominator) {
+    if (out.values != nullptr) putPair(out, k, cosSinPiRatio(numerator, denominator));
 }
 
 // Region of one stage of radix r after sub-transforms of length S, at entry
 // `at`. Returns its entry count.
-int64_t stageRegion(int64_t r, int raderStage, int64_t S, int64_t at, double* values) {
-    const double pi = tablePi();
-    if (values != nullptr) {
+int64_t stageRegion(int64_t r, int raderStage, int64_t S, int64_t at, const TableSink& values) {
+    if (values.values != nullptr) {
         if (raderStage) {
             for (int64_t i = 0; i < S; i++)
-                for (int64_t j = 0; j < r; j++)
-                    put(values, at + i * r + j,
-                        2.0 * pi * static_cast<double>(i * j) / static_cast<double>(r * S));
+                for (int64_t j = 0; j < r; j++) put(values, at + i * r + j, 2 * i * j, r * S);
         } else if (isPowerOfTwo(r)) {
             for (int64_t b = 0; b < twiddleStageBlocks(r, 0); b++)
-                for (int64_t i = 0; i < S; i++)
-                    put(values, at + b * S + i,
-                        pi * static_cast<double>(i) / static_cast<double>(S << b));
+                for (int64_t i = 0; i < S; i++) put(values, at + b * S + i, i, S << b);
         } else {
             for (int64_t b = 0; b < r - 1; b++)
-                for (int64_t i = 0; i < S; i++)
-                    put(values, at + b * S + i,
-                        2.0 * pi * static_cast<double>(i * (r - 1 - b)) / static_cast<double>(r * S));
+                for (int64_t i = 0; i < S; i++) put(values, at + b * S + i, 2 * i * (r - 1 - b), r * S);
         }
     }
     return twiddleStageBlocks(r, raderStage) * S;
@@ -54,7 +60,7 @@ int64_t stageRegion(int64_t r, int raderStage, int64_t S, int64_t at, double* va
 
 // Regions of stages 1 .. count-1 of a list, taken forward or from its end.
 int64_t stageList(const int64_t* radices, const int64_t* raderFlags, int64_t count, bool reversed,
-                  int64_t at, double* values) {
+                  int64_t at, const TableSink& values) {
     int64_t S = 1;
     int64_t used = 0;
     for (int64_t n = 0; n < count; n++) {
@@ -68,13 +74,10 @@ int64_t stageList(const int64_t* radices, const int64_t* raderFlags, int64_t cou
 }
 
 // Twiddles between the kernels of a multi-kernel axis.
-int64_t fourStepRegion(int64_t stride, int64_t length, int64_t at, double* values) {
-    const double pi = tablePi();
-    if (values != nullptr)
+int64_t fourStepRegion(int64_t stride, int64_t length, int64_t at, const TableSink& values) {
+    if (values.values != nullptr)
         for (int64_t j = 0; j < length; j++)
-            for (int64_t i = 0; i < stride; i++)
-                put(values, at + i + j * stride,
-                    2.0 * pi * static_cast<double>(i * j) / static_cast<double>(stride * length));
+            for (int64_t i = 0; i < stride; i++) put(values, at + i + j * stride, 2 * i * j, stride * length);
     return stride * length;
 }
 
@@ -86,25 +89,22 @@ int64_t powMod(int64_t g, int64_t e, int64_t p) {
 
 // The p-1 kernel values of one Rader prime. Method 1: the conjugated roots
 // of unity in generator order; method 0: the inner kernel's spectrum divided
-// by p-1 (kernelSpectrum holds p-1 (re, im) doubles), zeros until it exists.
-int64_t raderKernelRegion(const RaderPrime* rp, int64_t at, double* values) {
+// by p-1 (kernelSpectrum holds p-1 values in the compute precision), zeros
+// until it exists.
+int64_t raderKernelRegion(const RaderPrime* rp, int precisionLevel, int64_t at, const TableSink& values) {
     const int64_t p = rp->prime;
-    if (values != nullptr) {
-        const double pi = tablePi();
-        const double* spectrum = static_cast<const double*>(rp->kernelSpectrum);
+    if (values.values != nullptr) {
+        const void* spectrum = rp->kernelSpectrum;
         for (int64_t i = 0; i < p - 1; i++) {
-            double* e = values + 2 * (at + i);
             if (rp->method == 1) {
-                const double theta = 2.0 * pi * static_cast<double>(powMod(rp->generator, p - 1 - i, p)) /
-                                     static_cast<double>(p);
-                e[0] = std::cos(theta);
-                e[1] = -std::sin(theta);
-            } else if (spectrum != nullptr) {
-                e[0] = spectrum[2 * i] / static_cast<double>(p - 1);
-                e[1] = spectrum[2 * i + 1] / static_cast<double>(p - 1);
+                // The conjugate: the negative angle.
+                put(values, at + i, -2 * powMod(rp->generator, p - 1 - i, p), p);
             } else {
-                e[0] = 0.0;
-                e[1] = 0.0;
+                // The spectrum carries no low parts (0 in a double-double table).
+                const double scale = static_cast<double>(p - 1);
+                double re = 0.0, im = 0.0;
+                if (spectrum != nullptr) raderSpectrumEntry(spectrum, precisionLevel, i, &re, &im);
+                putPair(values, at + i, CosSin{{re / scale, 0.0}, {im / scale, 0.0}});
             }
         }
     }
@@ -131,16 +131,15 @@ CosineRoles cosineRoles(const KernelGenState* st) {
     return roles;
 }
 
-int64_t angleRegion(int64_t count, long double scale, long double shift, int64_t at, double* values) {
+int64_t angleRegion(int64_t count, long double scale, long double shift, int64_t at, const TableSink& values) {
     // entry i: theta = scale * (i + shift) * pi
-    const double pi = tablePi();
-    if (values != nullptr)
+    if (values.values != nullptr)
         for (int64_t i = 0; i < count; i++)
-            put(values, at + i, static_cast<double>(scale * (static_cast<long double>(i) + shift)) * pi);
+            putPair(values, at + i, cosSinPiFraction(scale * (static_cast<long double>(i) + shift)));
     return count;
 }
 
-int64_t cosineRegions(const KernelGenState* st, TwiddleOffsets* off, int64_t at, double* values) {
+int64_t cosineRegions(const KernelGenState* st, TwiddleOffsets* off, int64_t at, const TableSink& values) {
     const int64_t kind = st->dctType != 0 ? st->dctType : st->dstType;
     const int64_t N = st->axisLengthConfig;
     const CosineRoles roles = cosineRoles(st);
@@ -181,11 +180,12 @@ int64_t twiddleStageBlocks(int64_t radix, int raderStage) {
 }
 
 int64_t stageRegionEntries(const int64_t* radices, const int64_t* raderFlags, int64_t count) {
-    return stageList(radices, raderFlags, count, false, 0, nullptr);
+    return stageList(radices, raderFlags, count, false, 0, TableSink{nullptr, nullptr});
 }
 
-int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* off, double* values) {
+int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* off, double* highs, double* lows) {
     std::memset(off, 0, sizeof(*off));
+    const TableSink values{highs, lows};
     if (st->raderCount > kMaxTableRaders) return 6;
     int64_t at = stageList(st->stageRadix, st->stageRader, st->stageCount, false, 0, values);
     const RaderPrime* records = st->raderRecords;
@@ -206,7 +206,7 @@ int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* off, doubl
     if (hasRaderStage(st) && st->raderKernelsInConstants == 0) {
         for (int64_t k = 0; k < st->raderCount; k++) {
             off->raderKernel[k] = at;
-            at += raderKernelRegion(&records[k], at, values);
+            at += raderKernelRegion(&records[k], (int)st->precisionLevel, at, values);
         }
     }
     off->entryCount = at;
@@ -230,14 +230,15 @@ int64_t twiddleEntryBytes(int precisionLevel) {
     return 8;
 }
 
-void packTwiddleEntries(const double* values, int64_t entries, int precisionLevel, void* out) {
+void packTwiddleEntries(const double* values, int64_t entries, int precisionLevel, void* out,
+                        const double* lows) {
     if (precisionLevel == kPrecisionLevelDoubleDouble) {
         double* d = static_cast<double*>(out);
         for (int64_t k = 0; k < entries; k++) {
             d[4 * k] = values[2 * k];
-            d[4 * k + 1] = 0.0;
+            d[4 * k + 1] = lows != nullptr ? lows[2 * k] : 0.0;
             d[4 * k + 2] = values[2 * k + 1];
-            d[4 * k + 3] = 0.0;
+            d[4 * k + 3] = lows != nullptr ? lows[2 * k + 1] : 0.0;
         }
     } else if (precisionLevel == kPrecisionLevelDouble) {
         std::memcpy(out, values, static_cast<size_t>(entries) * 2 * sizeof(double));

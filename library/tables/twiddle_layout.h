@@ -54,9 +54,12 @@ struct TwiddleOffsets {
 // records, useLUT4Step, uploadId, uploadCount, uploadStride,
 // transformLength, raderKernelsInConstants, dctType/dstType, inverse,
 // axisLengthConfig, useBluestein, chainIndex) and, when `values` is not null, writes every
-// entry as two doubles (cos, sin) at values[2 * entry]. Returns 0, or 6 when
-// the kernel has more Rader records than kMaxTableRaders.
-int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* offsets, double* values);
+// entry as two doubles (cos, sin) at values[2 * entry], computed in quadruple precision and
+// rounded; `lows`, when not null, receives the rest (cos - high, sin - high) the same way,
+// the low parts of a double-double table. Returns 0, or 6 when the kernel has more Rader
+// records than kMaxTableRaders.
+int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* offsets, double* values,
+                            double* lows = nullptr);
 
 // Writes the offsets into the kernel's state and its Rader records.
 void applyTwiddleOffsets(KernelGenState* st, const TwiddleOffsets* offsets);
@@ -66,7 +69,9 @@ int64_t twiddleEntryBytes(int precisionLevel);
 
 // Packs `entries` (cos, sin) pairs into the layout of the precision:
 // float cos, sin; double cos, sin; double-double cos high, cos low, sin
-// high, sin low with zero low parts. `out` holds entries*entryBytes bytes.
-void packTwiddleEntries(const double* values, int64_t entries, int precisionLevel, void* out);
+// high, sin low with the low parts from `lows` (zero when it is null). `out`
+// holds entries*entryBytes bytes.
+void packTwiddleEntries(const double* values, int64_t entries, int precisionLevel, void* out,
+                        const double* lows = nullptr);
 
 }  // namespace spekt::internal

@@ -26,6 +26,10 @@ namespace spekt::internal {
 
 
 
+// Compute precision of an application's tables: 0 single (and half), 1
+// double, 3 double-double (the levels of twiddleEntryBytes).
+int tablePrecisionLevel(const TransformConfig& c);
+
 ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t axis,
                              uint64_t upload, int inverse, int chain);
 

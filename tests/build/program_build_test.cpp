@@ -10,6 +10,7 @@
 #include "common/ocl_test_env.h"
 #include "app/app_lifecycle.h"
 #include "core/app_records.h"
+#include "image/app_image.h"
 
 using namespace spekt::internal;
 
@@ -24,6 +25,8 @@ std::string scaleSource(int factor) {
     snprintf(text, sizeof(text), kScaleSource, factor);
     return text;
 }
+
+uint64_t entryIdentity(uint64_t index) { return imageEntryIdentity(0, 0, index, ImageEntryKind::FirstChain); }
 
 class ProgramBuild : public ::testing::Test {
 protected:
@@ -52,7 +55,11 @@ protected:
         uploads.push_back(upload);
         return upload;
     }
-    ResultCode build(AxisUpload* upload) { return buildKernelProgram(app, upload); }
+    // Builds `upload` as the forward plan's axis-0 upload `index`: the image
+    // entry it loads must carry that identity.
+    ResultCode build(AxisUpload* upload, uint64_t index = 0) {
+        return buildKernelProgram(app, upload, entryIdentity(index));
+    }
     // Runs the upload's kernel over four floats of value 1 and returns the first result.
     float runOnOnes(AxisUpload* upload) {
         float values[4] = {1, 1, 1, 1};
@@ -121,32 +128,42 @@ TEST_F(ProgramBuild, UnknownKernelNameGives4017AndDropsTheBinary) {
     EXPECT_EQ(upload->state.code, nullptr);
 }
 
-// Appends one kernel entry (its byte count, then the bytes) to an image.
-void appendEntry(std::vector<uint8_t>* image, const void* bytes, uint64_t n) {
-    size_t at = image->size();
-    image->resize(at + 8 + n);
-    memcpy(image->data() + at, &n, 8);
-    memcpy(image->data() + at + 8, bytes, n);
-}
-
-// Entries behind a 40-byte header whose size word is set.
-std::vector<uint8_t> imageOf(const std::vector<const AxisUpload*>& uploads) {
-    std::vector<uint8_t> image(40, 0);
-    for (const AxisUpload* u : uploads) appendEntry(&image, u->binary, u->binaryBytes);
-    uint64_t size = image.size();
-    memcpy(image.data(), &size, 8);
+// The image the writer packs from `binaries`, as the forward plan's axis-0
+// uploads 0, 1, ... of a forward-only application (fingerprint 0).
+std::vector<uint8_t> imageOf(const std::vector<std::vector<uint8_t>>& binaries) {
+    TransformApp* writer = static_cast<TransformApp*>(calloc(1, sizeof(TransformApp)));
+    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    writer->configuration.dimensionCount = 1;
+    writer->configuration.forwardOnly = 1;
+    writer->forwardPlan = plan;
+    plan->uploadCount[0] = binaries.size();
+    for (size_t i = 0; i < binaries.size(); i++) {
+        plan->uploads[0][i].binary = const_cast<uint8_t*>(binaries[i].data());
+        plan->uploads[0][i].binaryBytes = binaries[i].size();
+    }
+    EXPECT_EQ(writeApplicationImage(writer), kResultSuccess);
+    const uint8_t* bytes = static_cast<const uint8_t*>(writer->imageData);
+    std::vector<uint8_t> image(bytes, bytes + writer->imageBytes);
+    free(writer->imageData);
+    free(plan);
+    free(writer);
     return image;
 }
 
-// Switches the application from saving an image to loading `image`, read from
-// its first entry (behind the 40-byte header), as creation does.
-void loadFrom(TransformApp* app, std::vector<uint8_t>* image) {
+std::vector<uint8_t> binaryOf(const AxisUpload* u) {
+    const uint8_t* b = static_cast<const uint8_t*>(u->binary);
+    return std::vector<uint8_t>(b, b + u->binaryBytes);
+}
+
+// Switches the application from saving an image to loading `image` as
+// creation does: the whole image is checked, then read from its first entry.
+ResultCode loadFrom(TransformApp* app, std::vector<uint8_t>* image) {
     app->configuration.saveImage = 0;
     app->configuration.loadImage = 1;
     app->configuration.imageData = image->data();
     app->configuration.imageSize = image->size();
-    app->imageBytes = image->size();
-    app->imageReadPosition = 40;
+    app->imageFingerprint = 0;
+    return openImageForLoading(app);
 }
 
 TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
@@ -155,22 +172,22 @@ TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
     AxisUpload* thrice = uploadWithCode(scaleSource(3));
     ASSERT_EQ(build(twice), kResultSuccess);
     ASSERT_EQ(build(thrice), kResultSuccess);
-    std::vector<uint8_t> image = imageOf({twice, thrice});
+    std::vector<uint8_t> image = imageOf({binaryOf(twice), binaryOf(thrice)});
 
-    loadFrom(app, &image);
+    ASSERT_EQ(loadFrom(app, &image), kResultSuccess);
     // The generator's text does not matter when loading: the entries decide.
     AxisUpload* first = uploadWithCode(kBrokenSource);
     AxisUpload* second = uploadWithCode(kBrokenSource);
-    ASSERT_EQ(build(first), kResultSuccess);
-    EXPECT_EQ(app->imageReadPosition, 40 + 8 + twice->binaryBytes);
-    ASSERT_EQ(build(second), kResultSuccess);
+    ASSERT_EQ(build(first, 0), kResultSuccess);
+    EXPECT_EQ(app->imageReadPosition, kImageHeaderBytes + kImageEntryHeaderBytes + twice->binaryBytes);
+    ASSERT_EQ(build(second, 1), kResultSuccess);
     EXPECT_EQ(app->imageReadPosition, image.size());
     EXPECT_FLOAT_EQ(runOnOnes(first), 2.0f);
     EXPECT_FLOAT_EQ(runOnOnes(second), 3.0f);
 
     // A third kernel finds no entry: the image does not match, and nothing reaches the driver.
     AxisUpload* third = uploadWithCode(scaleSource(4));
-    EXPECT_EQ(build(third), kResultImageInvalid);
+    EXPECT_EQ(build(third, 2), kResultImageInvalid);
     EXPECT_EQ(third->program, nullptr);
     EXPECT_EQ(third->state.code, nullptr);
 }
@@ -179,24 +196,34 @@ TEST_F(ProgramBuild, EntryRunningPastTheImageIsRefusedBeforeTheDriver) {
     app->configuration.saveImage = 1;
     AxisUpload* source = uploadWithCode(scaleSource(2));
     ASSERT_EQ(build(source), kResultSuccess);
-    std::vector<uint8_t> image = imageOf({source});
+    std::vector<uint8_t> image = imageOf({binaryOf(source)});
     uint64_t tooLong = source->binaryBytes + 1;
-    memcpy(image.data() + 40, &tooLong, 8);
+    memcpy(image.data() + kImageHeaderBytes + 8, &tooLong, 8);
+    uint64_t checksum = imageChecksum(image.data(), image.size());
+    memcpy(image.data() + kImageChecksumWord, &checksum, 8);
 
-    loadFrom(app, &image);
+    EXPECT_EQ(loadFrom(app, &image), kResultImageInvalid);
     AxisUpload* loaded = uploadWithCode(scaleSource(2));
     EXPECT_EQ(build(loaded), kResultImageInvalid);
     EXPECT_EQ(loaded->program, nullptr);
-    EXPECT_EQ(app->imageReadPosition, 40u);
+}
+
+// An entry builds only the kernel it was saved for.
+TEST_F(ProgramBuild, EntryOfAnotherKernelIsRefusedBeforeTheDriver) {
+    app->configuration.saveImage = 1;
+    AxisUpload* source = uploadWithCode(scaleSource(2));
+    ASSERT_EQ(build(source), kResultSuccess);
+    std::vector<uint8_t> image = imageOf({binaryOf(source), binaryOf(source)});
+    ASSERT_EQ(loadFrom(app, &image), kResultSuccess);
+    AxisUpload* loaded = uploadWithCode(scaleSource(2));
+    EXPECT_EQ(build(loaded, 1), kResultImageInvalid);
+    EXPECT_EQ(loaded->program, nullptr);
+    EXPECT_EQ(app->imageReadPosition, kImageHeaderBytes);
 }
 
 TEST_F(ProgramBuild, ForeignBinaryFailsAtCreationOrBuild) {
-    std::vector<uint8_t> junk(256, 0xA5);
-    std::vector<uint8_t> image(40, 0);
-    appendEntry(&image, junk.data(), junk.size());
-    uint64_t size = image.size();
-    memcpy(image.data(), &size, 8);
-    loadFrom(app, &image);
+    std::vector<uint8_t> image = imageOf({std::vector<uint8_t>(256, 0xA5)});
+    ASSERT_EQ(loadFrom(app, &image), kResultSuccess);
     AxisUpload* loaded = uploadWithCode(scaleSource(2));
     testing::internal::CaptureStdout();
     ResultCode result = build(loaded);

@@ -8,6 +8,7 @@ double machineEpsilon(StoredPrecision precision) {
         case StoredPrecision::Half: return 0x1p-10;  // 11-bit significand
         case StoredPrecision::Single: return FLT_EPSILON;
         case StoredPrecision::Double: return DBL_EPSILON;
+        case StoredPrecision::DoubleDouble: return 0x1p-104;
     }
     return 1;
 }

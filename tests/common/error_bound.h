@@ -6,7 +6,8 @@
 // eps * sqrt(log2 N) in the L2 norm (each of the log2 N stages adds independent errors of a few
 // eps), so one factor fits every length, and a precision's own eps keeps a double transform
 // from hiding behind a single-precision threshold. Double compute with single storage is
-// bounded by the single rounding of the stored values.
+// bounded by the single rounding of the stored values. Double-double takes 2^-104 (its 106-bit
+// significand less the two bits its additions and products lose).
 #pragma once
 
 #include <cmath>
@@ -14,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-enum class StoredPrecision { Half, Single, Double };
+enum class StoredPrecision { Half, Single, Double, DoubleDouble };
 
 // Seen on PoCL, in units of eps * sqrt(max(1, log2 N)): whole transforms and single generated
 // kernels at most 0.85 (twiddles computed in single precision; 0.6 with twiddle tables), single

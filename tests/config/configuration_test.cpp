@@ -12,7 +12,8 @@ using namespace spekt::internal;
 
 namespace {
 
-uint64_t kOneKiB[] = {1024};
+// The bytes of the minimal configuration's data: 1024 single complex elements.
+uint64_t kMinimalBytes[] = {1024 * 8};
 uint64_t kTwoSizes[] = {1024, 1024};
 uint64_t kZeroSecond[] = {1024, 0};
 uint64_t kZeroSize[] = {0};
@@ -65,12 +66,15 @@ const ValidationCase kValidationCases[] = {
      kResultNoDimensions},
     {"five dimensions", [](TransformConfig& c) { c.dimensionCount = 5; }, kResultTooManyDimensions},
     {"no first length", [](TransformConfig& c) { c.axisLength[0] = 0; }, kResultNoAxisLength},
-    {"zero buffer size among two (size check before the count check)",
+    // The count decides before any entry is read: the library cannot know
+    // how many entries the caller's array really holds.
+    {"zero buffer size among two (count check before the sizes are read)",
      [](TransformConfig& c) {
          c.bufferCount = 2;
          c.bufferSizes = kZeroSecond;
      },
-     kResultZeroBufferSize},
+     kResultMultipleBuffers},
+    {"zero buffer size", [](TransformConfig& c) { c.bufferSizes = kZeroSize; }, kResultZeroBufferSize},
     {"two main buffers",
      [](TransformConfig& c) {
          c.bufferCount = 2;
@@ -160,6 +164,7 @@ const ValidationCase kValidationCases[] = {
      [](TransformConfig& c) {
          c.dimensionCount = 2;
          c.axisLength[1] = 8;
+         c.bufferSizes = nullptr;
          c.omitAxis[0] = 1;
          c.omitAxis[1] = 1;
          c.saveImage = 1;
@@ -187,7 +192,7 @@ TEST(Configuration, ValidationInCheckOrder) {
     for (const ValidationCase& row : kValidationCases) {
         TransformConfig c = minimalConfig();
         c.buffer = &kNoMem;
-        c.bufferSizes = kOneKiB;
+        c.bufferSizes = kMinimalBytes;
         row.change(c);
         ConfiguredApp a(c, facts);
         EXPECT_EQ(a.result, row.expected) << row.name;

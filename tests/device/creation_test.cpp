@@ -44,16 +44,17 @@ bool deviceHas(cl_device_id device, const char* extension) {
     return extensionListHas(text.c_str(), extension);
 }
 
-TEST_F(Creation, HalfPrecisionNeedsTheDeviceExtension) {
-    if (deviceHas(device, "cl_khr_fp16")) GTEST_SKIP() << "the device has cl_khr_fp16";
+// Half is storage only: vload_half and vstore_half are core OpenCL, so a device without
+// cl_khr_fp16 builds half kernels too.
+TEST_F(Creation, HalfStorageNeedsNoDeviceExtension) {
     TransformConfig c = configOf(256);
     c.precisionHalf = 1;
     testing::internal::CaptureStdout();
     ResultCode r = createTransformApp(&app, c);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r, kResultHalfNotOnDevice);
+    EXPECT_EQ(r, kResultSuccess) << "cl_khr_fp16: " << deviceHas(device, "cl_khr_fp16");
     EXPECT_EQ(out, "") << "no compiler log";
-    EXPECT_TRUE(zeroFilled());
+    destroyTransformApp(&app);
 }
 
 struct Pending {
@@ -64,23 +65,25 @@ struct Pending {
 
 TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     const Pending cases[] = {
-        {"real-to-complex", 256, [](TransformConfig& c) { c.realToComplex = 1; }},
+        {"real-to-complex in the multi-kernel style on one kernel", 256, [](TransformConfig& c) {
+             c.realToComplex = 1;
+             c.noEvenLengthSplit = 1;
+         }},
         {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
         {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
         {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
-        {"double-double", 256, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
-        {"double-double compute", 256, [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
-        {"Rader prime 17", 17, nullptr},
-        {"Rader prime 19 times 8", 19 * 8, nullptr},
-        {"Bluestein prime 47", 47, nullptr},
-        // The split depends on local memory, which PoCL takes from the host's cache: fix it.
-        {"two kernels on one axis", 1 << 17, [](TransformConfig& c) { c.localMemorySize = 32768; }},
-        {"two kernels on a strided axis", 1 << 17, [](TransformConfig& c) {
+        // Double-double takes primes from 11 up as Rader stages, whose tables have no low parts yet.
+        {"double-double Rader prime 11", 11, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
+        {"double-double compute Rader prime 13 times 4", 13 * 4,
+         [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
+        {"double-double Bluestein prime 47", 47, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
+        {"double-double on two kernels", 1 << 16, [](TransformConfig& c) {
              c.localMemorySize = 32768;
-             c.dimensionCount = 2;
-             c.axisLength[1] = c.axisLength[0];
-             c.axisLength[0] = 4;
+             c.precisionDoubleDouble = 1;
          }},
+        // How the padded length splits depends on local memory, which PoCL takes from the host's
+        // cache: fix it.
+        {"Bluestein padded length over two kernels", 4099, [](TransformConfig& c) { c.localMemorySize = 32768; }},
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);
@@ -95,17 +98,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     }
 }
 
-// Forward spectrum of one application on fixed data.
-std::vector<uint8_t> forwardBytes(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
-                                  const std::vector<Complex>& x) {
-    buffer->write(queue, x);
-    DispatchArgs args{};
-    args.queue = &queue;
-    if (dispatchTransform(app, kForward, &args) != kResultSuccess) return {};
-    clFinish(queue);
-    return buffer->readBytes(queue);
-}
-
 TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     const DeviceSystem s{2, {48, 10}, 2, Storage::Single};
     uint64_t n = systemElements(s);
@@ -118,7 +110,7 @@ TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
                                static_cast<const uint8_t*>(app.imageData) + app.imageBytes);
     std::vector<Complex> x = randomSignal(n, 77);
-    std::vector<uint8_t> fromSource = forwardBytes(&app, &buffer, queue, x);
+    std::vector<uint8_t> fromSource = bytesAfterDispatches(&app, &buffer, queue, x, {kForward});
     destroyTransformApp(&app);
 
     c.saveImage = 0;
@@ -126,7 +118,7 @@ TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     c.imageData = image.data();
     c.imageSize = image.size();
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-    std::vector<uint8_t> fromImage = forwardBytes(&app, &buffer, queue, x);
+    std::vector<uint8_t> fromImage = bytesAfterDispatches(&app, &buffer, queue, x, {kForward});
     ASSERT_FALSE(fromSource.empty());
     EXPECT_EQ(fromSource, fromImage);
     destroyTransformApp(&app);

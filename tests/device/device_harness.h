@@ -7,15 +7,19 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "common/error_bound.h"
+#include "core/device_facts.h"
 #include "spekt/spekt.h"
 
 using Complex = std::complex<double>;
 
-enum class Storage { Single, Double, DoubleCompute };
+// Half keeps half-precision values in memory and computes in single precision.
+enum class Storage { Single, Double, DoubleCompute, Half };
 
 struct DeviceSystem {
     uint64_t dims;
@@ -34,12 +38,21 @@ std::string describe(const DeviceSystem& s);
 // Deterministic pseudo-random complex values in [-1, 1), exactly representable in single precision.
 std::vector<Complex> randomSignal(uint64_t count, uint32_t seed);
 
+// IEEE half bits of a float (rounded to nearest even, as vstore_half does) and the value of half bits.
+uint16_t halfBits(float f);
+float halfValue(uint16_t h);
+
+// The values as the storage keeps them (half rounds to 11 significant bits; the others keep
+// what randomSignal gives exactly, and round a spectrum to their precision).
+std::vector<Complex> roundedToStorage(const std::vector<Complex>& values, Storage storage);
+
 // Reference transform with FFTW (double precision, unnormalised) over the axes that are not
 // omitted; direction -1 forward, 1 inverse.
 std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Complex>& in, int direction,
                                    const uint64_t omit[4] = nullptr);
 
-// The precision a storage kind keeps in memory: double compute stores single values.
+// The precision a storage kind keeps in memory: double compute stores single values, half
+// storage half values.
 StoredPrecision storedPrecision(Storage storage);
 // The shared bound (common/error_bound.h) for the system's stored precision and points.
 double transformErrorBound(const DeviceSystem& s);
@@ -72,7 +85,36 @@ struct RoundErrors {
     ResultCode dispatched = 0;
     double forward = 0;
     double inverse = 0;
+    uint64_t uploads[4] = {0, 0, 0, 0};  // kernels per axis of the forward plan
+    uint32_t algorithms = 0;             // kUses* bits of the created application
 };
+
+// How the planner computes the axes of an application (bits of RoundErrors::algorithms; none
+// set means radix stages only).
+constexpr uint32_t kUsesRaderFft = 1;
+constexpr uint32_t kUsesRaderMultiply = 2;
+constexpr uint32_t kUsesBluestein = 4;
+uint32_t algorithmsOf(const TransformApp& app);
+// Writes `x`, runs the dispatches in `directions` one after the other and returns the buffer's
+// bytes after each, one after the other (empty when a dispatch fails).
+std::vector<uint8_t> bytesAfterDispatches(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
+                                          const std::vector<Complex>& x, std::initializer_list<int> directions);
+
+// Forward then inverse of random data of `count` elements through a created application with
+// normalizeInverse: the relative L2 distance of the result from the data (infinite when a dispatch
+// fails).
+double roundTripError(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue, uint64_t count,
+                      uint32_t seed);
+
+using ConfigTweak = std::function<void(TransformConfig&)>;
 // Runs forward on random data and inverse on the reference spectrum; the inverse is compared with
-// the unnormalised FFTW result, divided by the length when `normalizeInverse` is set.
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&) = nullptr);
+// the unnormalised FFTW result, divided by the length when `normalizeInverse` is set. With
+// `facts` the application is planned for that device (see deviceFactsAs) instead of the test
+// device's own facts.
+RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak = nullptr,
+                     const spekt::internal::DeviceFacts* facts = nullptr);
+
+
+// The test device's facts with another vendor id, local memory size and work-group limit (0
+// keeps the device's), so that a plan follows that vendor's rules while its kernels run here.
+spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory, uint64_t maxGroup = 0);

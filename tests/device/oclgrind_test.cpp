@@ -22,7 +22,14 @@ struct GrindCase {
     uint64_t offsetElements;  // data placed this far into the buffers, given at dispatch
     bool separateOutput;
     bool zeroPad;             // axis 0 reads [2, 5) as zeros
+    void (*tweak)(TransformConfig&) = nullptr;
 };
+
+// Primes below 89 whose p - 1 has a large factor go to Rader by multiplication.
+void multiplyRader(TransformConfig& c) { c.raderMultiplyBound = 89; }
+// 1850 = 50 * 37: with 256 threads the inner transforms of the 50 Rader
+// transforms run in batches.
+void smallGroups(TransformConfig& c) { c.maxWorkGroupSize = 256; }
 
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
@@ -33,6 +40,11 @@ const GrindCase kGrindCases[] = {
     {"in place 3-D", {3, {4, 3, 5}, 1, Storage::Single}, 0, false, false},
     {"several threads and exchanges", {1, {1024}, 2, Storage::Single}, 0, true, false},
     {"long strided axis", {2, {16, 128}, 1, Storage::Single}, 0, true, false},
+    {"rader by inner fft beside a radix", {1, {34}, 2, Storage::Single}, 0, true, false},
+    {"rader by multiplication, strided", {2, {4, 47}, 1, Storage::Single}, 0, true, false, multiplyRader},
+    {"bluestein with zero padding", {1, {47}, 2, Storage::Single}, 0, false, true},
+    {"bluestein strided", {2, {4, 23 * 5}, 1, Storage::Single}, 0, true, false},
+    {"rader in batches of transforms", {1, {1850}, 1, Storage::Single}, 0, true, false, smallGroups},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {
@@ -66,6 +78,7 @@ void runGrindCase(const GrindCase& g) {
         c.zeroPadEnd[0] = 5;
     }
     c.forwardOnly = 1;
+    if (g.tweak != nullptr) g.tweak(c);
     TransformApp app{};
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << g.name;
     std::vector<Complex> x = randomSignal(n, 5);

@@ -103,6 +103,23 @@ TEST_F(UserBenchmarkFiles, SaveThenLoad) {
     EXPECT_EQ(run(p, &out), kResultSaveAndLoadImage);
 }
 
+// -P 3 runs the double-double benchmark to the end and saves under its own image name.
+TEST_F(UserBenchmarkFiles, DoubleDoubleRunsAndSavesItsOwnImage) {
+    UserSystemParams p = userSystem(64, 1, 1);
+    p.P = 3;
+    p.save = 1;
+    std::string out;
+    ASSERT_EQ(run(p, &out), kResultSuccess) << out;
+    EXPECT_EQ(out.rfind("Spekt System: 64x1x1 Batch: 1 ", 0), 0u) << out;
+    char name[256], singleName[256];
+    ASSERT_TRUE(userImageFileName(&p, name, sizeof(name)));
+    p.P = 0;
+    ASSERT_TRUE(userImageFileName(&p, singleName, sizeof(singleName)));
+    EXPECT_STRNE(name, singleName);
+    struct stat info;
+    EXPECT_EQ(stat(name, &info), 0) << name;
+}
+
 TEST_F(UserBenchmarkFiles, UnwritableImageFileIsReportedWithItsPath) {
     UserSystemParams p = userSystem(64, 1, 1);
     p.save = 1;

@@ -6,9 +6,6 @@
 
 #include "common/ocl_test_env.h"
 #include "device_harness.h"
-// The long test program is built from the *_long.cpp files alone, so it takes the harness in
-// with it.
-#include "device_harness.cpp"
 
 namespace {
 

@@ -5,171 +5,37 @@
 // so the sanitizer build catches any stray read).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/fake_device.h"
-#include "image/app_image.h"
+#include "common/stand_in_image.h"
 
 using namespace spekt::internal;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// What the stand-in application builds: upload counts per axis of a 2-D
-// transform, a Bluestein axis 0 (second chain), one Rader table.
-struct Shape {
-    uint64_t uploads0 = 2;
-    uint64_t uploads1 = 1;
-    bool bluestein0 = true;
-    bool raderTable = true;
-    bool extraKernel = false;
-};
-
-TransformConfig imageConfig() {
-    TransformConfig c = minimalConfig();
-    c.dimensionCount = 2;
-    c.axisLength[0] = 1024;
-    c.axisLength[1] = 16;
-    return c;
-}
-
-// Deterministic stand-in binary of one kernel entry.
-Bytes standInBinary(uint64_t index) {
-    Bytes b(17 + 5 * index);
-    for (size_t i = 0; i < b.size(); i++) b[i] = static_cast<uint8_t>(index * 31 + i * 7 + 1);
-    return b;
-}
-
-// The Bluestein block is a sub-application's image: it starts with its size.
-Bytes standInBluesteinBlock() {
-    Bytes b(56, 0xB5);
-    for (int i = 0; i < 8; i++) b[i] = 0;
-    b[0] = 56;
-    return b;
-}
-
-Bytes standInRaderTable() { return Bytes(24, 0x3C); }
-
-DirectionPlan* newPlan(const Shape& s) {
-    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
-    plan->uploadCount[0] = s.uploads0;
-    plan->uploadCount[1] = s.uploads1;
-    plan->extraRealKernel = s.extraKernel;
-    return plan;
-}
-
-void attachPlans(TransformApp* app, const Shape& s) {
-    app->inversePlan = newPlan(s);
-    app->forwardPlan = newPlan(s);
-    app->usesBluestein[0] = s.bluestein0;
-}
-
-struct Numbering {
-    uint64_t next = 0;
-};
-
-void giveStandIn(AxisUpload* upload, void* context) {
-    Bytes b = standInBinary(static_cast<Numbering*>(context)->next++);
-    upload->binary = malloc(b.size());
-    memcpy(upload->binary, b.data(), b.size());
-    upload->binaryBytes = b.size();
-}
+using namespace standin;
 
 // Builds the good image of `s` for configuration `c` on device `f`.
 Bytes writeImage(const Shape& s, TransformConfig c = imageConfig(), DeviceFacts f = fakeFacts(kFakeVendorId)) {
-    c.saveImage = 1;
-    ConfiguredApp a(c, f);
-    EXPECT_EQ(a.result, kResultSuccess);
-    attachPlans(&a.app, s);
-    Numbering n;
-    forEachImageKernelEntry(&a.app, giveStandIn, &n);
-    Bytes blue = standInBluesteinBlock();
-    if (s.bluestein0) {
-        a.app.bluesteinHostData[0] = malloc(blue.size());
-        memcpy(a.app.bluesteinHostData[0], blue.data(), blue.size());
-        a.app.bluesteinHostBytes[0] = blue.size();
-    }
-    if (s.raderTable) {
-        Bytes rader = standInRaderTable();
-        a.app.raderKernelCount = 1;
-        a.app.raderKernelPrime[0] = 13;
-        a.app.raderKernelBytes[0] = rader.size();
-        a.app.raderKernelData[0] = malloc(rader.size());
-        memcpy(a.app.raderKernelData[0], rader.data(), rader.size());
-    }
-    EXPECT_EQ(writeApplicationImage(&a.app), kResultSuccess);
-    const uint8_t* image = static_cast<const uint8_t*>(a.app.imageData);
-    EXPECT_EQ(a.app.bluesteinHostData[0], nullptr);  // freed once packed
-    return Bytes(image, image + a.app.imageBytes);
+    Bytes image = writeStandInImage(s, c, f);
+    EXPECT_FALSE(image.empty());
+    return image;
 }
 
-struct ReadCheck {
-    TransformApp* app;
-    bool compare = true;
-    uint64_t index = 0;
-    ResultCode result = kResultSuccess;
-};
-
-void readAndCompare(AxisUpload*, void* context) {
-    ReadCheck* r = static_cast<ReadCheck*>(context);
-    if (r->result != kResultSuccess) return;
-    const uint8_t* bytes = nullptr;
-    uint64_t count = 0;
-    r->result = readImageEntry(r->app, &bytes, &count);
-    if (r->result != kResultSuccess) return;
-    Bytes expected = standInBinary(r->index++);
-    if (r->compare) {
-        EXPECT_EQ(Bytes(bytes, bytes + count), expected);
-    }
-}
-
-// Loads `image` the way creation does: configuration (whole-image check),
-// every kernel entry in order, the Bluestein block, the Rader table, then
-// the completeness check. The bytes sit in an allocation of exactly their
-// size. Returns the first failure; a failure leaves the record zero-filled.
+// Loads `image` as creation does (stand_in_image.h); returns the first
+// failure. Any failure leaves the record zero-filled.
 ResultCode loadImage(const Bytes& image, uint64_t imageSize, const Shape& s, TransformConfig c = imageConfig(),
                      DeviceFacts f = fakeFacts(kFakeVendorId), bool compareContent = true) {
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[image.size() > 0 ? image.size() : 1]);
-    if (!image.empty()) memcpy(exact.get(), image.data(), image.size());
-    c.loadImage = 1;
-    c.imageData = exact.get();
-    c.imageSize = imageSize;
-    TransformApp app;
-    memset(&app, 0, sizeof(app));
-    ResultCode r = applyConfigurationWithFacts(&app, c, &f);
-    if (r != kResultSuccess) {
-        EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
-        return r;
+    LoadOutcome out = loadStandInImage(image, imageSize, s, c, f);
+    if (compareContent) {
+        EXPECT_TRUE(out.contentMatches);
     }
-    attachPlans(&app, s);
-    ReadCheck check{&app, compareContent};
-    forEachImageKernelEntry(&app, readAndCompare, &check);
-    r = check.result;
-    if (r == kResultSuccess && s.bluestein0) {
-        const uint8_t* block = nullptr;
-        uint64_t count = 0;
-        r = readImageBlock(&app, &block, &count);
-        if (r == kResultSuccess && compareContent) {
-            EXPECT_EQ(Bytes(block, block + count), standInBluesteinBlock());
-        }
-    }
-    if (r == kResultSuccess && s.raderTable) {
-        const uint8_t* table = nullptr;
-        app.raderKernelCount = 1;
-        app.raderKernelBytes[0] = standInRaderTable().size();
-        r = readImageAuxBlock(&app, 0, app.raderKernelBytes[0], &table);
-        if (r == kResultSuccess && compareContent) {
-            EXPECT_EQ(Bytes(table, table + app.raderKernelBytes[0]), standInRaderTable());
-        }
-    }
-    if (r == kResultSuccess) r = finishImageLoading(&app);
-    destroyTransformApp(&app);
-    EXPECT_TRUE(isZeroFilled(&app, sizeof(app)));
-    return r;
+    EXPECT_TRUE(out.zeroFilledAfter);
+    return out.result;
 }
 
 uint64_t wordAt(const Bytes& b, size_t offset) {
@@ -189,6 +55,23 @@ Bytes withoutMarker(Bytes b) {
     return b;
 }
 
+// Entry `index` starts here (identity word, byte count, binary).
+size_t entryAt(const Bytes& b, uint64_t index) {
+    size_t at = kImageHeaderBytes;
+    for (uint64_t i = 0; i < index; i++) at += kImageEntryHeaderBytes + wordAt(b, at + 8);
+    return at;
+}
+
+// Entries `first` and `first + 1` trade places, the checksum made to fit:
+// what an attacker who knows the format can do.
+Bytes withEntriesSwapped(const Bytes& good, uint64_t first) {
+    size_t a = entryAt(good, first), b = entryAt(good, first + 1), end = entryAt(good, first + 2);
+    Bytes out = good;
+    std::rotate(out.begin() + a, out.begin() + b, out.begin() + end);
+    setWord(out, kImageChecksumWord, imageChecksum(out.data(), out.size()));
+    return out;
+}
+
 TEST(ApplicationImage, LayoutOfAGoodImage) {
     Shape s;
     Bytes image = writeImage(s);
@@ -197,8 +80,8 @@ TEST(ApplicationImage, LayoutOfAGoodImage) {
     uint64_t entries = 0, binaries = 0;
     for (uint64_t i = 0; i < 8; i++) binaries += standInBinary(i).size();
     entries = 8;
-    uint64_t expectedSize = kImageHeaderBytes + 8 * entries + binaries + standInBluesteinBlock().size() +
-                            standInRaderTable().size();
+    uint64_t expectedSize = kImageHeaderBytes + kImageEntryHeaderBytes * entries + binaries +
+                            standInBluesteinBlock().size() + standInRaderTable().size();
     ASSERT_EQ(image.size(), expectedSize);
     EXPECT_EQ(wordAt(image, kImageSizeWord), expectedSize);
     EXPECT_EQ(wordAt(image, kImageAuxWord), expectedSize - standInRaderTable().size());
@@ -206,19 +89,20 @@ TEST(ApplicationImage, LayoutOfAGoodImage) {
     EXPECT_EQ(wordAt(image, kImageMarkerWord) & 0xffffffffu, entries);
     EXPECT_NE(wordAt(image, kImageChecksumWord), 0u);
     EXPECT_NE(wordAt(image, kImageFingerprintWord), 0u);
-    // The first entry follows the header.
-    EXPECT_EQ(wordAt(image, kImageHeaderBytes), standInBinary(0).size());
-    EXPECT_EQ(image[kImageHeaderBytes + 8], standInBinary(0)[0]);
+    // The first entry follows the header: the inverse plan's axis 0, upload
+    // 0, then its byte count and binary. The third is the second chain's upload 1.
+    EXPECT_EQ(wordAt(image, kImageHeaderBytes), imageEntryIdentity(1, 0, 0, ImageEntryKind::FirstChain));
+    EXPECT_EQ(wordAt(image, kImageHeaderBytes), 1u);
+    EXPECT_EQ(wordAt(image, kImageHeaderBytes + 8), standInBinary(0).size());
+    EXPECT_EQ(image[kImageHeaderBytes + kImageEntryHeaderBytes], standInBinary(0)[0]);
+    EXPECT_EQ(wordAt(image, entryAt(image, 2)), imageEntryIdentity(1, 0, 1, ImageEntryKind::SecondChain));
+    EXPECT_EQ(wordAt(image, entryAt(image, 4)), imageEntryIdentity(0, 0, 0, ImageEntryKind::FirstChain));
 }
 
 TEST(ApplicationImage, GoodImagesLoad) {
     Shape s;
     Bytes image = writeImage(s);
     EXPECT_EQ(loadImage(image, image.size(), s), kResultSuccess);
-    // Unknown caller size: the size word is trusted.
-    EXPECT_EQ(loadImage(image, 0, s), kResultSuccess);
-    // Reserved words all zero (another producer of the same layout): bounds checks only.
-    EXPECT_EQ(loadImage(withoutMarker(image), image.size(), s), kResultSuccess);
 
     Shape plain;
     plain.bluestein0 = false;
@@ -249,7 +133,7 @@ std::vector<Damage> damagedImages(const Bytes& good) {
     out.push_back({"empty (size word 0)", Bytes(kImageHeaderBytes, 0), kImageHeaderBytes});
     for (uint64_t n = 1; n < kImageHeaderBytes; n++)
         out.push_back({"only " + std::to_string(n) + " bytes", Bytes(good.begin(), good.begin() + n), n});
-    uint64_t firstEntryEnd = kImageHeaderBytes + 8 + wordAt(good, kImageHeaderBytes);
+    uint64_t firstEntryEnd = entryAt(good, 1);
     out.push_back({"truncated at an entry boundary", Bytes(good.begin(), good.begin() + firstEntryEnd), firstEntryEnd});
     out.push_back({"truncated inside a binary", Bytes(good.begin(), good.begin() + firstEntryEnd - 3),
                    firstEntryEnd - 3});
@@ -270,7 +154,15 @@ std::vector<Damage> damagedImages(const Bytes& good) {
         Bytes b = good;
         setWord(b, kImageSizeWord, uint64_t(1) << 60);
         out.push_back({"absurd size word", b, size});
-        out.push_back({"absurd size word, caller size unknown", b, 0});
+    }
+    out.push_back({"marker, checksum and fingerprint zero", withoutMarker(good), size});
+    out.push_back({"first two entries swapped, checksum fitted", withEntriesSwapped(good, 0), size});
+    out.push_back({"plans swapped (entries 3 and 4), checksum fitted", withEntriesSwapped(good, 3), size});
+    {
+        Bytes b = good;
+        setWord(b, kImageMarkerWord, (uint64_t(0x53504B31) << 32) | (wordAt(good, kImageMarkerWord) & 0xffffffffu));
+        setWord(b, kImageChecksumWord, imageChecksum(b.data(), b.size()));
+        out.push_back({"marker of the previous format, checksum fitted", b, size});
     }
     for (uint64_t offset = 0; offset < kImageHeaderBytes; offset++) {
         Bytes b = good;
@@ -285,7 +177,18 @@ std::vector<Damage> damagedImages(const Bytes& good) {
     {
         Bytes b = good;
         b[kImageHeaderBytes + 1] ^= 0x01;
+        out.push_back({"identity of an entry flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        b[kImageHeaderBytes + 8 + 1] ^= 0x01;
         out.push_back({"byte count of an entry flipped", b, size});
+    }
+    {
+        Bytes b = good;
+        setWord(b, kImageHeaderBytes, imageEntryIdentity(0, 0, 0, ImageEntryKind::FirstChain));
+        setWord(b, kImageChecksumWord, imageChecksum(b.data(), b.size()));
+        out.push_back({"identity of the forward kernel on the inverse one, checksum fitted", b, size});
     }
     {
         Bytes b = good;
@@ -307,6 +210,39 @@ TEST(ApplicationImage, DamagedImagesAreRefused) {
     Bytes good = writeImage(s);
     for (const Damage& d : damagedImages(good))
         EXPECT_EQ(loadImage(d.image, d.imageSize, s), kResultImageInvalid) << d.name;
+}
+
+// Without the caller's size nothing bounds the reads: the size word of a
+// damaged or empty block would send the readers past it.
+TEST(ApplicationImage, LoadingNeedsTheCallersSize) {
+    Shape s;
+    Bytes good = writeImage(s);
+    EXPECT_EQ(loadImage(good, 0, s), kResultNoImageSize);
+    EXPECT_EQ(loadImage(Bytes(), 0, s), kResultNoImageSize);
+    Bytes absurd = good;
+    setWord(absurd, kImageSizeWord, uint64_t(1) << 60);
+    EXPECT_EQ(loadImage(absurd, 0, s), kResultNoImageSize);
+}
+
+// Zeroed reserved words once skipped the fingerprint check, so an image of
+// another batch or precision loaded and computed garbage.
+TEST(ApplicationImage, AnImageWithoutItsProofNeverLoads) {
+    Shape s;
+    TransformConfig single = imageConfig();
+    Bytes good = writeImage(s, single);
+    Bytes zeroed = good;
+    for (size_t i = 8; i < 16; i++) zeroed[i] = 0;
+    for (size_t i = 24; i < 40; i++) zeroed[i] = 0;
+    TransformConfig batched = single;
+    batched.batchCount = 3;
+    TransformConfig doubled = single;
+    doubled.precisionDouble = 1;
+    EXPECT_EQ(loadImage(zeroed, zeroed.size(), s, single), kResultImageInvalid);
+    EXPECT_EQ(loadImage(zeroed, zeroed.size(), s, batched), kResultImageInvalid);
+    EXPECT_EQ(loadImage(zeroed, zeroed.size(), s, doubled), kResultImageInvalid);
+    Bytes doubleImage = writeImage(s, doubled);
+    EXPECT_EQ(loadImage(withoutMarker(doubleImage), doubleImage.size(), s, single), kResultImageInvalid);
+    EXPECT_EQ(loadImage(doubleImage, doubleImage.size(), s, single), kResultImageInvalid);
 }
 
 TEST(ApplicationImage, ImagesOfAnotherConfigurationOrDeviceAreRefused) {
@@ -376,7 +312,7 @@ TEST(ApplicationImage, ReadersStayInsideTheBlock) {
 
     // Without loadImage nothing can be read.
     ConfiguredApp plain(imageConfig(), f);
-    EXPECT_EQ(readImageEntry(&plain.app, &p, &n), kResultImageInvalid);
+    EXPECT_EQ(readImageEntry(&plain.app, 1, &p, &n), kResultImageInvalid);
 }
 
 TEST(ApplicationImage, WriterRefusesAKernelWithoutBinary) {

@@ -10,10 +10,6 @@
 #include "butterfly_harness.h"
 #include "common/ocl_test_env.h"
 
-// The long program is linked from the *_long.cpp files and tests/common
-// only, so it compiles the harness itself.
-#include "butterfly_harness.cpp"
-
 namespace {
 
 const int64_t kSubLengths[] = {2, 3, 8, 13, 64};

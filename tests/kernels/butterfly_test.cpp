@@ -11,7 +11,9 @@
 #include "butterfly_harness.h"
 #include "common/ocl_test_env.h"
 #include "codegen/gen_core.h"
+#include "core/host_quad.h"
 #include "core/kernel_gen_state.h"
+#include "core/numeric_constants.h"
 #include "kernels/radix_butterfly.h"
 
 using namespace spekt::internal;
@@ -118,6 +120,30 @@ TEST(ButterflyRules, UnlistedRadixWritesNothingAndFails) {
 TEST(ButterflyRules, DoubleDoubleNeedsTheTable) {
     ButterflyKernel computed = generateButterflyKernel(8, 3, {{0, kHarnessSubLength, TwiddleSource::Computed}});
     EXPECT_EQ(computed.status, 6);
+}
+
+// Every butterfly constant of a double-double kernel is a (high, low) pair read in quadruple
+// precision: the low part of -sin(2pi/3) (radix 3), sqrt(1/2) (radix 8), the Rader-form
+// cosines (radix 7) and the host twiddles of a composite radix (radix 10) appear as literals.
+TEST(ButterflyRules, DoubleDoubleConstantsCarryTheirLowParts) {
+    struct Row {
+        int64_t radix;
+        HighLow constant;
+    };
+    const Row rows[] = {{3, highLowFromDecimal(kRadix3Sin)},
+                        {8, highLowFromDecimal(kSqrtHalf)},
+                        {7, highLowFromDecimal(kRader7Cos[0])},
+                        {10, cosSinPiRatio(2, 5).cos}};
+    for (const Row& row : rows) {
+        ButterflyKernel kernel = generateButterflyKernel(row.radix, 3, {{1, 1, TwiddleSource::Table}});
+        ASSERT_EQ(kernel.status, 0) << row.radix;
+        ASSERT_NE(row.constant.low, 0.0) << row.radix;
+        char high[64], low[64];
+        snprintf(high, sizeof high, "%.17Le", static_cast<long double>(row.constant.high));
+        snprintf(low, sizeof low, "%.17Le", static_cast<long double>(row.constant.low));
+        EXPECT_NE(kernel.butterflies[0].find(high), std::string::npos) << row.radix << " " << high;
+        EXPECT_NE(kernel.butterflies[0].find(low), std::string::npos) << row.radix << " " << low;
+    }
 }
 
 // Double-double butterflies with table twiddles, through the double-double

@@ -163,11 +163,14 @@ TEST(GeneratedKernelText, PrologueFollowsThePrecisions) {
     half.precision = 0;
     GeneratedKernel h = generateKernel(half);
     ASSERT_EQ(h.status, 0);
-    EXPECT_NE(h.source.find("#pragma OPENCL EXTENSION cl_khr_fp16 : enable\n\n"), std::string::npos);
-    EXPECT_NE(h.source.find("static __inline__ float2 conv_float2(half2 input)"), std::string::npos);
-    EXPECT_NE(h.source.find("static __inline__ half2 conv_half2(float2 input)"), std::string::npos);
-    EXPECT_NE(h.source.find("= conv_float2(inputs["), std::string::npos);
-    EXPECT_NE(h.source.find("= conv_half2("), std::string::npos);
+    // Half memory is read and written with vload_half2/vstore_half2 through buffers declared
+    // as half: core OpenCL, so neither the extension nor half2 appears.
+    EXPECT_EQ(h.source.find("cl_khr_fp16"), std::string::npos);
+    EXPECT_EQ(h.source.find(" half2"), std::string::npos);
+    EXPECT_NE(h.source.find("__global half* inputs, __global half* outputs"), std::string::npos);
+    EXPECT_NE(h.source.find(" = vload_half2(inoutID, inputs);\n"), std::string::npos);
+    EXPECT_NE(h.source.find("vstore_half2("), std::string::npos);
+    EXPECT_NE(h.source.find(", inoutID, outputs);\n"), std::string::npos);
 
     KernelCase mixed;
     mixed.precision = 12;

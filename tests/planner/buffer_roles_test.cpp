@@ -63,6 +63,17 @@ TEST(BufferRoles, TableOfKernels) {
         {"reordered, final upload",
          with(singleKernel(0), [](RoleQuery& q) { q.uploadCount = 3; q.upload = 0; q.reorderActive = 1; }),
          R::Temp, R::Buffer},
+        // Inverse of an axis kept in upload order: upload 0 runs first and reads the input,
+        // the last upload runs last and writes the output.
+        {"kept order inverse, upload 0 first",
+         with(singleKernel(1), [](RoleQuery& q) { q.uploadCount = 2; q.uploadsAscending = 1; q.separateInput = q.separateOutput = 1; }),
+         R::Input, R::Buffer},
+        {"kept order inverse, upload 1 last",
+         with(singleKernel(1), [](RoleQuery& q) { q.uploadCount = 2; q.upload = 1; q.uploadsAscending = 1; q.separateInput = q.separateOutput = 1; }),
+         R::Buffer, R::Output},
+        {"kept order forward, upload 1 first",
+         with(singleKernel(0), [](RoleQuery& q) { q.uploadCount = 2; q.upload = 1; q.separateInput = q.separateOutput = 1; }),
+         R::Input, R::Buffer},
     };
     for (const RoleCase& c : cases) {
         EXPECT_EQ(chooseInputRole(c.query), c.input) << c.name;
@@ -82,6 +93,41 @@ TEST(BufferRoles, ExtraRealKernelUsesOneBufferForward) {
     chooseExtraKernelRoles(q, &in, &out);
     EXPECT_EQ(in, R::Buffer);
     EXPECT_EQ(out, R::Buffer);
+}
+
+// An inverse that reads a separate input starts with the extra real kernel: it reads the input
+// and writes the main buffer, and the half-length transform after it reads the main buffer.
+TEST(BufferRoles, ExtraRealKernelReadsTheSeparateInputFirstInverse) {
+    RoleQuery q = singleKernel(1);
+    q.planHasExtraRealKernel = 1;
+    q.separateInput = 1;
+    BufferRole in = R::Temp, out = R::Temp;
+    chooseExtraKernelRoles(q, &in, &out);
+    EXPECT_EQ(in, R::Input);
+    EXPECT_EQ(out, R::Buffer);
+    EXPECT_EQ(chooseInputRole(q), R::Buffer);
+    EXPECT_EQ(chooseOutputRole(q), R::Buffer);
+    q.planHasExtraRealKernel = 0;
+    EXPECT_EQ(chooseInputRole(q), R::Input);
+    // Also before a half-length transform split over two kernels.
+    q.planHasExtraRealKernel = 1;
+    q.uploadCount = 2;
+    chooseExtraKernelRoles(q, &in, &out);
+    EXPECT_EQ(in, R::Input);
+    q.upload = 1;
+    EXPECT_NE(chooseInputRole(q), R::Input);
+}
+
+// With the real step inside the kernels of a split axis, the inverse's first kernel reads the
+// separate input itself.
+TEST(BufferRoles, SplitRealAxisReadsTheSeparateInputInItsFirstKernel) {
+    RoleQuery q = singleKernel(1);
+    q.multiKernelReal = 1;
+    q.separateInput = 1;
+    q.uploadCount = 2;
+    q.upload = 1;
+    q.reorderActive = 1;
+    EXPECT_EQ(chooseInputRole(q), R::Input);
 }
 
 TEST(BufferRoles, RoleNamesMatchTheRolePrintout) {

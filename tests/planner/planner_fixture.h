@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "common/fake_device.h"
+#include "app/app_lifecycle.h"
+#include "app/kernel_generation.h"
+#include "core/device_facts.h"
 #include "spekt/spekt.h"
 #include "codegen/gen_core.h"
 #include "planner/axis_planner.h"
@@ -42,19 +45,7 @@ struct PlannedApp : ConfiguredApp {
     }
 
     // Plans one axis with the retry of the initialisation.
-    ResultCode planWithRetry(DirectionPlan* plan, uint64_t axis) {
-        ResultCode r = planAxis(&app, plan, axis);
-        if (r != kResultNoDecomposition) return r;
-        for (int u = 0; u < 4; u++) planner::releaseRaderRecords(&plan->uploads[axis][u].state);
-        TransformConfig& c = app.configuration;
-        uint64_t upper = c.raderUpperBound, multiply = c.raderMultiplyBound;
-        c.raderUpperBound = c.raderFftLowerBound;
-        c.raderMultiplyBound = c.firstRaderPrime;
-        r = planAxis(&app, plan, axis);
-        c.raderUpperBound = upper;
-        c.raderMultiplyBound = multiply;
-        return r;
-    }
+    ResultCode planWithRetry(DirectionPlan* plan, uint64_t axis) { return planAxisWithRetry(&app, plan, axis); }
 
     // Plans every axis of plan slot `which`; returns the first failure.
     ResultCode planAll(int which) {

@@ -3,6 +3,7 @@
 // Exits with 1 after printing every check that failed.
 #include "spekt/spekt.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,12 @@
 #include "record_layout.h"
 
 static_assert(std::is_same<ResultCode, uint32_t>::value, "ResultCode is unsigned 32-bit");
+// The event fields came after the offsets, which keep their places: six pointers, then four
+// 64-bit offsets before kernelBufferOffset.
+static_assert(offsetof(DispatchArgs, kernelBufferOffset) == 6 * sizeof(void*) + 4 * sizeof(uint64_t),
+              "DispatchArgs keeps its earlier layout");
+static_assert(offsetof(DispatchArgs, eventWaitCount) == offsetof(DispatchArgs, kernelBufferOffset) + sizeof(uint64_t),
+              "the event fields follow the earlier ones");
 
 namespace {
 

@@ -20,8 +20,12 @@
     X(offsetof(TransformApp, raderPowBuffers))         \
     X(offsetof(TransformApp, imageData))               \
     X(offsetof(TransformApp, dispatchTempBuffer))      \
+    X(offsetof(TransformApp, keptHandles))             \
     X(sizeof(DispatchArgs))                            \
     X(offsetof(DispatchArgs, kernelBufferOffset))      \
+    X(offsetof(DispatchArgs, eventWaitCount))          \
+    X(offsetof(DispatchArgs, eventWaitList))           \
+    X(offsetof(DispatchArgs, event))                   \
     X(sizeof(ResultCode))
 
 #ifdef __cplusplus

@@ -25,7 +25,7 @@ struct CommandCase {
     int status;
 };
 
-// None of these runs a real sample (9 and 203 have none), so the outputs are the command line's
+// None of these runs a real sample (9 has none), so the outputs are the command line's
 // own. Which samples run, and with which output, is checked in-process with a stand-in runner.
 const CommandCase kCommandCases[] = {
     {"device flag without value", {"-d"}, "No device is selected with -d flag\n", 1},
@@ -50,7 +50,6 @@ const CommandCase kCommandCases[] = {
      "No DCT parameter is selected with -DCT flag\n", 1},
     {"benchmark value not a number", {"-benchmark_spekt", "-X", "64", "-B", "many"}, "sscanf failed\n", 1},
     {"benchmark -X value not a number", {"-benchmark_spekt", "-X", "-Y"}, "sscanf failed\n", 1},
-    {"double-double asks for sample 203, which runs nothing", {"-benchmark_spekt", "-X", "64", "-P", "3"}, "", 0},
     {"cuFFT benchmark parses, then fails silently", {"-benchmark_cufft", "-X", "64"}, "", 1},
     {"rocFFT benchmark still needs -X", {"-benchmark_rocfft"}, "No -X flag is selected\n", 1},
     {"sample ignored on the benchmark path", {"-benchmark_spekt", "-spekt"}, "No -X flag is selected\n", 1},

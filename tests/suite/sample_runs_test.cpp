@@ -109,6 +109,7 @@ TEST_F(SampleRuns, WhichSamplesRun) {
         {"device option alone runs the list", {"-d", "0"}, kDefaultList},
         {"cuFFT benchmark runs nothing", {"-benchmark_cufft", "-X", "64"}, {}},
         {"user benchmark: 200 + precision", {"-benchmark_spekt", "-X", "64", "-P", "2"}, {202}},
+        {"double-double user benchmark", {"-benchmark_spekt", "-X", "64", "-P", "3"}, {203}},
         {"the benchmark path ignores -spekt and -test", {"-benchmark_spekt", "-X", "8", "-spekt", "3", "-test"}, {200}},
     };
     for (const Case& c : cases) {

@@ -47,8 +47,8 @@ TEST(SampleTable, HelpOffersEveryRowButTheUserBenchmarkInTableOrder) {
             unlisted.insert(rows[i].number);
     }
     EXPECT_EQ(helpSampleLines(), expected);
-    // The user-defined benchmark is 200 + the precision "-P" (0 to 2) and has its own help lines.
-    EXPECT_EQ(unlisted, (std::set<uint64_t>{200, 201, 202}));
+    // The user-defined benchmark is 200 + the precision "-P" (0 to 3) and has its own help lines.
+    EXPECT_EQ(unlisted, (std::set<uint64_t>{200, 201, 202, 203}));
 }
 
 TEST(SampleTable, RowsServeAtMostOneWayAndCosineTypesFollowTheNumber) {
@@ -66,7 +66,7 @@ TEST(SampleTable, RowsServeAtMostOneWayAndCosineTypesFollowTheNumber) {
         } else {
             EXPECT_EQ(row.cosineType, 0u) << row.number;
         }
-        bool userNumber = row.number >= 200 && row.number <= 202;
+        bool userNumber = row.number >= 200 && row.number <= 203;
         if (!userNumber) {
             EXPECT_EQ(row.user, nullptr) << row.number;
         }
@@ -75,7 +75,7 @@ TEST(SampleTable, RowsServeAtMostOneWayAndCosineTypesFollowTheNumber) {
 
 TEST(SampleTable, UnknownNumbersRunNothing) {
     GpuSession session = {};
-    for (uint64_t number : {9ull, 10ull, 19ull, 203ull, 999ull, 1004ull, ~0ull}) {
+    for (uint64_t number : {9ull, 10ull, 19ull, 204ull, 999ull, 1004ull, ~0ull}) {
         EXPECT_EQ(findSampleRow(number), nullptr) << number;
         EXPECT_EQ(runTableSample(number, &session, 0, nullptr, nullptr), 0u) << number;
     }

@@ -20,14 +20,14 @@ TEST(SuiteResultCodes, EachHasItsOwnTextAndNoLibraryNumber) {
         EXPECT_NE(kUnknown, suiteResultText(entry.code)) << entry.name << " = " << entry.code;
         EXPECT_EQ(kUnknown, resultCodeText(entry.code)) << entry.name << " = " << entry.code << " is a library code";
     }
-    EXPECT_GE(named.size(), 10u);
+    EXPECT_GE(named.size(), 6u);
 }
 
 TEST(SuiteResultCodes, LibraryCodesKeepTheLibraryText) {
     std::vector<NamedResultCode> named = namedResultCodes(kLibraryHeader);
     for (const NamedResultCode& entry : named)
         EXPECT_STREQ(suiteResultText(entry.code), resultCodeText(entry.code)) << entry.name;
-    EXPECT_GE(named.size(), 46u);
+    EXPECT_GE(named.size(), 51u);
     EXPECT_EQ(kUnknown, suiteResultText(123456));
 }
 

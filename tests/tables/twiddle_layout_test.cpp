@@ -1,6 +1,7 @@
 // Host side of the twiddle tables: region sizes, offsets and entry values
 // against long-double twiddles, for a handful of stage lists.
 #include <gtest/gtest.h>
+#include <quadmath.h>
 
 #include <cmath>
 #include <cstring>
@@ -204,17 +205,44 @@ TEST(TwiddleLayout, FourStepRegionOnLaterKernels) {
     EXPECT_EQ(first.entryCount, 0);
 }
 
-TEST(TwiddleLayout, DoubleDoubleLowPartsAreZero) {
+// Double-double entries carry the rest of the quadruple-precision value as
+// their low part: high + low is cos and sin to about 2^-106.
+TEST(TwiddleLayout, DoubleDoubleLowPartsHoldTheQuadRemainder) {
+    KernelGenState st = stages({4, 3, 5});
+    TwiddleOffsets off;
+    std::vector<double> values = tableOf(st, &off);
+    std::vector<double> lows(2 * off.entryCount);
+    computeTwiddleTable(&st, &off, values.data(), lows.data());
+    std::vector<double> packed(4 * off.entryCount);
+    packTwiddleEntries(values.data(), off.entryCount, 3, packed.data(), lows.data());
+    EXPECT_EQ(twiddleEntryBytes(3), 32);
+    int nonZeroLows = 0;
+    for (int64_t k = 0; k < off.entryCount; k++) {
+        EXPECT_EQ(packed[4 * k], values[2 * k]);
+        EXPECT_EQ(packed[4 * k + 1], lows[2 * k]);
+        EXPECT_EQ(packed[4 * k + 2], values[2 * k + 1]);
+        EXPECT_EQ(packed[4 * k + 3], lows[2 * k + 1]);
+        EXPECT_LE(std::fabs(lows[2 * k]), std::ldexp(std::fabs(values[2 * k]), -52)) << k;
+        nonZeroLows += (lows[2 * k] != 0) + (lows[2 * k + 1] != 0);
+    }
+    EXPECT_GT(nonZeroLows, off.entryCount);
+    // Stage 1 (radix 3 after 4): block 0 holds j = 2, entry i = 1 has angle 2*pi*2/12 = pi/3,
+    // whose cosine is 1/2 and whose sine sqrt(3)/2 = 0.866025403784438646763723170752936183...
+    const __float128 sine = static_cast<__float128>(values[2 * 1 + 1]) + lows[2 * 1 + 1];
+    const __float128 want = strtoflt128("0.8660254037844386467637231707529361834714", nullptr);
+    const __float128 error = sine > want ? sine - want : want - sine;
+    EXPECT_LT(static_cast<double>(error), 0x1p-106);
+}
+
+// A table without low parts (single and double kernels) packs zeros there.
+TEST(TwiddleLayout, MissingLowPartsPackAsZero) {
     KernelGenState st = stages({4, 3});
     TwiddleOffsets off;
     std::vector<double> values = tableOf(st, &off);
     std::vector<double> packed(4 * off.entryCount);
     packTwiddleEntries(values.data(), off.entryCount, 3, packed.data());
-    EXPECT_EQ(twiddleEntryBytes(3), 32);
     for (int64_t k = 0; k < off.entryCount; k++) {
-        EXPECT_EQ(packed[4 * k], values[2 * k]);
         EXPECT_EQ(packed[4 * k + 1], 0.0);
-        EXPECT_EQ(packed[4 * k + 2], values[2 * k + 1]);
         EXPECT_EQ(packed[4 * k + 3], 0.0);
     }
 }

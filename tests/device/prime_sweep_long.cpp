@@ -1,0 +1,76 @@
+// Long sweep: every length from 2 to 4096, single and double precision,
+// forward and inverse against FFTW, planned on AMD's vendor row (256 KiB
+// of local memory, work-groups of up to 256), which reaches all four ways
+// of computing a length: radix stages only, Rader by an inner FFT, Rader by
+// multiplication and Bluestein's algorithm. Each test takes one block of
+// lengths so that ctest runs the blocks side by side; each prints the worst
+// relative L2 error / bound per way and precision of its block.
+//
+// The harness comes with transform_sweep_long.cpp, which the long test
+// program is built with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/ocl_test_env.h"
+#include "core/vendor_ids.h"
+#include "device_harness.h"
+
+using namespace spekt::internal;
+
+namespace {
+
+constexpr uint64_t kFirstLength = 2;
+constexpr uint64_t kLastLength = 4096;
+constexpr uint64_t kBlockLengths = 32;
+constexpr int kBlocks = (int)((kLastLength - kFirstLength + kBlockLengths) / kBlockLengths);
+constexpr uint64_t kSweepLocalMemory = 262144;
+constexpr uint64_t kSweepGroupLimit = 256;
+
+const char* const kWays[] = {"radix", "rader-fft", "rader-multiply", "bluestein"};
+
+// The way that decides a length's accuracy: Bluestein before Rader by
+// multiplication before Rader by an inner FFT.
+int wayOf(uint32_t algorithms) {
+    if (algorithms & kUsesBluestein) return 3;
+    if (algorithms & kUsesRaderMultiply) return 2;
+    if (algorithms & kUsesRaderFft) return 1;
+    return 0;
+}
+
+class PrimeSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(PrimeSweep, EveryLengthOfTheBlock) {
+    SPEKT_REQUIRE_DEVICE(env);
+    DeviceFacts facts = deviceFactsAs(kVendorIdAmd, kSweepLocalMemory, kSweepGroupLimit);
+    double worst[2][4] = {};
+    int count[2][4] = {};
+    uint64_t first = kFirstLength + (uint64_t)GetParam() * kBlockLengths;
+    uint64_t last = std::min(kLastLength, first + kBlockLengths - 1);
+    for (int precision = 0; precision < 2; precision++) {
+        Storage storage = precision ? Storage::Double : Storage::Single;
+        for (uint64_t n = first; n <= last; n++) {
+            DeviceSystem s{1, {n}, 1, storage};
+            RoundErrors e = runRound(s, nullptr, &facts);
+            ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+            ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+            double bound = transformErrorBound(s);
+            EXPECT_LE(e.forward, bound) << describe(s);
+            EXPECT_LE(e.inverse, bound) << describe(s);
+            int way = wayOf(e.algorithms);
+            worst[precision][way] = std::max(worst[precision][way], std::max(e.forward, e.inverse) / bound);
+            count[precision][way]++;
+        }
+    }
+    for (int precision = 0; precision < 2; precision++)
+        for (int way = 0; way < 4; way++)
+            if (count[precision][way] > 0)
+                printf("sweep %llu-%llu %s %s: lengths %d worst error/bound %.3f\n", (unsigned long long)first,
+                       (unsigned long long)last, precision ? "double" : "single", kWays[way], count[precision][way],
+                       worst[precision][way]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PrimeSweep, ::testing::Range(0, kBlocks));
+
+}  // namespace

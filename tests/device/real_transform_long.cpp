@@ -1,0 +1,40 @@
+// Long sweeps of the real transforms against FFTW: every length from 2 to 64 in double precision
+// (one sequence, an odd count packed in pairs, an even count on a 2-D system), and the powers of
+// two up to 2^20 in single precision. Lengths that this build refuses (code 9) must be refused
+// for the complex transform that computes them too.
+#include <gtest/gtest.h>
+
+#include "common/ocl_test_env.h"
+#include "real_harness.h"
+
+namespace {
+
+// Local memory of the power-of-two sweep: up to 2^17 in the kernel, 2^18 through the extra kernel
+// on a one-kernel half length, above that a half length split over several kernels.
+constexpr uint64_t kSweepLocalMemory = 1 << 20;
+
+class RealLengths : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(RealLengths, MatchFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    uint64_t n = GetParam();
+    expectRealRoundUnlessComplexRefused(RealSystem{{1, {n}, 1, Storage::Double}, RealLayout::InPlace, 0}, n);
+    expectRealRoundUnlessComplexRefused(RealSystem{{1, {n}, 5, Storage::Double}, RealLayout::InPlace, 0}, n);
+    expectRealRoundUnlessComplexRefused(RealSystem{{2, {n, 4}, 1, Storage::Double}, RealLayout::OutOfPlace, 0}, n);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoTo64, RealLengths, ::testing::Range<uint64_t>(2, 65));
+
+TEST(RealPowersOfTwo, MatchFftwUpTo2To20) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (uint64_t k = 1; k <= 20; k++) {
+        uint64_t n = uint64_t{1} << k;
+        RealSystem s{{1, {n}, 1, Storage::Single}, RealLayout::InPlace, kSweepLocalMemory};
+        uint64_t capacity = kSweepLocalMemory / 8;
+        expectRealRoundUnlessComplexRefused(s, n <= capacity ? n : n / 2);
+    }
+    printf("largest relative L2 error: single %.3e, double %.3e\n", largestNotedError(Storage::Single),
+           largestNotedError(Storage::Double));
+}
+
+}  // namespace
