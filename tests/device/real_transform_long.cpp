@@ -1,6 +1,6 @@
 // Long sweeps of the real transforms against FFTW: every length from 2 to 64 in double precision
-// (one sequence, an odd count packed in pairs, an even count on a 2-D system), and the powers of
-// two up to 2^20 in single precision. Lengths that this build refuses (code 9) must be refused
+// (one sequence, an odd count packed in pairs, an even count on a 2-D system), split axes of both
+// methods, and the powers of two up to 2^20 in single precision. Lengths that this build refuses (code 9) must be refused
 // for the complex transform that computes them too.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,33 @@ TEST_P(RealLengths, MatchFftw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoTo64, RealLengths, ::testing::Range<uint64_t>(2, 65));
+
+// More split axes than the default suite runs: both methods in every layout, 2-D, zero regions.
+TEST(RealSplitAxes, MatchFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    constexpr Storage S = Storage::Single, D = Storage::Double;
+    constexpr RealLayout IP = RealLayout::InPlace, OP = RealLayout::OutOfPlace;
+    const RealSystem halfSplit[] = {
+        {{1, {4096}, 2, S}, IP, 4096},
+        {{1, {4096}, 3, D}, OP, 4096},
+        {{1, {4096}, 2, S}, RealLayout::SeparateInput, 4096},
+        {{2, {4096, 2}, 1, D}, RealLayout::SeparateOutput, 8192},
+        {{1, {3000}, 2, S}, IP, 2048, {4, 100, false, 0}},
+        {{3, {1024, 4, 3}, 1, S}, OP, 1024},
+    };
+    for (const RealSystem& s : halfSplit) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0] / 2);
+    const RealSystem inKernelSplit[] = {
+        {{1, {1215}, 1, S}, IP, 4096},
+        {{2, {729, 3}, 1, S}, IP, 2048},
+        {{1, {2187}, 1, S}, RealLayout::SeparateBoth, 4096},
+        {{1, {2187}, 2, D}, RealLayout::SeparateOutput, 8192},
+        {{1, {15625}, 2, D}, OP, 4096},
+        {{3, {1215, 3, 2}, 2, S}, OP, 4096},
+        {{1, {1215}, 2, S}, IP, 4096, {10, 100, false, 0}},
+        {{1, {1215}, 2, S}, OP, 4096, {10, 100, true, 0}},
+    };
+    for (const RealSystem& s : inKernelSplit) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0]);
+}
 
 TEST(RealPowersOfTwo, MatchFftwUpTo2To20) {
     SPEKT_REQUIRE_DEVICE(env);

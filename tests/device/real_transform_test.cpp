@@ -127,18 +127,13 @@ TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
 TEST(RealTransform, SplitAxes) {
     SPEKT_REQUIRE_DEVICE(env);
     const RealSystem halfSplit[] = {
-        {{1, {4096}, 2, S}, IP, 4096},
-        {{1, {4096}, 3, D}, OP, 4096},
         {{1, {4096}, 2, S}, RealLayout::SeparateBoth, 4096},
         {{2, {2048, 3}, 1, S}, IP, 2048},
     };
     for (const RealSystem& s : halfSplit) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0] / 2);
     const RealSystem inKernelSplit[] = {
         {{1, {1215}, 2, D}, OP, 4096},
-        {{2, {729, 3}, 1, S}, IP, 2048},
-        {{1, {2187}, 2, S}, RealLayout::SeparateInput, 4096},
-        {{1, {19683}, 1, S}, IP, 2048},
-        {{1, {1215}, 2, S}, IP, 4096, {10, 100, false, 0}},
+        {{1, {19683}, 1, S}, RealLayout::SeparateInput, 2048},
     };
     for (const RealSystem& s : inKernelSplit) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0]);
 }
