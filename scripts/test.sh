@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Spekt and runs every default test twice: in the normal build (build/) and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/). Both builds make the
-# shared and the static library; the public header's programs, the example and the installed
-# package's tests run against the shared one. A build failure stops at once; failing tests of
+# Builds Spekt and runs every default test in the normal build (build/), then the host-side
+# tests and a small device set in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/). Both builds make the shared and the static library; the public header's
+# programs, the example and the installed package's tests run against the shared one. A build failure stops at once; failing tests of
 # the first build do not keep the sanitizer build from running, and the script fails when
 # either run had failures. Long sweeps are not part of this run (configure with
 # -DSPEKT_LONG_TESTS=ON and use ctest -L long for them).
@@ -28,7 +28,12 @@ export ASAN_OPTIONS="verify_asan_link_order=0"
 # run within the CI time on two cores) and its reports point at exact lines.
 cmake -S . -B build-asan -DSPEKT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" || failed=1
+# Host-side labels in full; of the device label a small set that covers creation, dispatch
+# checks, events and kept handles (the FFTW sweeps ran in the normal build above and cost most of
+# their time in the driver's compiler, which the sanitizers do not instrument).
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE 'device|package' || failed=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -L device \
+    -R '^(Creation|DispatchBounds|DispatchEvents|DispatchFeatures|KeptHandles)\.' || failed=1
 
 if [ "$failed" -ne 0 ]; then
     echo "test: some tests failed (see above)"

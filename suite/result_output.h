@@ -11,6 +11,12 @@
 #define SPEKT_PRINTF_LIKE(fmt, args)
 #endif
 
+// Where a sample's lines go: the result file when `fileOutput` is set, and standard output.
+struct SampleOutput {
+    uint8_t fileOutput;
+    FILE* resultFile;
+};
+
 // printf-style: writes the formatted text to `resultFile` when `fileOutput` is set (and the file
 // is open), then to standard output.
 void printResultLine(uint8_t fileOutput, FILE* resultFile, const char* format, ...)

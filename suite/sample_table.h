@@ -1,6 +1,7 @@
-// The numbered samples of the suite. Each sample is one function in its own source file; the
-// table in sample_table.cpp maps sample numbers to those functions. A number without a row, or
-// a row whose function is not written yet, runs nothing and yields 0.
+// The numbered samples of the suite, one row per number in sample_table.cpp. A row is served by
+// a function of its own, by a member of the benchmark or precision-test family (whose record says
+// what the member does) or by the user-defined benchmark. A number without a row, or a row whose function is
+// not written yet, runs nothing and yields 0.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +9,22 @@
 
 #include "gpu_session.h"
 
-// Every sample gets the session and the result output; cosine benchmarks also get their cosine
-// type, the user-defined benchmark also gets the user's system.
+struct BenchmarkMember;
+struct PrecisionMember;
+
+// Every sample gets the session and the result output; the user-defined benchmark also gets the
+// user's system.
 typedef ResultCode (*SampleFunction)(GpuSession* session, uint8_t fileOutput, FILE* resultFile);
-typedef ResultCode (*CosineSampleFunction)(GpuSession* session, uint8_t fileOutput, FILE* resultFile,
-                                           uint64_t cosineType);
 typedef ResultCode (*UserSampleFunction)(GpuSession* session, uint8_t fileOutput, FILE* resultFile,
                                          const UserSystemParams* params);
 
-// Exactly one of the three functions is set in a served row.
+// At most one of plain, benchmark, precision and user is set in a row.
 struct SampleRow {
     uint64_t number;
     SampleFunction plain;
-    CosineSampleFunction cosine;
-    uint64_t cosineType;
+    const BenchmarkMember* benchmark;
+    uint64_t cosineType;  // cosine benchmark members: the cosine type 1 to 4
+    const PrecisionMember* precision;
     UserSampleFunction user;
     const char* help;  // what "-h" says of the sample; null for the user-defined benchmark
 };

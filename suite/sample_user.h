@@ -18,8 +18,6 @@ constexpr int kUserImageVersion = SPEKT_VERSION;
 ResultCode sampleUserBenchmark(GpuSession* session, uint8_t fileOutput, FILE* resultFile,
                                const UserSystemParams* params);
 
-// Bytes of one element by precision P (0 single, 1 double, 2 half, 3 double-double complex).
-uint64_t userElementBytes(uint64_t precision);
 // Bytes of the system's buffer (padded real rows with R2C, real data with DCT).
 uint64_t userBufferBytes(const UserSystemParams* params);
 // The image file name of the system; returns false when it does not fit in `bytes`.

@@ -347,8 +347,11 @@ typedef struct TransformConfig {
     // Flag: the inverse transform divides its result by the transform length.
     // Default off.
     uint64_t normalizeInverse;
-    // Flag: the planner keeps the kernels of an axis in their order (turns
-    // reorderUploads off). Default off.
+    // Flag: no reordering pass on axes split over several kernels: the forward
+    // leaves such an axis in the kernels' digit order. With kernel lengths
+    // L0, L1, position k0 + L0*k1 holds spectrum index k1 + L1*k0 (three
+    // kernels: k0 + L0*k1 + L0*L1*k2 holds k2 + L2*k1 + L2*L1*k0). The
+    // inverse takes that order back. Needs no temporary buffer. Default off.
     uint64_t keepUploadOrder;
     // Signed: 1 = twiddle factors come from precomputed device tables, -1 =
     // computed in the kernel. Default by vendor: 1 on Intel; elsewhere 1 with

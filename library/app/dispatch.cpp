@@ -11,6 +11,7 @@
 #include "core/element_sizes.h"
 #include "core/upload_slots.h"
 #include "planner/buffer_roles.h"
+#include "core/upload_order.h"
 #include "planner/role_query_app.h"
 
 namespace spekt::internal {
@@ -101,6 +102,7 @@ RoleQuery roleQueryOf(const TransformApp* app, const ScheduledKernel& k, const K
     q.kernelInverse = k.upload->state.inverse != 0;
     q.reorderActive = k.upload->state.reorderActive != 0;
     q.usesBluestein = app->usesBluestein[k.axis] != 0;
+    q.uploadsAscending = uploadOrderOf(k.inverse, q.reorderActive, q.usesBluestein, q.uploadCount).ascending;
     q.multiKernelReal = v.multiKernelReal;
     q.planHasExtraRealKernel = k.plan->extraRealKernel != 0;
     setApplicationRoleFields(app, &q);

@@ -1,12 +1,15 @@
 #include "planner/buffer_roles.h"
 
+#include "core/upload_order.h"
+
 namespace spekt::internal {
 
 
 namespace {
 
-bool isFirst(const RoleQuery& q) { return q.upload + 1 == q.uploadCount; }
-bool isFinal(const RoleQuery& q) { return q.upload == 0; }
+UploadOrder orderOf(const RoleQuery& q) { return UploadOrder{q.uploadCount, q.uploadsAscending != 0}; }
+bool isFirst(const RoleQuery& q) { return runsFirst(orderOf(q), q.upload); }
+bool isFinal(const RoleQuery& q) { return runsLast(orderOf(q), q.upload); }
 bool onFirstAxis(const RoleQuery& q) { return q.axis == q.firstAxis; }
 bool onLastAxis(const RoleQuery& q) { return q.axis == q.lastAxis; }
 

@@ -17,6 +17,7 @@ struct RoleQuery {
     uint64_t axis;         // the axis the kernel transforms
     uint64_t upload;       // position on the axis; the first kernel dispatched is uploadCount - 1
     uint64_t uploadCount;  // the number of uploads of the axis
+    int uploadsAscending;  // the first kernel dispatched is upload 0 instead (core/upload_order.h)
     uint64_t chainIndex;  // 0 first chain, 1 second chain of a Bluestein axis
     int kernelInverse;    // the kernel's own inverse flag
     int reorderActive;

@@ -53,6 +53,7 @@ RoleQuery roleQuery(const KernelContext* k) {
     q.chainIndex = (uint64_t)k->chain;
     q.kernelInverse = k->inverse;
     q.reorderActive = k->st->reorderActive != 0;
+    q.uploadsAscending = orderOfKernel(k).ascending;
     q.usesBluestein = k->bluestein;
     q.multiKernelReal = k->st->multiKernelReal != 0;
     q.planHasExtraRealKernel = k->plan->extraRealKernel != 0;

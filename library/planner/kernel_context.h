@@ -6,6 +6,7 @@
 
 #include "core/planner_records.h"
 #include "planner/kernel_setup.h"
+#include "core/upload_order.h"
 
 namespace spekt::internal {
 
@@ -34,6 +35,9 @@ struct KernelContext {
 // Fills the context of upload `upload` of axis `axis` in chain `chain` of `plan`.
 KernelContext kernelContext(const TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
                             int inverse, int chain);
+
+// Dispatch order of the kernel's axis (valid once setIdentity has run).
+UploadOrder orderOfKernel(const KernelContext* k);
 
 // Steps of the per-kernel setup, in the order decideKernelParameters runs them.
 void setIdentity(KernelContext* k);               // identity, precision, capacities, positions

@@ -125,6 +125,10 @@ KernelContext kernelContext(const TransformApp* app, DirectionPlan* plan, uint64
     return k;
 }
 
+UploadOrder orderOfKernel(const KernelContext* k) {
+    return uploadOrderOf(k->inverse, k->st->reorderActive != 0, k->bluestein, k->uploadCount);
+}
+
 void setIdentity(KernelContext* k) {
     KernelGenState* st = k->st;
     const TransformConfig& c = *k->cfg;
@@ -223,9 +227,10 @@ void setScalingAndZeroRegions(KernelContext* k) {
     int64_t region = st->zeroPadAxis[a];
     bool conv = c.convolution != 0;
     st->zeroPadInput = st->zeroPadOutput = 0;
+    UploadOrder order = orderOfKernel(k);
     if (!st->zeroPadMode) {
         if (!k->inverse && k->last && k->chain == 0) st->zeroPadInput = region;
-        bool plainFinal = k->index == 0 && !k->bluestein && !conv;
+        bool plainFinal = runsLast(order, k->index) && !k->bluestein && !conv;
         bool chainFinal = k->last && (k->chain == 1 || k->uploadCount == 1 || conv);
         if (k->inverse && (plainFinal || chainFinal)) st->zeroPadOutput = region;
         bool convolutionWrite = conv && a + 1 == c.dimensionCount && k->index == 0 && k->uploadCount == 1;
@@ -234,7 +239,7 @@ void setScalingAndZeroRegions(KernelContext* k) {
         bool plainFinal = k->index == 0 && !k->bluestein;
         bool chainFinal = k->bluestein && k->last && (k->chain == 1 || k->uploadCount == 1);
         if (!k->inverse && (plainFinal || chainFinal)) st->zeroPadOutput = region;
-        if (k->inverse && k->last && k->chain == 0) st->zeroPadInput = region;
+        if (k->inverse && runsFirst(order, k->index) && k->chain == 0) st->zeroPadInput = region;
     }
 }
 

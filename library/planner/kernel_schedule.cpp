@@ -2,6 +2,8 @@
 // that the dispatch and the launch geometry read.
 #include "planner/kernel_schedule.h"
 
+#include "core/upload_order.h"
+
 namespace spekt::internal {
 
 
@@ -42,10 +44,16 @@ struct Scheduler {
     bool hasSecondChain(const DirectionPlan* plan, uint64_t axis) const {
         return app->usesBluestein[axis] && plan->uploadCount[axis] > 1;
     }
-    // Uploads uploadCount - 1 down to 0, then the second chain's uploads 1, 2, ...
-    void axisDescending(DirectionPlan* plan, uint64_t axis, int inverse) {
-        for (uint64_t u = plan->uploadCount[axis]; u-- > 0;)
+    // The first chain in the axis's upload order (core/upload_order.h),
+    // then the second chain's uploads 1, 2, ...
+    void axisInUploadOrder(DirectionPlan* plan, uint64_t axis, int inverse) {
+        uint64_t count = plan->uploadCount[axis];
+        bool reorder = count > 0 && plan->uploads[axis][0].state.reorderActive != 0;
+        UploadOrder order = uploadOrderOf(inverse, reorder, app->usesBluestein[axis] != 0, count);
+        for (uint64_t p = 0; p < count; p++) {
+            uint64_t u = uploadAtPosition(order, p);
             add(plan, &plan->uploads[axis][u], axis, u, KernelChain::First, inverse, 0);
+        }
         if (!hasSecondChain(plan, axis)) return;
         for (uint64_t u = 1; u < plan->uploadCount[axis]; u++)
             add(plan, &plan->secondUploads[axis][u], axis, u, KernelChain::Second, inverse, 0);
@@ -67,11 +75,11 @@ void scheduleForward(Scheduler& s) {
     DirectionPlan* plan = s.app->forwardPlan;
     uint64_t dims = c.dimensionCount;
     if (!s.omitted(0)) {
-        s.axisDescending(plan, 0, 0);
+        s.axisInUploadOrder(plan, 0, 0);
         s.extraKernel(plan, 0, 0);
     }
     for (uint64_t a = 1; a < dims; a++)
-        if (!s.omitted(a)) s.axisDescending(plan, a, 0);
+        if (!s.omitted(a)) s.axisInUploadOrder(plan, a, 0);
     if (!c.convolution || s.app->inversePlan == nullptr) return;
     // The kernel multiplication sits in the last axis's forward kernel, which
     // also does the first inverse kernel's work.
@@ -86,10 +94,10 @@ void scheduleForward(Scheduler& s) {
 void scheduleInverse(Scheduler& s) {
     DirectionPlan* plan = s.app->inversePlan;
     for (uint64_t a = s.app->configuration.dimensionCount; a-- > 1;)
-        if (!s.omitted(a)) s.axisDescending(plan, a, 1);
+        if (!s.omitted(a)) s.axisInUploadOrder(plan, a, 1);
     if (s.omitted(0)) return;
     s.extraKernel(plan, 1, 0);
-    s.axisDescending(plan, 0, 1);
+    s.axisInUploadOrder(plan, 0, 1);
 }
 
 }  // namespace

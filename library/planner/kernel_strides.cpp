@@ -14,8 +14,9 @@ namespace {
 // dimensionCount - 1 is that of one batch entry.
 const uint64_t* inputSource(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
-    bool forwardFirst = !k->inverse && k->axis == k->app->firstAxis && k->last && c.separateInputBuffer;
-    bool inverseLast = k->inverse && k->axis == k->app->lastAxis && k->last && !(k->bluestein && k->chain == 1) &&
+    bool first = runsFirst(orderOfKernel(k), k->index);
+    bool forwardFirst = !k->inverse && k->axis == k->app->firstAxis && first && c.separateInputBuffer;
+    bool inverseLast = k->inverse && k->axis == k->app->lastAxis && first && !(k->bluestein && k->chain == 1) &&
                        !c.convolution && c.separateInputBuffer && !c.inverseToInputBuffer;
     return (forwardFirst || inverseLast) ? c.inputBufferStride : c.bufferStride;
 }
@@ -24,12 +25,13 @@ const uint64_t* outputSource(const KernelContext* k) {
     const TransformConfig& c = *k->cfg;
     const uint64_t* source = c.bufferStride;
     bool firstAxis = k->axis == k->app->firstAxis;
+    bool lastToRun = runsLast(orderOfKernel(k), k->index);
     bool inverseOut = k->inverse && firstAxis && c.separateOutputBuffer &&
-                      ((k->index == 0 && !c.convolution) || (k->last && (k->chain == 1 || c.convolution)));
+                      ((lastToRun && !c.convolution) || (k->last && (k->chain == 1 || c.convolution)));
     bool forwardOut = !k->inverse && k->axis == k->app->lastAxis && k->index == 0 && c.separateOutputBuffer;
     if (inverseOut || forwardOut) source = c.outputBufferStride;
     bool backToInput = k->inverse && firstAxis && c.inverseToInputBuffer &&
-                       ((k->index == 0 && c.separateInputBuffer) || (k->last && !k->st->reorderActive));
+                       ((lastToRun && c.separateInputBuffer) || (k->last && !k->st->reorderActive));
     if (backToInput) source = c.inputBufferStride;
     return source;
 }
@@ -68,13 +70,13 @@ void layStrides(const KernelContext* k, const uint64_t* source, CodeValue* out) 
 
 bool inputPacked(const KernelContext* k) {
     if (k->uploadCount <= 1) return false;
-    if (!k->bluestein) return !k->last;
+    if (!k->bluestein) return !runsFirst(orderOfKernel(k), k->index);
     return !k->last || k->chain == 1;
 }
 
 bool outputPacked(const KernelContext* k) {
     if (k->uploadCount <= 1) return false;
-    if (!k->bluestein) return k->index > 0;
+    if (!k->bluestein) return !runsLast(orderOfKernel(k), k->index);
     return !k->last || k->chain == 0;
 }
 
@@ -89,7 +91,7 @@ void scaleStrides(const KernelContext* k, CodeValue* strides, bool doubled) {
 
 bool writesInverseResult(const KernelContext* k) {
     if (k->bluestein) return k->last && (k->chain == 1 || k->uploadCount == 1);
-    return k->index == 0;
+    return runsLast(orderOfKernel(k), k->index);
 }
 
 }  // namespace

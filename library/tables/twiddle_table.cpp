@@ -95,24 +95,44 @@ AxisUpload* uploadOf(DirectionPlan* plan, uint64_t axis, uint64_t upload, int ch
     return chain == 1 ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
 }
 
+// The packed table of `st` without its region between kernels (empty table
+// when the kernel has none of its own).
+ResultCode tableWithoutFourStep(const TransformApp* app, const KernelGenState* st, HostTable* out) {
+    KernelGenState rest = *st;
+    rest.useLUT4Step = 0;
+    TwiddleOffsets offsets;
+    return mainTable(app, &rest, &offsets, out);
+}
+
+// What decides the region between kernels: nothing on a first kernel or
+// without the table, else its stride and length.
+bool sameFourStepRegion(const KernelGenState* a, const KernelGenState* b) {
+    bool hasA = a->useLUT4Step == 1 && a->uploadId > 0;
+    bool hasB = b->useLUT4Step == 1 && b->uploadId > 0;
+    if (hasA != hasB) return false;
+    return !hasA || (a->uploadStride.intValue == b->uploadStride.intValue &&
+                     a->transformLength.intValue == b->transformLength.intValue);
+}
+
 // A kernel takes another kernel's buffer only when that buffer holds exactly
 // the values it would upload itself: the two plans of an application, or
 // two axes, may decompose the same length into different stage lists, and a
-// table laid out for one list gives wrong twiddles to the other.
-bool sameMainTable(const TransformApp* app, const AxisUpload* lender, const HostTable* own) {
+// table laid out for one list gives wrong twiddles to the other. The region
+// between kernels (up to 2^27 entries on the longest axes) is a function of
+// its stride and length alone, so it is compared by those; everything else
+// by value.
+bool sameMainTable(const TransformApp* app, const AxisUpload* lender, const KernelGenState* own,
+                   int64_t ownEntries) {
     if (lender == nullptr || lender->twiddleBuffer == nullptr) return false;
     TwiddleOffsets offsets;
-    // Counting the entries is cheap; values are compared only for equal sizes.
     if (computeTwiddleTable(&lender->state, &offsets, nullptr) != 0) return false;
-    const int64_t entries = offsets.entryCount > 0 ? offsets.entryCount : 1;
-    if (entries * twiddleEntryBytes(precisionLevelOf(app)) != own->size) return false;
-    HostTable theirs;
-    if (mainTable(app, &lender->state, &offsets, &theirs) != 0) {
-        releaseHost(&theirs);
-        return false;
-    }
-    const bool same = theirs.size == own->size && std::memcmp(theirs.bytes, own->bytes, own->size) == 0;
+    if (offsets.entryCount != ownEntries || !sameFourStepRegion(&lender->state, own)) return false;
+    HostTable theirs{nullptr, 0}, mine{nullptr, 0};
+    bool same = tableWithoutFourStep(app, &lender->state, &theirs) == 0 &&
+                tableWithoutFourStep(app, own, &mine) == 0 && theirs.size == mine.size &&
+                std::memcmp(theirs.bytes, mine.bytes, static_cast<size_t>(mine.size)) == 0;
     releaseHost(&theirs);
+    releaseHost(&mine);
     return same;
 }
 
@@ -121,7 +141,7 @@ bool sameMainTable(const TransformApp* app, const AxisUpload* lender, const Host
 // inverse plan's kernel of the same place (for the forward plan; the inverse
 // plan is built first), axis 0, then the earlier axes.
 AxisUpload* findLender(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload,
-                       int inverse, int chain, const HostTable* own) {
+                       int inverse, int chain, int64_t ownEntries) {
     AxisUpload* candidates[6];
     int count = 0;
     if (chain == 1) candidates[count++] = uploadOf(plan, axis, upload, 0);
@@ -130,7 +150,8 @@ AxisUpload* findLender(TransformApp* app, DirectionPlan* plan, uint64_t axis, ui
     for (uint64_t j = 0; j < axis && count < 6; j++) candidates[count++] = uploadOf(plan, j, upload, 0);
     const AxisUpload* self = uploadOf(plan, axis, upload, chain);
     for (int k = 0; k < count; k++)
-        if (candidates[k] != self && sameMainTable(app, candidates[k], own)) return candidates[k];
+        if (candidates[k] != self && sameMainTable(app, candidates[k], &self->state, ownEntries))
+            return candidates[k];
     return nullptr;
 }
 
@@ -174,15 +195,19 @@ ResultCode buildTwiddleTable(TransformApp* app, DirectionPlan* plan, uint64_t ax
     AxisUpload* self = uploadOf(plan, axis, upload, chain);
     KernelGenState* st = &self->state;
     TwiddleOffsets offsets;
-    HostTable host;
-    ResultCode result = mainTable(app, st, &offsets, &host);
-    if (result != 0) {
+    ResultCode result = computeTwiddleTable(st, &offsets, nullptr);
+    if (result != 0) return result;
+    applyTwiddleOffsets(st, &offsets);
+    const int64_t entries = offsets.entryCount > 0 ? offsets.entryCount : 1;
+    st->twiddleBytes = entries * twiddleEntryBytes(precisionLevelOf(app));
+    // A lender is found before any value is computed, so an equal table is
+    // never computed twice.
+    AxisUpload* lender = findLender(app, plan, axis, upload, inverse, chain, offsets.entryCount);
+    HostTable host{nullptr, 0};
+    if (lender == nullptr && (result = mainTable(app, st, &offsets, &host)) != 0) {
         releaseHost(&host);
         return result;
     }
-    applyTwiddleOffsets(st, &offsets);
-    st->twiddleBytes = host.size;
-    AxisUpload* lender = findLender(app, plan, axis, upload, inverse, chain, &host);
     result = shareOrCreateTable(app, &host, lender, self);
     releaseHost(&host);
     return result;

@@ -19,7 +19,7 @@ namespace {
 
 struct ExplainArgs {
     uint64_t x = 1024, y = 1, z = 1, batch = 1, precision = 0, vendor = 0;
-    uint64_t realToComplex = 0, cosineType = 0, sineType = 0;
+    uint64_t realToComplex = 0, cosineType = 0, sineType = 0, localMemory = 0, keepOrder = 0;
 };
 
 bool parseValue(const char* text, uint64_t* value) {
@@ -34,14 +34,15 @@ bool parseArgs(int argc, char** argv, ExplainArgs* a) {
     struct Option { const char* name; uint64_t* value; };
     const Option options[] = {{"-X", &a->x},      {"-Y", &a->y},           {"-Z", &a->z},
                               {"-B", &a->batch},  {"-P", &a->precision},   {"-vendor", &a->vendor},
-                              {"-R2C", &a->realToComplex}, {"-DCT", &a->cosineType}, {"-DST", &a->sineType}};
+                              {"-R2C", &a->realToComplex}, {"-DCT", &a->cosineType}, {"-DST", &a->sineType},
+                              {"-L", &a->localMemory}, {"-keep", &a->keepOrder}};
     for (int i = 1; i < argc; i += 2) {
         const Option* match = nullptr;
         for (const Option& o : options)
             if (strcmp(argv[i], o.name) == 0) match = &o;
         if (match == nullptr || i + 1 >= argc || !parseValue(argv[i + 1], match->value)) {
             fprintf(stderr, "usage: %s [-X n] [-Y n] [-Z n] [-B batch] [-P 0|1|2|3] [-R2C 0|1] "
-                            "[-DCT type] [-DST type] [-vendor id]\n", argv[0]);
+                            "[-DCT type] [-DST type] [-vendor id] [-L localMemoryBytes] [-keep 0|1]\n", argv[0]);
             return false;
         }
     }
@@ -60,6 +61,8 @@ void fillConfig(const ExplainArgs& a, TransformConfig* c) {
     c->realToComplex = a.realToComplex;
     c->cosineTransformType = a.cosineType;
     c->sineTransformType = a.sineType;
+    c->localMemorySize = a.localMemory;
+    c->keepUploadOrder = a.keepOrder;
 }
 
 bool firstDevice(cl_device_id* device) {

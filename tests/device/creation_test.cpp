@@ -78,15 +78,9 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
              c.localMemorySize = 32768;
              c.precisionDoubleDouble = 1;
          }},
+        // How the padded length splits depends on local memory, which PoCL takes from the host's
+        // cache: fix it.
         {"Bluestein padded length over two kernels", 4099, [](TransformConfig& c) { c.localMemorySize = 32768; }},
-        // The split depends on local memory, which PoCL takes from the host's cache: fix it.
-        {"two kernels on one axis", 1 << 17, [](TransformConfig& c) { c.localMemorySize = 32768; }},
-        {"two kernels on a strided axis", 1 << 17, [](TransformConfig& c) {
-             c.localMemorySize = 32768;
-             c.dimensionCount = 2;
-             c.axisLength[1] = c.axisLength[0];
-             c.axisLength[0] = 4;
-         }},
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);
@@ -101,17 +95,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
     }
 }
 
-// Forward spectrum of one application on fixed data.
-std::vector<uint8_t> forwardBytes(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
-                                  const std::vector<Complex>& x) {
-    buffer->write(queue, x);
-    DispatchArgs args{};
-    args.queue = &queue;
-    if (dispatchTransform(app, kForward, &args) != kResultSuccess) return {};
-    clFinish(queue);
-    return buffer->readBytes(queue);
-}
-
 TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     const DeviceSystem s{2, {48, 10}, 2, Storage::Single};
     uint64_t n = systemElements(s);
@@ -124,7 +107,7 @@ TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
                                static_cast<const uint8_t*>(app.imageData) + app.imageBytes);
     std::vector<Complex> x = randomSignal(n, 77);
-    std::vector<uint8_t> fromSource = forwardBytes(&app, &buffer, queue, x);
+    std::vector<uint8_t> fromSource = bytesAfterDispatches(&app, &buffer, queue, x, {kForward});
     destroyTransformApp(&app);
 
     c.saveImage = 0;
@@ -132,7 +115,7 @@ TEST_F(Creation, ImageRoundTripGivesIdenticalResults) {
     c.imageData = image.data();
     c.imageSize = image.size();
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-    std::vector<uint8_t> fromImage = forwardBytes(&app, &buffer, queue, x);
+    std::vector<uint8_t> fromImage = bytesAfterDispatches(&app, &buffer, queue, x, {kForward});
     ASSERT_FALSE(fromSource.empty());
     EXPECT_EQ(fromSource, fromImage);
     destroyTransformApp(&app);

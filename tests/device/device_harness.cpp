@@ -98,7 +98,8 @@ std::vector<Complex> randomSignal(uint64_t count, uint32_t seed) {
 
 std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Complex>& in, int direction,
                                    const uint64_t omit[4]) {
-    std::vector<Complex> out(in.size());
+    // In place on a copy: an estimate plan does not touch the data while planning.
+    std::vector<Complex> out(in);
     fftw_iodim transformed[4];
     fftw_iodim loops[5];
     int rank = 0, loopRank = 0;
@@ -114,10 +115,8 @@ std::vector<Complex> fftwReference(const DeviceSystem& s, const std::vector<Comp
     loops[loopRank++] = fftw_iodim{static_cast<int>(s.batch > 0 ? s.batch : 1), stride, stride};
     // FFTW lists dimensions slowest first; the library's axis 0 is the contiguous one.
     for (int i = 0; i < rank / 2; i++) std::swap(transformed[i], transformed[rank - 1 - i]);
-    std::vector<Complex> work(in);
-    fftw_plan plan = fftw_plan_guru_dft(rank, transformed, loopRank, loops,
-                                        reinterpret_cast<fftw_complex*>(work.data()),
-                                        reinterpret_cast<fftw_complex*>(out.data()),
+    fftw_complex* data = reinterpret_cast<fftw_complex*>(out.data());
+    fftw_plan plan = fftw_plan_guru_dft(rank, transformed, loopRank, loops, data, data,
                                         direction < 0 ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
     fftw_execute(plan);
     fftw_destroy_plan(plan);
@@ -225,6 +224,34 @@ TransformConfig baseConfig(const DeviceSystem& s, cl_device_id* device, cl_conte
     return c;
 }
 
+std::vector<uint8_t> bytesAfterDispatches(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
+                                          const std::vector<Complex>& x, std::initializer_list<int> directions) {
+    buffer->write(queue, x);
+    DispatchArgs args{};
+    args.queue = &queue;
+    std::vector<uint8_t> bytes;
+    for (int direction : directions) {
+        if (dispatchTransform(app, direction, &args) != kResultSuccess) return {};
+        clFinish(queue);
+        std::vector<uint8_t> after = buffer->readBytes(queue);
+        bytes.insert(bytes.end(), after.begin(), after.end());
+    }
+    return bytes;
+}
+
+double roundTripError(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue, uint64_t count,
+                      uint32_t seed) {
+    std::vector<Complex> x = randomSignal(count, seed);
+    buffer->write(queue, x);
+    DispatchArgs args{};
+    args.queue = &queue;
+    if (dispatchTransform(app, kForward, &args) != kResultSuccess) return INFINITY;
+    if (dispatchTransform(app, kInverse, &args) != kResultSuccess) return INFINITY;
+    clFinish(queue);
+    return relativeL2(buffer->read(queue, count), x);
+}
+
+
 uint32_t algorithmsOf(const TransformApp& app) {
     uint32_t bits = 0;
     for (uint64_t a = 0; a < 4; a++)
@@ -255,8 +282,8 @@ spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemo
     return facts;
 }
 
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&),
-                     const spekt::internal::DeviceFacts* facts) {
+
+RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak, const spekt::internal::DeviceFacts* facts) {
     RoundErrors errors;
     const OclTestEnv* env = oclTestEnv();
     cl_device_id device = env->device;
@@ -273,6 +300,8 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&),
     errors.created = facts != nullptr ? spekt::internal::createTransformAppWithFacts(&app, config, facts)
                                       : createTransformApp(&app, config);
     if (errors.created != kResultSuccess) return errors;
+    const DirectionPlan* plan = app.forwardPlan != nullptr ? app.forwardPlan : app.inversePlan;
+    for (uint64_t a = 0; a < 4; a++) errors.uploads[a] = plan->uploadCount[a];
 
     std::vector<Complex> input =
         roundedToStorage(randomSignal(count, static_cast<uint32_t>(count * 7 + s.dims)), s.storage);
@@ -281,6 +310,8 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&),
     cl_command_queue queue = env->queue;
     args.queue = &queue;
     buffer.write(queue, input);
+    // Systems of up to 2^27 elements: every host copy goes as soon as it is used.
+    std::vector<Complex>().swap(input);
     errors.dispatched = dispatchTransform(&app, kForward, &args);
     clFinish(queue);
     if (errors.dispatched == kResultSuccess) errors.forward = relativeL2(buffer.read(queue, count), spectrum);
@@ -289,6 +320,7 @@ RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&),
     spectrum = roundedToStorage(spectrum, s.storage);
     buffer.write(queue, spectrum);
     std::vector<Complex> back = fftwReference(s, spectrum, 1);
+    std::vector<Complex>().swap(spectrum);
     if (config.normalizeInverse)
         for (Complex& v : back) v /= static_cast<double>(systemPoints(s));
     if (errors.dispatched == kResultSuccess) errors.dispatched = dispatchTransform(&app, kInverse, &args);

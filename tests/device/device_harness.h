@@ -7,6 +7,8 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,8 @@ struct RoundErrors {
     ResultCode dispatched = 0;
     double forward = 0;
     double inverse = 0;
-    uint32_t algorithms = 0;  // kUses* bits of the created application
+    uint64_t uploads[4] = {0, 0, 0, 0};  // kernels per axis of the forward plan
+    uint32_t algorithms = 0;             // kUses* bits of the created application
 };
 
 // How the planner computes the axes of an application (bits of RoundErrors::algorithms; none
@@ -88,12 +91,25 @@ constexpr uint32_t kUsesRaderFft = 1;
 constexpr uint32_t kUsesRaderMultiply = 2;
 constexpr uint32_t kUsesBluestein = 4;
 uint32_t algorithmsOf(const TransformApp& app);
+// Writes `x`, runs the dispatches in `directions` one after the other and returns the buffer's
+// bytes after each, one after the other (empty when a dispatch fails).
+std::vector<uint8_t> bytesAfterDispatches(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue,
+                                          const std::vector<Complex>& x, std::initializer_list<int> directions);
+
+// Forward then inverse of random data of `count` elements through a created application with
+// normalizeInverse: the relative L2 distance of the result from the data (infinite when a dispatch
+// fails).
+double roundTripError(TransformApp* app, DeviceBuffer* buffer, cl_command_queue queue, uint64_t count,
+                      uint32_t seed);
+
+using ConfigTweak = std::function<void(TransformConfig&)>;
 // Runs forward on random data and inverse on the reference spectrum; the inverse is compared with
 // the unnormalised FFTW result, divided by the length when `normalizeInverse` is set. With
 // `facts` the application is planned for that device (see deviceFactsAs) instead of the test
 // device's own facts.
-RoundErrors runRound(const DeviceSystem& s, void (*tweak)(TransformConfig&) = nullptr,
+RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak = nullptr,
                      const spekt::internal::DeviceFacts* facts = nullptr);
+
 
 // The test device's facts with another vendor id, local memory size and work-group limit (0
 // keeps the device's), so that a plan follows that vendor's rules while its kernels run here.

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/ocl_test_env.h"
+#include "common/sample_session.h"
+#include "common/scratch_directory.h"
 #include "sample_user.h"
 
 namespace {
@@ -58,25 +59,12 @@ TEST(UserBenchmark, DimensionCountKeepsALoneZ) {
 }
 
 // Runs the benchmark inside a fresh directory, where its image files go.
-class UserBenchmarkFiles : public ::testing::Test {
+class UserBenchmarkFiles : public SampleSessionTest {
 protected:
     void SetUp() override {
-        env = oclTestEnv();
-        if (env == nullptr) GTEST_SKIP() << kNoDeviceSkip;
-        session.device = env->device;
-        session.context = env->context;
-        session.queue = env->queue;
-        char pattern[] = "/tmp/spekt_user_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
-    void TearDown() override {
-        if (env == nullptr) return;
-        EXPECT_EQ(chdir(previous), 0);
-        std::string command = "rm -rf " + directory;
-        EXPECT_EQ(system(command.c_str()), 0);
+        SampleSessionTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(scratch.ready());
     }
     ResultCode run(const UserSystemParams& p, std::string* out) {
         testing::internal::CaptureStdout();
@@ -85,10 +73,7 @@ protected:
         return r;
     }
 
-    const OclTestEnv* env = nullptr;
-    GpuSession session{};
-    std::string directory;
-    char previous[4096];
+    ScratchDirectory scratch;
 };
 
 TEST_F(UserBenchmarkFiles, LoadWithoutFileReturns1011) {

@@ -63,6 +63,17 @@ TEST(BufferRoles, TableOfKernels) {
         {"reordered, final upload",
          with(singleKernel(0), [](RoleQuery& q) { q.uploadCount = 3; q.upload = 0; q.reorderActive = 1; }),
          R::Temp, R::Buffer},
+        // Inverse of an axis kept in upload order: upload 0 runs first and reads the input,
+        // the last upload runs last and writes the output.
+        {"kept order inverse, upload 0 first",
+         with(singleKernel(1), [](RoleQuery& q) { q.uploadCount = 2; q.uploadsAscending = 1; q.separateInput = q.separateOutput = 1; }),
+         R::Input, R::Buffer},
+        {"kept order inverse, upload 1 last",
+         with(singleKernel(1), [](RoleQuery& q) { q.uploadCount = 2; q.upload = 1; q.uploadsAscending = 1; q.separateInput = q.separateOutput = 1; }),
+         R::Buffer, R::Output},
+        {"kept order forward, upload 1 first",
+         with(singleKernel(0), [](RoleQuery& q) { q.uploadCount = 2; q.upload = 1; q.separateInput = q.separateOutput = 1; }),
+         R::Input, R::Buffer},
     };
     for (const RoleCase& c : cases) {
         EXPECT_EQ(chooseInputRole(c.query), c.input) << c.name;

@@ -29,9 +29,14 @@ struct Records {
         free(forward);
         free(inverse);
     }
-    void uploads(uint64_t axis, uint64_t count) {
+    // `count` uploads, reordered (the default) when there are several.
+    void uploads(uint64_t axis, uint64_t count, int reorder = 1) {
         forward->uploadCount[axis] = count;
         inverse->uploadCount[axis] = count;
+        for (uint64_t u = 0; u < count; u++) {
+            forward->uploads[axis][u].state.reorderActive = count > 1 && reorder;
+            inverse->uploads[axis][u].state.reorderActive = count > 1 && reorder;
+        }
     }
 };
 
@@ -70,6 +75,20 @@ TEST(DispatchSchedule, KernelOrderOfBothDirections) {
     r.inverse->extraRealKernel = 1;
     EXPECT_EQ(order(r.app, kForward), "a0u1 a0u0 s0u1 x a1u0 a2u2 a2u1 a2u0 ");
     EXPECT_EQ(order(r.app, kInverse), "a2u2 a2u1 a2u0 a1u0 x a0u1 a0u0 s0u1 ");
+}
+
+// Without reordering the forward leaves each axis in the kernels' digit order; the inverse
+// undoes it only by running upload 0 first.
+TEST(DispatchSchedule, InverseOfAnAxisKeptInUploadOrderRunsUploadZeroFirst) {
+    Records r;
+    r.app->configuration.dimensionCount = 2;
+    r.uploads(0, 3, 0);
+    r.uploads(1, 2, 0);
+    EXPECT_EQ(order(r.app, kForward), "a0u2 a0u1 a0u0 a1u1 a1u0 ");
+    EXPECT_EQ(order(r.app, kInverse), "a1u0 a1u1 a0u0 a0u1 a0u2 ");
+
+    r.app->usesBluestein[1] = 1;  // Bluestein chains keep their own order
+    EXPECT_EQ(order(r.app, kInverse), "a1u1 a1u0 s1u1 a0u0 a0u1 a0u2 ");
 }
 
 TEST(DispatchSchedule, ConvolutionContinuesWithTheInversePlan) {

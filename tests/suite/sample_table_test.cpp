@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_benchmark.h"
 #include "sample_table.h"
 #include "suite/program_runner.h"
 
@@ -55,13 +56,15 @@ TEST(SampleTable, RowsServeAtMostOneWayAndCosineTypesFollowTheNumber) {
     const SampleRow* rows = sampleRows(&count);
     for (size_t i = 0; i < count; i++) {
         const SampleRow& row = rows[i];
-        int ways = (row.plain != nullptr) + (row.cosine != nullptr) + (row.user != nullptr);
+        int ways = (row.plain != nullptr) + (row.benchmark != nullptr) + (row.precision != nullptr) + (row.user != nullptr);
         EXPECT_LE(ways, 1) << row.number;
         bool cosineNumber = row.number >= 110 && row.number <= 141;
         if (cosineNumber) {
             EXPECT_EQ(row.cosineType, row.number / 10 % 10) << row.number;  // 1t0 / 1t1
+            ASSERT_NE(row.benchmark, nullptr) << row.number;
+            EXPECT_EQ(row.benchmark->kind, BenchmarkKind::Cosine) << row.number;
         } else {
-            EXPECT_EQ(row.cosine, nullptr) << row.number;
+            EXPECT_EQ(row.cosineType, 0u) << row.number;
         }
         bool userNumber = row.number >= 200 && row.number <= 203;
         if (!userNumber) {

@@ -1,0 +1,141 @@
+// spekt_peer_benchmark: milliseconds per forward+inverse pair of batched 1-D single-precision
+// complex transforms (n * batch = 2^e elements, in place) for Spekt, clFFT and FFTW in one run,
+// the relative L2 error of one forward against FFTW in double precision, and the creation time of
+// a Spekt application compiled and loaded from its image.
+//
+//   build/spekt_peer_benchmark [-d device] [-e exponent] [-n log2 lengths, comma separated]
+//                              [-p pairs] [-c log2 lengths for creation times] [-threads t]
+//
+// The PoCL kernel cache is switched off (unless POCL_KERNEL_CACHE is set), so creation times
+// include compilation.
+#include <CL/cl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peer.h"
+
+namespace {
+
+struct Options {
+    int device = 0;
+    int exponent = 27;
+    std::vector<int> lengths = {10, 14, 17, 20, 24, 27};
+    std::vector<int> creation = {20, 27};
+    uint64_t pairs = 5;
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+};
+
+std::vector<int> parseList(const char* text) {
+    std::vector<int> values;
+    for (const char* p = text; *p != '\0';) {
+        values.push_back(atoi(p));
+        const char* comma = strchr(p, ',');
+        if (comma == nullptr) break;
+        p = comma + 1;
+    }
+    return values;
+}
+
+bool parse(int argc, char** argv, Options* o) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* flag = argv[i];
+        const char* value = argv[i + 1];
+        if (strcmp(flag, "-d") == 0) o->device = atoi(value);
+        else if (strcmp(flag, "-e") == 0) o->exponent = atoi(value);
+        else if (strcmp(flag, "-n") == 0) o->lengths = parseList(value);
+        else if (strcmp(flag, "-c") == 0) o->creation = parseList(value);
+        else if (strcmp(flag, "-p") == 0) o->pairs = strtoull(value, nullptr, 10);
+        else if (strcmp(flag, "-threads") == 0) o->threads = atoi(value);
+        else return false;
+    }
+    return argc % 2 == 1 && o->pairs > 0;
+}
+
+bool openDevice(int index, Device* d) {
+    cl_platform_id platforms[16];
+    cl_uint platformCount = 0;
+    if (clGetPlatformIDs(16, platforms, &platformCount) != CL_SUCCESS) return false;
+    int seen = 0;
+    for (cl_uint p = 0; p < platformCount && p < 16; p++) {
+        cl_device_id devices[16];
+        cl_uint count = 0;
+        if (clGetDeviceIDs(platforms[p], CL_DEVICE_TYPE_ALL, 16, devices, &count) != CL_SUCCESS) continue;
+        for (cl_uint k = 0; k < count && k < 16; k++, seen++) {
+            if (seen != index) continue;
+            cl_int err = CL_SUCCESS;
+            d->device = devices[k];
+            d->context = clCreateContext(nullptr, 1, &d->device, nullptr, nullptr, &err);
+            if (err != CL_SUCCESS) return false;
+            d->queue = clCreateCommandQueue(d->context, d->device, 0, &err);
+            return err == CL_SUCCESS;
+        }
+    }
+    return false;
+}
+
+std::vector<float> randomInput(uint64_t values) {
+    std::vector<float> v(values);
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (float& x : v) x = uniform(gen);
+    return v;
+}
+
+void printRun(const char* name, const PeerRun& r) {
+    if (r.ok)
+        printf("  %-6s %10.3f ms/pair  forward error %.2e\n", name, r.msPerPair, r.forwardError);
+    else
+        printf("  %-6s failed: %s\n", name, r.failure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("POCL_KERNEL_CACHE", "0", 0);
+    Options o;
+    if (!parse(argc, argv, &o)) {
+        fprintf(stderr, "usage: %s [-d device] [-e exponent] [-n 10,14,...] [-p pairs] [-c 20,27] [-threads t]\n",
+                argv[0]);
+        return 1;
+    }
+    Device d;
+    if (!openDevice(o.device, &d)) {
+        fprintf(stderr, "no OpenCL device %d\n", o.device);
+        return 1;
+    }
+    char name[256] = {0};
+    clGetDeviceInfo(d.device, CL_DEVICE_NAME, sizeof(name) - 1, name, nullptr);
+    uint64_t elements = uint64_t(1) << o.exponent;
+    printf("device: %s; 2^%d single-precision complex elements per system; %llu timed pairs; FFTW %d threads\n",
+           name, o.exponent, static_cast<unsigned long long>(o.pairs), o.threads);
+    std::vector<float> input = randomInput(elements * 2);
+    for (int lg : o.lengths) {
+        uint64_t n = uint64_t(1) << lg;
+        uint64_t batch = elements / n > 0 ? elements / n : 1;
+        std::vector<float> used(input.begin(), input.begin() + static_cast<long>(n * batch * 2));
+        std::vector<double> reference = fftwDoubleForward(used, n, batch);
+        BenchSystem s{n, batch, o.pairs, &used, &reference};
+        printf("N = 2^%d, batch %llu\n", lg, static_cast<unsigned long long>(batch));
+        printRun("Spekt", runSpekt(d, s));
+        printRun("clFFT", runClfft(d, s));
+        printRun("FFTW", runFftw(s, o.threads));
+        fflush(stdout);
+    }
+    for (int lg : o.creation) {
+        uint64_t n = uint64_t(1) << lg;
+        uint64_t batch = elements / n > 0 ? elements / n : 1;
+        CreationTimes t = timeSpektCreation(d, n, batch);
+        printf("creation N = 2^%d batch %llu: compiled %.3f s, from image %.3f s (image %llu bytes)\n", lg,
+               static_cast<unsigned long long>(batch), t.compiled, t.fromImage,
+               static_cast<unsigned long long>(t.imageBytes));
+    }
+    clReleaseCommandQueue(d.queue);
+    clReleaseContext(d.context);
+    return 0;
+}
