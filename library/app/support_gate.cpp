@@ -128,10 +128,9 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         // Bluestein's chains run only where the padded length fits one kernel.
         if (app->usesBluestein[a] && plan->uploadCount[a] > 1) return kResultNotSupportedYet;
-        // Rader stages run with one register group only, on axes that fit one kernel.
-        bool split = plan->uploadCount[a] > 1;
+        // Rader stages run with one register group only.
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
-            if (uploadHasRader(plan->uploads[a][u]) && (split || plan->uploads[a][u].state.registerMultiplier > 1))
+            if (uploadHasRader(plan->uploads[a][u]) && plan->uploads[a][u].state.registerMultiplier > 1)
                 return kResultNotSupportedYet;
     }
     return kResultSuccess;

@@ -1,10 +1,11 @@
 // spekt_prime_benchmark: what a prime length costs. For prime lengths and
 // the radix lengths next to them, single precision, batched to 2^25
 // elements, milliseconds per forward+inverse pair of the library on one
-// device and of FFTW (single precision, one thread, FFTW_ESTIMATE) on the
-// host, in the same run. A developer tool; the test suite never times.
+// device and of FFTW (single precision, one thread, FFTW_ESTIMATE, or with
+// -M 1 FFTW_MEASURE, whose planning takes minutes) on the host, in the same
+// run. A developer tool; the test suite never times.
 //
-//   build/spekt_prime_benchmark [-d device] [-N pairs] [-X length]
+//   build/spekt_prime_benchmark [-d device] [-N pairs] [-X length] [-M 1]
 #include <fftw3.h>
 
 #include <chrono>
@@ -63,15 +64,16 @@ double libraryPair(GpuSession* s, uint64_t n, uint64_t pairs, ResultCode* result
     return ms;
 }
 
-double fftwPair(uint64_t n, uint64_t pairs) {
+double fftwPair(uint64_t n, uint64_t pairs, unsigned flags) {
     int length = (int)n;
     int batch = (int)(kElements / n);
     fftwf_complex* data = fftwf_alloc_complex((size_t)n * (size_t)batch);
-    memset(data, 0, sizeof(fftwf_complex) * n * (size_t)batch);
     fftwf_plan forward = fftwf_plan_many_dft(1, &length, batch, data, nullptr, 1, length, data, nullptr, 1, length,
-                                             FFTW_FORWARD, FFTW_ESTIMATE);
+                                             FFTW_FORWARD, flags);
     fftwf_plan inverse = fftwf_plan_many_dft(1, &length, batch, data, nullptr, 1, length, data, nullptr, 1, length,
-                                             FFTW_BACKWARD, FFTW_ESTIMATE);
+                                             FFTW_BACKWARD, flags);
+    // Planning with FFTW_MEASURE overwrites the array.
+    memset(data, 0, sizeof(fftwf_complex) * n * (size_t)batch);
     auto start = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < pairs; i++) {
         fftwf_execute(forward);
@@ -88,22 +90,24 @@ double fftwPair(uint64_t n, uint64_t pairs) {
 
 int main(int argc, char** argv) {
     GpuSession session{};
-    uint64_t pairs = 10, only = 0;
+    uint64_t pairs = 10, only = 0, measure = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "-d") == 0) session.deviceIndex = strtoull(argv[i + 1], nullptr, 0);
         if (strcmp(argv[i], "-N") == 0) pairs = strtoull(argv[i + 1], nullptr, 0);
         if (strcmp(argv[i], "-X") == 0) only = strtoull(argv[i + 1], nullptr, 0);
+        if (strcmp(argv[i], "-M") == 0) measure = strtoull(argv[i + 1], nullptr, 0);
     }
     if (!openSession(&session)) {
         fprintf(stderr, "no OpenCL device %llu\n", (unsigned long long)session.deviceIndex);
         return 1;
     }
-    printf("%8s %10s %14s %14s\n", "N", "batch", "spekt ms/pair", "fftw ms/pair");
+    printf("%8s %10s %14s %14s (%s)\n", "N", "batch", "spekt ms/pair", "fftw ms/pair",
+           measure ? "FFTW_MEASURE" : "FFTW_ESTIMATE");
     for (uint64_t n : kLengths) {
         if (only != 0 && n != only) continue;
         ResultCode result = 0;
         double ms = libraryPair(&session, n, pairs, &result);
-        double reference = fftwPair(n, pairs > 2 ? 2 : pairs);
+        double reference = fftwPair(n, pairs > 2 ? 2 : pairs, measure ? FFTW_MEASURE : FFTW_ESTIMATE);
         if (result == kResultSuccess)
             printf("%8llu %10llu %14.2f %14.2f\n", (unsigned long long)n, (unsigned long long)(kElements / n), ms,
                    reference);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_lifecycle.h"
 #include "common/ocl_test_env.h"
+#include "planner/plan_compare.h"
 #include "core/app_records.h"
 #include "core/vendor_ids.h"
 #include "device_harness.h"
@@ -59,6 +61,12 @@ const PrimeCase kCases[] = {
     // 2088 = 72 * 29 run in batches of transforms
     {{1, {1850}, 1, S}, kVendorIdAmd, 4 * kLocal, false, 256},
     {{1, {2088}, 1, D}, kVendorIdAmd, 4 * kLocal, false, 256},
+    // axes split over two kernels with Rader stages: 17 * 1024 is split for
+    // its 1024 Rader transforms, the others by their length
+    {{1, {17 * 1024}, 1, S}, kVendorIdIntel, 4 * kLocal},
+    {{2, {16, 17 * 1024}, 1, S}, kVendorIdIntel, kLocal},
+    {{1, {47 * 4096}, 1, S}, kVendorIdAmd, kLocal},
+    {{2, {4, 83 * 1024}, 1, D}, kVendorIdAmd, kLocal},
     // Rader in single precision (in double it is Bluestein's, below)
     {{1, {4159}, 1, S}, kVendorIdAmd, kLocal},
     // Bluestein's algorithm: a 2-D system with a radix axis 0 and the other way round
@@ -106,21 +114,51 @@ struct SplitCase {
     uint64_t maxGroup;
 };
 
-// Axes that need two kernels, which this build refuses with 9 until split
-// axes are generated; from then on they must match FFTW like the rest.
-// 8192 x 107 in double on AMD's row: the Bluestein axis 1 forces the
-// register multiplier limit to 1 while the inverse plan (built first) has
-// already given axis 0 one kernel with a multiplier of 2, so the forward
-// plan splits axis 0 and no table may be shared between the two plans'
-// axis-0 kernels.
+// Bluestein axes whose padded length needs two or three kernels, which this
+// build refuses with 9; from then on they must match FFTW like the rest.
 const SplitCase kSplitCases[] = {
-    {"8192 x 107 double, plans differ on axis 0", {2, {8192, 107}, 1, D}, kVendorIdAmd, kLocal, 256},
     {"4159 double, Bluestein over two kernels", {1, {4159}, 1, D}, kVendorIdAmd, kLocal, 0},
-    {"17 * 1024, Rader-split axis", {1, {17 * 1024}, 1, S}, kVendorIdIntel, 4 * kLocal, 0},
     {"4099 * 8, Bluestein over two kernels", {1, {4099 * 8}, 1, S}, kVendorIdIntel, kLocal, 0},
     {"65537, Bluestein over two kernels", {1, {65537}, 1, S}, kVendorIdIntel, kLocal, 0},
     {"1000003, Bluestein over three kernels", {1, {1000003}, 1, S}, kVendorIdIntel, kLocal, 0},
 };
+
+// 8192 x 107 in double on AMD's row (256 threads, 64 KiB): the Bluestein
+// axis 1 forces the register multiplier limit to 1 after the inverse plan
+// (built first) gave axis 0 one kernel with a multiplier of 2, so the
+// forward plan splits axis 0; no table of the one plan may serve the
+// other's different kernels. Both directions against FFTW, then a
+// normalised forward-then-inverse round trip back to the input.
+TEST(PlansThatDiffer, AmdDouble8192By107) {
+    SPEKT_REQUIRE_DEVICE(env);
+    DeviceSystem s{2, {8192, 107}, 1, D};
+    DeviceFacts facts = deviceFactsAs(kVendorIdAmd, kLocal, 256);
+    RoundErrors e = runRound(s, nullptr, &facts);
+    ASSERT_EQ(e.created, kResultSuccess);
+    ASSERT_EQ(e.dispatched, kResultSuccess);
+    EXPECT_LE(e.forward, transformErrorBound(s));
+    EXPECT_LE(e.inverse, transformErrorBound(s));
+
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    cl_command_queue queue = env->queue;
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, systemElements(s) * storedComplexBytes(D), D));
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.normalizeInverse = 1;
+    TransformApp app{};
+    ASSERT_EQ(createTransformAppWithFacts(&app, c, &facts), kResultSuccess);
+    EXPECT_FALSE(axesDecomposeAlike(app.inversePlan, app.forwardPlan, 0));
+    std::vector<Complex> x = randomSignal(systemElements(s), 107);
+    buffer.write(queue, x);
+    DispatchArgs args{};
+    args.queue = &queue;
+    EXPECT_EQ(dispatchTransform(&app, kForward, &args), kResultSuccess);
+    EXPECT_EQ(dispatchTransform(&app, kInverse, &args), kResultSuccess);
+    clFinish(queue);
+    EXPECT_LE(relativeL2(buffer.read(queue, x.size()), x), 2 * transformErrorBound(s));
+    destroyTransformApp(&app);
+}
 
 TEST(SplitPrimeAxes, MatchFftwOnceSupported) {
     SPEKT_REQUIRE_DEVICE(env);
