@@ -126,8 +126,6 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
         if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
             return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
-        // Bluestein's chains run only where the padded length fits one kernel.
-        if (app->usesBluestein[a] && plan->uploadCount[a] > 1) return kResultNotSupportedYet;
         // Rader stages run with one register group only.
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
             if (uploadHasRader(plan->uploads[a][u]) && plan->uploads[a][u].state.registerMultiplier > 1)

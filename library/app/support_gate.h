@@ -18,10 +18,10 @@ namespace spekt::internal {
 ResultCode checkConfigurationSupported(const TransformApp* app);
 
 // Plan-level checks, to run after every axis of `plan` is planned and before
-// any kernel is set up. 9 when a Bluestein axis's padded length needs more
-// than one kernel, a kernel has a Rader stage and several register groups,
-// or the plan has the extra real-to-complex kernel. Complex axes split over
-// two or three kernels are supported, with Rader stages too. Double-double
+// any kernel is set up. 9 when a kernel has a Rader stage and several
+// register groups, or the plan has the extra real-to-complex kernel. Complex
+// axes split over two or three kernels are supported, with Rader stages and
+// with Bluestein's chains too. Double-double
 // (either mode) is refused with 9 on an axis of several kernels, with a Rader
 // stage or with Bluestein's algorithm, whose tables do not carry
 // quadruple-precision low parts yet.

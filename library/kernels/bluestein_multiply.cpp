@@ -1,5 +1,6 @@
 #include "kernels/bluestein_multiply.h"
 
+#include "core/kernel_type_codes.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 
@@ -30,14 +31,7 @@ RegisterWalk registerWalk(KernelGenState* st) {
     return w;
 }
 
-// The axis is split over several kernels: the chirp index of a register
-// then depends on the kernel's place in the axis, which this build does
-// not generate yet.
-bool oneKernel(KernelGenState* st) {
-    if (lengthOf(st) == st->axisLength.intValue) return true;
-    setStatus(st, kGenUnsupported);
-    return false;
-}
+bool oneKernel(const KernelGenState* st) { return lengthOf(st) == st->axisLength.intValue; }
 
 // Opens the bound of register k when the last round is partial.
 bool openRegister(KernelGenState* st, const RegisterWalk& w, int64_t k) {
@@ -49,6 +43,55 @@ bool openRegister(KernelGenState* st, const RegisterWalk& w, int64_t k) {
 // inoutID = the position register k holds.
 void registerPosition(KernelGenState* st, const RegisterWalk& w, int64_t k) {
     addImmediate(st, &st->inoutID, w.L, k * w.n);
+}
+
+// A later kernel of a split axis (the transform along y, sub-transforms
+// uploadStride S apart): position of register k along the whole axis.
+// Axis 0: shiftX mod S + (y + k*n)*S + (shiftX / S)*S*N; other axes take
+// the group's sub-transform from shiftX past the interleaved sequences.
+void laterKernelPosition(KernelGenState* st, const RegisterWalk& w, int64_t k, int type) {
+    int64_t S = st->uploadStride.intValue, N = lengthOf(st);
+    if (typePosition(type) != kPositionOtherAxis) {
+        modImmediate(st, &st->inoutID, &st->shiftX, S);
+        addImmediate(st, &st->tempInt, w.L, k * w.n);
+        mulImmediate(st, &st->tempInt, &st->tempInt, S);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+        divImmediate(st, &st->tempInt, &st->shiftX, S);
+    } else {
+        int64_t interleaved = st->interleavedCount;
+        addImmediate(st, &st->inoutID, w.L, k * w.n);
+        mulImmediate(st, &st->inoutID, &st->inoutID, S);
+        divImmediate(st, &st->tempInt, &st->shiftX, interleaved);
+        modImmediate(st, &st->tempInt, &st->tempInt, S);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+        divImmediate(st, &st->tempInt, &st->shiftX, interleaved * S);
+    }
+    mulImmediate(st, &st->tempInt, &st->tempInt, S * N);
+    emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+}
+
+// The first kernel of a split axis 0 (sequences along x, gy of them per
+// group, lastUploadStride apart): position of register k of the sequence.
+void firstKernelPosition(KernelGenState* st, const RegisterWalk& w, int64_t k) {
+    int64_t N = lengthOf(st), last = st->lastUploadStride;
+    int64_t q = N > 0 && last / N > 0 ? last / N : 1;
+    modImmediate(st, &st->inoutID, &st->shiftX, q);
+    mulImmediate(st, &st->inoutID, &st->inoutID, N);
+    divImmediate(st, &st->tempInt, &st->shiftX, q);
+    mulImmediate(st, &st->tempInt, &st->tempInt, groupY(st) * last);
+    emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+    addImmediate(st, &st->tempInt, w.L, k * w.n);
+    emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+    mulImmediate(st, &st->tempInt, &st->localId[1], last);
+    emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+}
+
+// inoutID = the chirp (or spectrum) index of register k: its position along
+// the axis.
+void axisPosition(KernelGenState* st, const RegisterWalk& w, int64_t k, int type) {
+    if (oneKernel(st)) registerPosition(st, w, k);
+    else if (w.strided) laterKernelPosition(st, w, k, type);
+    else firstKernelPosition(st, w, k);
 }
 
 // sdataID = where register k's position lives in shared memory.
@@ -100,15 +143,14 @@ void moveRegisters(KernelGenState* st, bool store) {
 }  // namespace
 
 void emitBluesteinMultiplication(KernelGenState* st, int type, int mode) {
-    (void)type;
-    if (st->status != 0 || !oneKernel(st)) return;
+    if (st->status != 0) return;
     RegisterWalk w = registerWalk(st);
     bool shared = mode == 0 ? !st->directInput : !st->directOutput;
     if (shared) emitBarrier(st);
     bool enabled = openEnabledThreads(st);
     for (int64_t k = 0; k < w.count; k++) {
         bool bound = openRegister(st, w, k);
-        registerPosition(st, w, k);
+        axisPosition(st, w, k, type);
         bool pad = limited(st, mode);
         if (pad) ifLessImmediate(st, &st->inoutID, dataLimit(st, mode));
         emitGlobalLoad(st, &st->w, &st->BluesteinMultiplication, &st->inoutID);
@@ -132,16 +174,17 @@ void emitConvolutionRegisterLoad(KernelGenState* st, int type) {
 }
 
 void emitBluesteinConvolution(KernelGenState* st, int type) {
-    (void)type;
-    if (st->status != 0 || !oneKernel(st)) return;
+    if (st->status != 0) return;
     RegisterWalk w = registerWalk(st);
     bool enabled = openEnabledThreads(st);
     for (int64_t k = 0; k < w.count; k++) {
         bool bound = openRegister(st, w, k);
-        registerPosition(st, w, k);
+        axisPosition(st, w, k, type);
         emitIfLess(st, &st->inoutID, &st->axisLength);
         emitGlobalLoad(st, &st->w, &st->BluesteinConvolutionKernel, &st->inoutID);
-        if (st->bluesteinInverse) emitConjugate(st, &st->w, &st->w);
+        // One kernel: the inverse table is the inverse transform of w;
+        // several: the forward transform of conj(w), as it stands.
+        if (st->bluesteinInverse && oneKernel(st)) emitConjugate(st, &st->w, &st->w);
         emitMul(st, &st->temp[k], &st->temp[k], &st->w, &st->loc_0);
         emitEnd(st);
         if (bound) emitEnd(st);

@@ -11,6 +11,7 @@
 #include "device_harness.h"
 #include "device_app_fixture.h"
 #include "app/app_lifecycle.h"
+#include "core/app_records.h"
 
 using namespace spekt::internal;
 
@@ -22,12 +23,13 @@ struct ImageCase {
     uint64_t vendor;
     uint64_t raderBlocks;  // Rader spectra in the image
     uint64_t bluesteinAxes;
+    uint64_t bluesteinUploads;  // kernels of each Bluestein axis
 };
 
-// AMD's row in double: 17 by multiplication, 29 by an inner FFT, 107 by
-// Bluestein's algorithm.
+// AMD's row in double with 64 KiB: 17 by multiplication, 29 by an inner
+// FFT, 2053 by Bluestein's algorithm over two kernels (both chains).
 const ImageCase kImageCases[] = {
-    {"rader by both methods and bluestein", {3, {17, 29, 107}, 1, Storage::Double}, kVendorIdAmd, 1, 1},
+    {"rader by both methods and bluestein", {3, {17, 29, 2053}, 1, Storage::Double}, kVendorIdAmd, 1, 1, 2},
 };
 
 class AuxImage : public DeviceAppTest {
@@ -64,7 +66,11 @@ TEST_F(AuxImage, LoadedApplicationsGiveIdenticalResults) {
         EXPECT_EQ(app.raderKernelCount, k.raderBlocks) << k.name;
         EXPECT_EQ(app.imageAuxOffset != 0, k.raderBlocks != 0) << k.name;
         uint64_t bluesteinAxes = 0;
-        for (uint64_t a = 0; a < 4; a++) bluesteinAxes += app.usesBluestein[a] != 0;
+        for (uint64_t a = 0; a < 4; a++) {
+            if (!app.usesBluestein[a]) continue;
+            bluesteinAxes++;
+            EXPECT_EQ(app.forwardPlan->uploadCount[a], k.bluesteinUploads) << k.name;
+        }
         EXPECT_EQ(bluesteinAxes, k.bluesteinAxes) << k.name;
         std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
                                    static_cast<const uint8_t*>(app.imageData) + app.imageBytes);

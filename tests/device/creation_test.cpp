@@ -83,7 +83,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
          }},
         // How the padded length splits depends on local memory, which PoCL takes from the host's
         // cache: fix it.
-        {"Bluestein padded length over two kernels", 4099, [](TransformConfig& c) { c.localMemorySize = 32768; }},
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);

@@ -45,6 +45,7 @@ const GrindCase kGrindCases[] = {
     {"bluestein with zero padding", {1, {47}, 2, Storage::Single}, 0, false, true},
     {"bluestein strided", {2, {4, 23 * 5}, 1, Storage::Single}, 0, true, false},
     {"rader in batches of transforms", {1, {1850}, 1, Storage::Single}, 0, true, false, smallGroups},
+    {"bluestein over two kernels", {1, {2053}, 1, Storage::Single}, 0, true, false},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {

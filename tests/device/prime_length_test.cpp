@@ -75,6 +75,10 @@ const PrimeCase kCases[] = {
     {{2, {16, 47}, 1, S}, kVendorIdIntel, kLocal},
     {{2, {47, 16}, 2, D}, kVendorIdIntel, kLocal},
     {{1, {4099}, 1, S}, kVendorIdIntel, 4 * kLocal},
+    // Bluestein over two kernels (the second chain): a strided axis, and
+    // contiguous in double, batched
+    {{2, {4, 4099}, 1, S}, kVendorIdIntel, kLocal},
+    {{1, {4159}, 2, D}, kVendorIdAmd, kLocal},
     // double compute with single storage, single compute with half storage
     {{1, {97}, 2, DC}, kVendorIdIntel, kLocal},
     {{2, {47, 3}, 1, DC}, kVendorIdIntel, kLocal},
@@ -105,23 +109,6 @@ TEST_P(PrimeLength, MatchesFftwBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, PrimeLength, ::testing::ValuesIn(kCases), caseName);
-
-struct SplitCase {
-    const char* what;
-    DeviceSystem system;
-    uint64_t vendor;
-    uint64_t localMemory;
-    uint64_t maxGroup;
-};
-
-// Bluestein axes whose padded length needs two or three kernels, which this
-// build refuses with 9; from then on they must match FFTW like the rest.
-const SplitCase kSplitCases[] = {
-    {"4159 double, Bluestein over two kernels", {1, {4159}, 1, D}, kVendorIdAmd, kLocal, 0},
-    {"4099 * 8, Bluestein over two kernels", {1, {4099 * 8}, 1, S}, kVendorIdIntel, kLocal, 0},
-    {"65537, Bluestein over two kernels", {1, {65537}, 1, S}, kVendorIdIntel, kLocal, 0},
-    {"1000003, Bluestein over three kernels", {1, {1000003}, 1, S}, kVendorIdIntel, kLocal, 0},
-};
 
 // 8192 x 107 in double on AMD's row (256 threads, 64 KiB): the Bluestein
 // axis 1 forces the register multiplier limit to 1 after the inverse plan
@@ -158,23 +145,6 @@ TEST(PlansThatDiffer, AmdDouble8192By107) {
     clFinish(queue);
     EXPECT_LE(relativeL2(buffer.read(queue, x.size()), x), 2 * transformErrorBound(s));
     destroyTransformApp(&app);
-}
-
-TEST(SplitPrimeAxes, MatchFftwOnceSupported) {
-    SPEKT_REQUIRE_DEVICE(env);
-    for (const SplitCase& c : kSplitCases) {
-        DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory, c.maxGroup);
-        RoundErrors e = runRound(c.system, nullptr, &facts);
-        if (e.created == kResultNotSupportedYet) {
-            printf("not supported yet: %s\n", c.what);
-            continue;
-        }
-        ASSERT_EQ(e.created, kResultSuccess) << c.what;
-        ASSERT_EQ(e.dispatched, kResultSuccess) << c.what;
-        double bound = transformErrorBound(c.system);
-        EXPECT_LE(e.forward, bound) << c.what;
-        EXPECT_LE(e.inverse, bound) << c.what;
-    }
 }
 
 }  // namespace
@@ -220,6 +190,43 @@ TEST(BluesteinKernelText, ChirpConjugatedByDirection) {
         for (bool conjugated : chirp) EXPECT_EQ(conjugated, !inverse) << code;
         for (bool conjugated : spectrum) EXPECT_EQ(conjugated, inverse != 0) << code;
         destroyTransformApp(&app);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An application of one direction makes only that direction's Bluestein
+// spectrum (and buffer), for an axis of one kernel and one of two.
+TEST(BluesteinOneDirection, ForwardOnlyAndInverseOnly) {
+    SPEKT_REQUIRE_DEVICE(env);
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    cl_command_queue queue = env->queue;
+    DeviceFacts facts = deviceFactsAs(kVendorIdIntel, kLocal);
+    for (uint64_t n : {47, 4099}) {
+        DeviceSystem s{1, {n}, 1, S};
+        std::vector<Complex> x = randomSignal(n, 3);
+        for (int direction : {kForward, kInverse}) {
+            DeviceBuffer buffer;
+            ASSERT_TRUE(buffer.create(context, n * 8, S));
+            TransformConfig c = baseConfig(s, &device, &context, &buffer);
+            c.forwardOnly = direction == kForward;
+            c.inverseOnly = direction == kInverse;
+            TransformApp app{};
+            ASSERT_EQ(createTransformAppWithFacts(&app, c, &facts), kResultSuccess) << n;
+            EXPECT_EQ(app.bluesteinKernelForward[0] != nullptr, direction == kForward) << n;
+            EXPECT_EQ(app.bluesteinKernelInverse[0] != nullptr, direction == kInverse) << n;
+            buffer.write(queue, x);
+            DispatchArgs args{};
+            args.queue = &queue;
+            EXPECT_EQ(dispatchTransform(&app, direction, &args), kResultSuccess) << n;
+            clFinish(queue);
+            EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, direction)), transformErrorBound(s))
+                << n << " direction " << direction;
+            destroyTransformApp(&app);
+        }
     }
 }
 

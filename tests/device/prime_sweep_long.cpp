@@ -4,7 +4,8 @@
 // of computing a length: radix stages only, Rader by an inner FFT, Rader by
 // multiplication and Bluestein's algorithm. Each test takes one block of
 // lengths so that ctest runs the blocks side by side; each prints the worst
-// relative L2 error / bound per way and precision of its block.
+// relative L2 error / bound per way and precision of its block. Then the
+// large primes of Bluestein's algorithm over several kernels.
 //
 // The harness comes with transform_sweep_long.cpp, which the long test
 // program is built with.
@@ -72,5 +73,33 @@ TEST_P(PrimeSweep, EveryLengthOfTheBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, PrimeSweep, ::testing::Range(0, kBlocks));
+
+}  // namespace
+
+namespace {
+
+// The large primes and a composite with one: Bluestein's algorithm over
+// two and three kernels, single and double.
+const DeviceSystem kLargePrimes[] = {
+    {1, {4099 * 8}, 1, Storage::Single},
+    {1, {65537}, 1, Storage::Single},
+    {1, {65537}, 1, Storage::Double},
+    {1, {1000003}, 1, Storage::Single},
+    {2, {4099, 3}, 1, Storage::Single},
+};
+
+TEST(LargePrimes, MatchFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    DeviceFacts facts = deviceFactsAs(kVendorIdIntel, 65536);
+    for (const DeviceSystem& s : kLargePrimes) {
+        RoundErrors e = runRound(s, nullptr, &facts);
+        ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+        ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+        EXPECT_LE(e.forward, transformErrorBound(s)) << describe(s);
+        EXPECT_LE(e.inverse, transformErrorBound(s)) << describe(s);
+        printf("%s: error/bound %.3f\n", describe(s).c_str(),
+               std::max(e.forward, e.inverse) / transformErrorBound(s));
+    }
+}
 
 }  // namespace
