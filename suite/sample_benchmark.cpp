@@ -66,7 +66,8 @@ TransformConfig systemConfig(const BenchmarkContext& ctx, const BenchmarkSystem&
     return c;
 }
 
-// One timed run j: run 0 compiles and saves the image file, runs 1 and 2 load it.
+// One timed run j: run 0 compiles and saves the image file, runs 1 and 2 load it. Each run
+// launches both directions once before its timed pairs.
 ResultCode timeRun(const BenchmarkContext& ctx, const BenchmarkSystem& s, int j, BenchmarkSystemResult* r) {
     TransformConfig config = systemConfig(ctx, s);
     config.saveImage = j == 0;
@@ -77,6 +78,7 @@ ResultCode timeRun(const BenchmarkContext& ctx, const BenchmarkSystem& s, int j,
     r->loadedImageBytes[j] = run.loadedImageBytes;
     if (code == kResultSuccess && j == 0) r->savedImageBytes = run.app.imageBytes;
     DispatchArgs args = {};
+    if (code == kResultSuccess) code = launchEachDirectionOnce(ctx.session, &run.app, &args);
     if (code == kResultSuccess) {
         r->iterations = benchmarkIterations(ctx.sample->member->iterationBytes, r->bufferBytes, ctx.vendorId);
         code = timeTransformPairs(ctx.session, &run.app, &args, r->iterations, &r->times[j]);

@@ -97,6 +97,7 @@ ResultCode sampleUserBenchmark(GpuSession* session, uint8_t fileOutput, FILE* re
             state.bufferBytes = bytes;
             result = createRun(session, params, host, pass == 0 && run == 0, &state);
             DispatchArgs args{};
+            if (result == kResultSuccess) result = launchEachDirectionOnce(session, &state.app, &args);
             if (result == kResultSuccess)
                 result = timeTransformPairs(session, &state.app, &args, params->N, &times[run]);
             if (result == kResultSuccess && pass == kPasses - 1 && run == kTimedRuns - 1) {

@@ -12,7 +12,8 @@
 // The library version encoded in the image file names.
 constexpr int kUserImageVersion = SPEKT_VERSION;
 
-// Runs the benchmark: two passes of three runs each, the first pass a warm-up; prints one line.
+// Runs the benchmark: two passes of three runs each, the first pass a warm-up; each run launches
+// both directions once before its timed pairs (see launchEachDirectionOnce); prints one line.
 // Results: 0; 1 host allocation; 4001 buffer creation; 1011 image file missing; 1015 image file
 // not writable; any code of uploadToBuffer, createTransformApp or timeTransformPairs.
 ResultCode sampleUserBenchmark(GpuSession* session, uint8_t fileOutput, FILE* resultFile,

@@ -58,3 +58,14 @@ ResultCode runDispatches(GpuSession* session, TransformApp* app, DispatchArgs* a
                          uint64_t count) {
     return runDispatchesWith(dispatchTransform, session, app, args, direction, count);
 }
+
+ResultCode launchEachDirectionOnceWith(DispatchFunction dispatch, GpuSession* session, TransformApp* app,
+                                       DispatchArgs* args) {
+    ResultCode res = runDispatchesWith(dispatch, session, app, args, kForward, 1);
+    if (res != kResultSuccess) return res;
+    return runDispatchesWith(dispatch, session, app, args, kInverse, 1);
+}
+
+ResultCode launchEachDirectionOnce(GpuSession* session, TransformApp* app, DispatchArgs* args) {
+    return launchEachDirectionOnceWith(dispatchTransform, session, app, args);
+}

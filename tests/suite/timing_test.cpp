@@ -96,4 +96,25 @@ TEST(Timing, FailedWaitGives4028) {
     EXPECT_EQ(runDispatchesWith(loggedDispatch, &session, nullptr, &args, 1, 1), 4028u);
 }
 
+// The launch before a timed region: forward, then inverse, each waited for; a failed forward
+// launch stops there.
+TEST(Timing, EachDirectionIsLaunchedOnceBeforeTiming) {
+    SPEKT_REQUIRE_DEVICE(env);
+    DispatchLog log;
+    gLog = &log;
+    GpuSession session = {};
+    session.queue = env->queue;
+    DispatchArgs args = {};
+    EXPECT_EQ(launchEachDirectionOnceWith(loggedDispatch, &session, nullptr, &args), 0u);
+    EXPECT_EQ(log.directions, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(log.queueSeen, &session.queue);
+
+    DispatchLog failing;
+    failing.failAt = 0;
+    failing.failure = 4039;
+    gLog = &failing;
+    EXPECT_EQ(launchEachDirectionOnceWith(loggedDispatch, &session, nullptr, &args), 4039u);
+    EXPECT_EQ(failing.directions, (std::vector<int>{-1}));
+}
+
 }  // namespace
