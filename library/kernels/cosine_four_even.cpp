@@ -9,6 +9,7 @@
 #include "kernels/cosine_four_steps.h"
 
 #include "kernels/cosine_four_rows.h"
+#include "kernels/cosine_four_twiddles.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 
@@ -18,64 +19,6 @@ namespace spekt::internal {
 namespace {
 
 bool sineKind(const KernelGenState* st) { return st->dstType != 0; }
-
-// mult.x <-> mult.y, through w.x.
-void swapTwiddleParts(KernelGenState* st) {
-    emitAssign(st, &st->w.parts[0], &st->mult.parts[1]);
-    emitAssign(st, &st->mult.parts[1], &st->mult.parts[0]);
-    emitAssign(st, &st->mult.parts[0], &st->w.parts[0]);
-}
-
-// mult = e^{i pi k / N} for element k < L. The table holds a = pi i / N for
-// i <= L/2 + 1; beyond L/2, e^{i pi k/N} = i conj(e^{i pi (L-k)/N}).
-void preTwiddle(KernelGenState* st, int64_t L, const CodeValue* k) {
-    if (!st->useTwiddleLUT) {
-        CodeValue step = realImmediate(st, kernelPi(st) / (2 * L));
-        emitMul(st, &st->angle, k, &step, nullptr);
-        emitSinCos(st, &st->mult, &st->angle);
-        return;
-    }
-    CodeValue half = immediate(L / 2);
-    emitAssign(st, &st->tempInt, k);
-    emitIfGreater(st, k, &half);
-    CodeValue length = immediate(L);
-    emitSub(st, &st->tempInt, &length, k);
-    emitEnd(st);
-    addImmediate(st, &st->tempInt, &st->tempInt, st->cosineLutOffset);
-    emitGlobalLoad(st, &st->mult, &st->twiddleLUT, &st->tempInt);
-    emitIfGreater(st, k, &half);
-    swapTwiddleParts(st);
-    emitEnd(st);
-}
-
-// mult = e^{i pi (4k+1) / (4N)} for element k < L. The table holds
-// e^{-i pi (2i+1) / (4N)} for i < L: conjugated at i = 2k, and for 2k >= L
-// at i = 2k - L times e^{i pi / 4}.
-void postTwiddle(KernelGenState* st, int64_t L, const CodeValue* k) {
-    if (!st->useTwiddleLUT) {
-        mulImmediate(st, &st->tempInt, k, 4);
-        emitIncrement(st, &st->tempInt);
-        CodeValue step = realImmediate(st, kernelPi(st) / (8 * L));
-        emitMul(st, &st->angle, &st->tempInt, &step, nullptr);
-        emitSinCos(st, &st->mult, &st->angle);
-        return;
-    }
-    mulImmediate(st, &st->tempInt, k, 2);
-    CodeValue length = immediate(L);
-    emitIfGreaterEqual(st, &st->tempInt, &length);
-    emitSub(st, &st->tempInt, &st->tempInt, &length);
-    emitEnd(st);
-    addImmediate(st, &st->tempInt, &st->tempInt, st->cosineLutOffset2);
-    emitGlobalLoad(st, &st->mult, &st->twiddleLUT, &st->tempInt);
-    emitConjugate(st, &st->mult, &st->mult);
-    CodeValue second = immediate((L + 1) / 2);
-    emitIfGreaterEqual(st, k, &second);
-    long double h = std::strtold(kSqrtHalf, nullptr);
-    CodeValue eighth{};
-    setComplexConstant(st, &eighth, st->complexType, h, h);
-    emitMul(st, &st->mult, &st->mult, &eighth, &st->w);
-    emitEnd(st);
-}
 
 }  // namespace
 
@@ -87,7 +30,7 @@ void emitCosineFourEvenPre(KernelGenState* st) {
     for (int64_t p = 0; p < r.passes && st->status == 0; p++) {
         CodeValue* reg = &st->temp[p];
         bool partial = openRowPass(st, r, p, &st->inoutID);
-        preTwiddle(st, r.L, &st->inoutID);
+        emitCosineFourPreTwiddle(st, r.L, &st->inoutID);
         rowAddress(st, r, &st->sdataID, &st->inoutID);
         emitSharedLoad(st, &st->loc_0, &st->sdataID);  // x[2m] in x
         reversedIndex(st, r, &st->blockInvocationID, &st->inoutID);
@@ -113,12 +56,12 @@ void emitCosineFourEvenPost(KernelGenState* st) {
     for (int64_t p = 0; p < r.passes && st->status == 0; p++) {
         CodeValue* reg = &st->temp[p];
         bool partial = openRowPass(st, r, p, &st->inoutID);
-        postTwiddle(st, r.L, &st->inoutID);
+        emitCosineFourPostTwiddle(st, r.L, &st->inoutID);
         rowAddress(st, r, &st->sdataID, &st->inoutID);
         emitSharedLoad(st, &st->loc_0, &st->sdataID);
         emitMul(st, reg, &st->loc_0, &st->mult, nullptr);  // y[m]
         reversedIndex(st, r, &st->blockInvocationID, &st->inoutID);
-        postTwiddle(st, r.L, &st->blockInvocationID);
+        emitCosineFourPostTwiddle(st, r.L, &st->blockInvocationID);
         rowAddress(st, r, &st->sdataID, &st->blockInvocationID);
         emitSharedLoad(st, &st->loc_0, &st->sdataID);
         emitMul(st, &st->w, &st->loc_0, &st->mult, nullptr);  // y[L-1-m]

@@ -20,45 +20,6 @@ namespace {
 
 bool sineKind(const KernelGenState* st) { return st->dstType != 0; }
 
-// "if (lo <= v && v < hi) {" as two blocks (bounds at the ends are left out).
-int openRange(KernelGenState* st, const CodeValue* v, int64_t lo, int64_t hi, bool open, bool openEnd) {
-    int blocks = 0;
-    if (openEnd) {
-        ifLessImmediate(st, v, hi);
-        blocks++;
-    }
-    if (open) {
-        ifGreaterEqualImmediate(st, v, lo);
-        blocks++;
-    }
-    return blocks;
-}
-
-void closeBlocks(KernelGenState* st, int blocks) {
-    for (int b = 0; b < blocks; b++) emitEnd(st);
-}
-
-// r = offset + v (sign > 0) or offset - v, without negative immediates in
-// the unsigned index arithmetic.
-void placeSigned(KernelGenState* st, CodeValue* r, const CodeValue* v, int64_t sign, int64_t offset) {
-    CodeValue c = immediate(offset < 0 ? -offset : offset);
-    if (sign < 0) emitSub(st, r, &c, v);
-    else if (offset < 0) emitSub(st, r, v, &c);
-    else emitAdd(st, r, v, &c);
-}
-
-// sdataID = where t = inoutID falls in x: t, 2L-1-t, t-2L, 4L-1-t, t-4L.
-void foldExtension(KernelGenState* st, int64_t L) {
-    struct Piece { int64_t lo, hi, sign, offset; };
-    const Piece pieces[] = {{0, L, 1, 0}, {L, 2 * L, -1, 2 * L - 1}, {2 * L, 3 * L, 1, -2 * L},
-                            {3 * L, 4 * L, -1, 4 * L - 1}, {4 * L, 5 * L, 1, -4 * L}};
-    for (const Piece& piece : pieces) {
-        int blocks = openRange(st, &st->inoutID, piece.lo, piece.hi, piece.lo > 0, piece.hi < 5 * L);
-        placeSigned(st, &st->sdataID, &st->inoutID, piece.sign, piece.offset);
-        closeBlocks(st, blocks);
-    }
-}
-
 // inoutID = j for element k = blockInvocationID, and stageInvocationID = 1
 // in the quarters whose imaginary sign follows (k/2) mod 2 (the first and
 // the third), 0 in the others.
@@ -131,7 +92,7 @@ void emitCosineFourOddPre(KernelGenState* st) {
         bool partial = openRowPass(st, r, p, &st->inoutID);
         mulImmediate(st, &st->inoutID, &st->inoutID, 4);
         addImmediate(st, &st->inoutID, &st->inoutID, L / 2);
-        foldExtension(st, L);
+        emitExtensionFold(st, L, &st->sdataID, &st->inoutID);
         if (sineKind(st)) modImmediate(st, &st->blockInvocationID, &st->sdataID, 2);
         rowAddress(st, r, &st->sdataID, &st->sdataID);
         emitSharedLoad(st, reg, &st->sdataID);

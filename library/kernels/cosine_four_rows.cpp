@@ -61,4 +61,42 @@ void storeRowPasses(KernelGenState* st, const RowPasses& r, bool reversed) {
     if (enabled) emitEnd(st);
 }
 
+// "if (lo <= v && v < hi) {" as two blocks (bounds at the ends are left out).
+int openRange(KernelGenState* st, const CodeValue* v, int64_t lo, int64_t hi, bool open, bool openEnd) {
+    int blocks = 0;
+    if (openEnd) {
+        ifLessImmediate(st, v, hi);
+        blocks++;
+    }
+    if (open) {
+        ifGreaterEqualImmediate(st, v, lo);
+        blocks++;
+    }
+    return blocks;
+}
+
+void closeBlocks(KernelGenState* st, int blocks) {
+    for (int b = 0; b < blocks; b++) emitEnd(st);
+}
+
+// r = offset + v (sign > 0) or offset - v, without negative immediates in
+// the unsigned index arithmetic.
+void placeSigned(KernelGenState* st, CodeValue* r, const CodeValue* v, int64_t sign, int64_t offset) {
+    CodeValue c = immediate(offset < 0 ? -offset : offset);
+    if (sign < 0) emitSub(st, r, &c, v);
+    else if (offset < 0) emitSub(st, r, v, &c);
+    else emitAdd(st, r, v, &c);
+}
+
+void emitExtensionFold(KernelGenState* st, int64_t L, CodeValue* target, const CodeValue* t) {
+    struct Piece { int64_t lo, hi, sign, offset; };
+    const Piece pieces[] = {{0, L, 1, 0}, {L, 2 * L, -1, 2 * L - 1}, {2 * L, 3 * L, 1, -2 * L},
+                            {3 * L, 4 * L, -1, 4 * L - 1}, {4 * L, 5 * L, 1, -4 * L}};
+    for (const Piece& piece : pieces) {
+        int blocks = openRange(st, t, piece.lo, piece.hi, piece.lo > 0, piece.hi < 5 * L);
+        placeSigned(st, target, t, piece.sign, piece.offset);
+        closeBlocks(st, blocks);
+    }
+}
+
 }  // namespace spekt::internal

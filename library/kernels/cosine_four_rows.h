@@ -32,4 +32,14 @@ void reversedIndex(KernelGenState* st, const RowPasses& r, CodeValue* element, c
 // of its row, after a barrier.
 void storeRowPasses(KernelGenState* st, const RowPasses& r, bool reversed);
 
+// Opens "if (v < hi) {" (openEnd) and "if (v >= lo) {" (open); returns the
+// blocks opened, for closeBlocks.
+int openRange(KernelGenState* st, const CodeValue* v, int64_t lo, int64_t hi, bool open, bool openEnd);
+void closeBlocks(KernelGenState* st, int blocks);
+// r = offset + v (sign > 0) or offset - v, without negative immediates.
+void placeSigned(KernelGenState* st, CodeValue* r, const CodeValue* v, int64_t sign, int64_t offset);
+// target = where t (< 5L) falls in the 4L-periodic extension of x:
+// t, 2L-1-t, t-2L, 4L-1-t or t-4L.
+void emitExtensionFold(KernelGenState* st, int64_t L, CodeValue* target, const CodeValue* t);
+
 }  // namespace spekt::internal

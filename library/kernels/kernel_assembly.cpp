@@ -47,19 +47,23 @@ void writeOutput(KernelGenState* st, int type) {
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
+// Type IV in the multi-kernel form needs no steps: its memory access does
+// the work, also when one kernel computes the axis.
+bool typeFourAccessGroup(int group) { return group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit; }
+
 // The steps of a cosine or sine transform on one kernel, by type.
 void cosinePreProcess(KernelGenState* st, int type) {
     int group = typeGroup(type);
     if (group == kGroupCosineIVEven) emitCosineFourEvenPre(st);
     else if (group == kGroupCosineIVOdd) emitCosineFourOddPre(st);
-    else stepNotBuilt(st);
+    else if (!typeFourAccessGroup(group)) stepNotBuilt(st);
 }
 
 void cosinePostProcess(KernelGenState* st, int type) {
     int group = typeGroup(type);
     if (group == kGroupCosineIVEven) emitCosineFourEvenPost(st);
     else if (group == kGroupCosineIVOdd) emitCosineFourOddPost(st);
-    else stepNotBuilt(st);
+    else if (!typeFourAccessGroup(group)) stepNotBuilt(st);
 }
 
 // Pre-processing between the read and the first stage, by kernel kind.

@@ -4,6 +4,7 @@
 // that consecutive threads touch consecutive addresses.
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_cosine_four.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
 
@@ -174,7 +175,11 @@ void multiKernelPosition(KernelGenState* st, const TileWalk& walk) {
 
 void accessElement(KernelGenState* st, const TileWalk& walk, CodeValue* reg) {
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, &st->inoutID_x);
-    if (walk.real.pairsAlong) {
+    if (walk.real.typeFourAccess) {
+        CodeValue unit = immediate(1);
+        if (walk.direction == kMemoryRead) emitCosineFourRead(st, &st->inoutID_x, &unit, reg, walk.direct);
+        else emitCosineFourWrite(st, &st->inoutID_x, &unit, reg, walk.direct);
+    } else if (walk.real.pairsAlong) {
         if (walk.direction == kMemoryRead) emitRealPairRead(st, &st->inoutID_x);
         else emitRealPairWrite(st, &st->inoutID_x);
     } else if (walk.real.realMemory) {

@@ -41,6 +41,7 @@ RealSide realSideOf(const KernelGenState* st, int direction, int type) {
     side.paired = (group == kGroupRealForward || group == kGroupRealInverse || oneKernelCosine) &&
                   st->r2cPackingHere != 0;
     side.pairsAlong = side.realMemory && oneKernelCosine && group == kGroupCosineIVEven;
+    side.typeFourAccess = side.realMemory && (group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit);
     bool split = st->uploadCount > 1 && st->chainIndex == 0;
     bool firstOfInverse = st->inverse && st->uploadId + 1 == st->uploadCount;
     side.mirrored = split && group == kGroupRealInverseSplit && reading && firstOfInverse && !side.realMemory;

@@ -25,6 +25,9 @@ struct RealSide {
     // Even-length type-IV kernels keep reals 2m and 2m + 1 of a sequence in
     // the x and y parts of element m: the side walks twice the elements.
     bool pairsAlong;
+    // A type-IV axis computed as a plain complex transform (one or several
+    // kernels): the memory access forms and takes apart the complex values.
+    bool typeFourAccess;
 };
 
 RealSide realSideOf(const KernelGenState* st, int direction, int type);

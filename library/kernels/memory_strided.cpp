@@ -4,6 +4,7 @@
 // consecutive addresses.
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_cosine_four.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
 
@@ -134,7 +135,12 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
         emitAdd(st, &st->sdataID, &st->sdataID, &st->localId[0]);
     }
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, position);
-    if (walk.real.pairsAlong) {
+    if (walk.real.typeFourAccess) {
+        CodeValue unit = immediate(1);
+        const CodeValue* along = onFirstAxis(st) ? &unit : &S[1];
+        if (walk.direction == kMemoryRead) emitCosineFourRead(st, position, along, reg, walk.direct);
+        else emitCosineFourWrite(st, position, along, reg, walk.direct);
+    } else if (walk.real.pairsAlong) {
         if (walk.direction == kMemoryRead) emitRealPairRead(st, &st->blockInvocationID);
         else emitRealPairWrite(st, &st->blockInvocationID);
     } else if (walk.direction == kMemoryRead) {
