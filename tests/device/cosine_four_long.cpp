@@ -1,6 +1,6 @@
 // Long sweeps of the type-IV cosine and sine transforms against FFTW's REDFT11 and RODFT11:
 // both kinds at every length up to 200, and powers of two and composite lengths up to 2^16 on
-// one kernel (local memory fixed so that the whole axis fits one kernel).
+// one kernel (local memory fixed so that the whole axis fits one kernel) and split over several.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -52,5 +52,24 @@ TEST_P(CosineFourLongTable, OneKernelMatchesFftw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineFourLongTable, ::testing::ValuesIn(kLongCases));
+
+// Lengths split over two and three kernels by a small local memory.
+class CosineFourLongSplit : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(CosineFourLongSplit, SplitAxisMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const LongCase& c = GetParam();
+    RealToRealSystem s{{1, {c.n}, 2, c.storage}, 4, c.sine, 8192, c.twiddleTable, false};
+    RealToRealErrors e = runRealToRealRound(s);
+    expectRealToRealWithinBound(s, e);
+    EXPECT_GE(e.uploads[0], 2u) << describe(s);
+}
+
+const LongCase kSplitCases[] = {
+    {65536, Storage::Single, false, -1}, {65536, Storage::Double, true, 1}, {1 << 18, Storage::Single, true, 1},
+    {59049, Storage::Single, false, 1},  {30030, Storage::Double, false, -1}, {100000, Storage::Single, true, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineFourLongSplit, ::testing::ValuesIn(kSplitCases));
 
 }  // namespace
