@@ -62,3 +62,27 @@ TEST(CosineFourSplitForm, OneKernelInTheMultiKernelForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// What is not built stops at creation with 9: a split axis kept in upload order (its reals
+// would be read by the wrong kernel), a zero region, and both kinds at once.
+TEST(CosineFourRefused, UnbuiltFormsStopAtCreation) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealToRealSystem split{{1, {8192}, 1, S}, 4, false, 4096, 0, false};
+    EXPECT_EQ(runRealToRealRound(split, [](TransformConfig& c) { c.keepUploadOrder = 1; }).created,
+              kResultNotSupportedYet);
+    const RealToRealSystem small{{1, {16}, 1, S}, 4, false, 0, 0, false};
+    EXPECT_EQ(runRealToRealRound(small,
+                                 [](TransformConfig& c) {
+                                     c.zeroPadAxis[0] = 1;
+                                     c.zeroPadStart[0] = 4;
+                                     c.zeroPadEnd[0] = 8;
+                                 })
+                  .created,
+              kResultNotSupportedYet);
+    EXPECT_EQ(runRealToRealRound(small, [](TransformConfig& c) { c.sineTransformType = 4; }).created,
+              kResultNotSupportedYet);
+}
+
+}  // namespace
