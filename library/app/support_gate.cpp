@@ -35,8 +35,8 @@ const uint64_t TransformConfig::*const kPendingKinds[] = {
     &TransformConfig::kernelAppFlag,
 };
 
-// Cosine and sine transforms run for type IV (one type set), without
-// Bluestein's padding, zero regions or double-double values.
+// Cosine and sine transforms run for type IV (one type set), without zero
+// regions or double-double values.
 bool cosineKindNotBuilt(const TransformConfig& c) {
     const uint64_t cosine = c.cosineTransformType, sine = c.sineTransformType;
     if (cosine == 0 && sine == 0) return false;
@@ -48,12 +48,11 @@ bool cosineKindNotBuilt(const TransformConfig& c) {
 }
 
 // A split axis reads the reals in its first kernel to run and writes them in
-// its last, the order the reordered uploads keep.
+// its last, the order the reordered uploads (and Bluestein's chains) keep.
 bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {
     const TransformConfig& c = app->configuration;
     if (c.cosineTransformType == 0 && c.sineTransformType == 0) return false;
-    if (app->usesBluestein[axis]) return true;
-    return plan->uploadCount[axis] > 1 && !c.reorderUploads;
+    return plan->uploadCount[axis] > 1 && !c.reorderUploads && !app->usesBluestein[axis];
 }
 
 ResultCode readExtensions(cl_device_id device, char** text) {

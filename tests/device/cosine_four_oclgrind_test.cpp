@@ -1,7 +1,7 @@
 // Memory safety of the type-IV kernels under oclgrind's simulated device, with data-race
 // detection: an even-length cosine system on both axes of a 2-D system (pairs of reals, the
 // contiguous and the strided walk), an odd-length sine system with packed pairs and an odd
-// sequence count, and one even and one odd system split over two kernels. The buffers hold exactly the data, so any access beyond it is reported.
+// sequence count, one even and one odd system split over two kernels, and Bluestein's padding. The buffers hold exactly the data, so any access beyond it is reported.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -16,6 +16,8 @@ const RealToRealSystem kGrindSystems[] = {
     // Split over two kernels: the memory access of the first and the last kernel.
     {{1, {2048}, 1, Storage::Single}, 4, false, 4096, 1, false},
     {{1, {1215}, 1, Storage::Single}, 4, true, 4096, -1, false},
+    // Bluestein's padding of the half length 47, forward plan only (its stages run inverse).
+    {{1, {94}, 2, Storage::Single}, 4, false, 0, 1, true},
 };
 
 // Run only under oclgrind, by the test below.

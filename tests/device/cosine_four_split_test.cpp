@@ -29,6 +29,9 @@ const SplitCase kSplitCases[] = {
     {{{2, {6, 4096}, 1, S}, 4, false, 4096, kTable, false}, 1, 2},
     {{{2, {5, 1215}, 1, D}, 4, true, 4096, kComputed, false}, 1, 2},
     {{{3, {4, 3, 2048}, 1, S}, 4, true, 4096, kComputed, false}, 2, 2},
+    // Bluestein's padded length split over two kernels (half length 1031, and 1031).
+    {{{1, {2062}, 1, S}, 4, false, 4096, kTable, false}, 0, 2},
+    {{{1, {1031}, 2, D}, 4, true, 4096, kComputed, false}, 0, 2},
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << describe(c.system); }

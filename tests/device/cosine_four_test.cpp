@@ -39,6 +39,9 @@ const FourCase kCases[] = {
     {{{1, {360}, 2, D}, 4, kSin, 0, kComputed, false}, false},
     {{{1, {106}, 1, D}, 4, kCos, 0, 0, false}, false},  // half length 53: a Rader stage
     {{{1, {53}, 2, D}, 4, kSin, 0, 0, false}, true},
+    // Bluestein's padding (half length 47, and 59): the multi-kernel form, never packed.
+    {{{1, {94}, 2, D}, 4, kCos, 0, 0, false}, false},
+    {{{2, {59, 3}, 2, S}, 4, kSin, 0, kTable, false}, false},
     // Batches of single sequences and of packed pairs with an odd count.
     {{{1, {64}, 7, S}, 4, kSin, 0, 0, false}, false},
     {{{1, {63}, 5, D}, 4, kCos, 0, 0, false}, true},
@@ -76,10 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, CosineFourTable, ::testing::ValuesIn(kCases),
 
 // Every length from 2 to 64, forward only, three sequences (an odd count of packed pairs): the
 // cosine for lengths 0 and 1 mod 4, the sine for 2 and 3 mod 4, so each kind meets both methods
-// (cosine_four_long.cpp runs both kinds at every length). Lengths whose transform needs
-// Bluestein's algorithm are refused until the type-IV steps read its padded rows.
-bool needsBluestein(uint64_t n) { return n == 47 || n == 59; }
-
+// (cosine_four_long.cpp runs both kinds at every length).
 class CosineFourLengths : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(CosineFourLengths, MatchFftw) {
@@ -87,10 +87,6 @@ TEST_P(CosineFourLengths, MatchFftw) {
     const uint64_t n = GetParam();
     RealToRealSystem s{{1, {n}, 3, D}, 4, n % 4 >= 2, 0, 0, true};
     RealToRealErrors e = runRealToRealRound(s);
-    if (needsBluestein(n)) {
-        EXPECT_EQ(e.created, kResultNotSupportedYet) << describe(s);
-        return;
-    }
     expectRealToRealWithinBound(s, e);
     EXPECT_EQ(e.uploads[0], 1u) << describe(s);
 }
