@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
-constexpr uint64_t kMaxRaderTables = 30;
+constexpr uint64_t kMaxRaderTables = SPEKT_RADER_SPECTRUM_CACHE_ENTRIES;
 
 // FNV-1a: every step is a bijection of the state for a given byte, so any
 // change of a single byte always changes the result.

@@ -12,9 +12,9 @@
 namespace spekt::internal {
 
 
-// Entries the cache of kernel spectra holds (raderKernelPrime and its
-// sibling arrays of TransformApp).
-constexpr uint64_t kRaderSpectrumCacheEntries = 30;
+// Entries the cache of inner-transform spectra holds (raderKernelPrime and
+// its sibling arrays of TransformApp).
+constexpr uint64_t kRaderSpectrumCacheEntries = SPEKT_RADER_SPECTRUM_CACHE_ENTRIES;
 
 // The power table of a kernel: for every record with a prime, in list
 // order, p entries 1, g, g^2, ..., g^(p-1) mod p (the last is 1 again); each
