@@ -42,7 +42,8 @@ uint64_t sequenceCount(const TransformConfig& c, DataBuffer b) {
         uint64_t slots = kernelSlotCount(c.convolutionComponents, components, c.kernelSymmetric != 0);
         return saturatingMul(slots, kernels > 1 ? kernels : batch);
     }
-    if (c.convolution && kernels > batch) batch = kernels;
+    // A convolution's outputs, one per kernel; a separate input holds only its batch.
+    if (c.convolution && kernels > batch && b != DataBuffer::Input) batch = kernels;
     return saturatingMul(components, batch);
 }
 
