@@ -31,9 +31,34 @@ const PrecisionNeed kPrecisionNeeds[] = {
 
 // Kinds of transform whose kernels are not generated yet.
 const uint64_t TransformConfig::*const kPendingKinds[] = {
-    &TransformConfig::cosineTransformType,    &TransformConfig::sineTransformType,
-    &TransformConfig::convolution,            &TransformConfig::kernelAppFlag,
+    &TransformConfig::cosineTransformType,
+    &TransformConfig::sineTransformType,
 };
+
+// Convolution settings that have not run: double-double, half kept only at
+// the ends, a separate output buffer, the zero regions in the spectrum,
+// kernels in several blocks, four dimensions, one-dimensional real data, and
+// several kernels over a batch (whose outputs would share one place).
+const uint64_t TransformConfig::*const kConvolutionPending[] = {
+    &TransformConfig::precisionDoubleDouble, &TransformConfig::precisionDoubleDoubleCompute,
+    &TransformConfig::precisionHalfMemoryOnly, &TransformConfig::separateOutputBuffer,
+    &TransformConfig::zeroPadMode,
+};
+
+bool convolutionNotBuilt(const TransformConfig& c) {
+    if (!c.convolution && !c.kernelAppFlag) return false;
+    if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return true;
+    if (!c.convolution) return false;
+    for (const uint64_t TransformConfig::*field : kConvolutionPending)
+        if (c.*field != 0) return true;
+    if (c.kernelBufferCount > 1 || c.dimensionCount > 3) return true;
+    if (c.realToComplex && c.dimensionCount < 2) return true;
+    return c.kernelCount > 1 && c.batchCount > 1;
+}
+
+// A convolution runs radix stages only: the multiplication has no Rader or
+// Bluestein form, and the inverse part walks the first chain alone.
+bool convolutionPlanNotBuilt(const TransformApp* app, const DirectionPlan* plan);
 
 ResultCode readExtensions(cl_device_id device, char** text) {
     size_t bytes = 0;
@@ -107,6 +132,16 @@ bool doubleDoubleAxisSupported(const DirectionPlan* plan, const TransformApp* ap
     return true;
 }
 
+bool convolutionPlanNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
+    if (!app->configuration.convolution) return false;
+    for (uint64_t a = 0; a < app->configuration.dimensionCount && a < 4; a++) {
+        if (app->usesBluestein[a]) return true;
+        for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
+            if (uploadHasRader(plan->uploads[a][u]) || plan->uploads[a][u].state.registerMultiplier > 1) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ResultCode checkConfigurationSupported(const TransformApp* app) {
@@ -115,12 +150,13 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
     if (result != kResultSuccess) return result;
     for (const uint64_t TransformConfig::*kind : kPendingKinds)
         if (config.*kind != 0) return kResultNotSupportedYet;
-    return kResultSuccess;
+    return convolutionNotBuilt(config) ? kResultNotSupportedYet : kResultSuccess;
 }
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
+    if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan) || convolutionPlanNotBuilt(app, plan))
+        return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
     for (uint64_t a = 0; a < dimensions && a < 4; a++)
         if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))

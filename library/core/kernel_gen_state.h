@@ -191,6 +191,8 @@ struct KernelGenState {
     CodeValue batchCount;    // integer constant
     int64_t normalizeHere;
     int64_t featureIndex, kernelIndex;
+    int64_t convolutionConjugate, normalizeConvolution, kernelSymmetric;  // the configuration's
+    int64_t kernelSlotCount;  // stored kernels per kernel index or batch entry
     // tables
     int64_t useRaderPow;
     CodeValue raderMultiplicationLength;  // integer constant: raderMultiplicationMax - 1
