@@ -71,7 +71,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
          }},
         {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
         {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
-        {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
         // Double-double takes primes from 11 up as Rader stages, whose tables have no low parts yet.
         {"double-double Rader prime 11", 11, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
         {"double-double compute Rader prime 13 times 4", 13 * 4,
