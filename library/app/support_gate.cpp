@@ -29,12 +29,6 @@ const PrecisionNeed kPrecisionNeeds[] = {
     {&TransformConfig::precisionDoubleDoubleCompute, "cl_khr_fp64", kResultDoubleNotOnDevice},
 };
 
-// Kinds of transform whose kernels are not generated yet.
-const uint64_t TransformConfig::*const kPendingKinds[] = {
-    &TransformConfig::cosineTransformType,
-    &TransformConfig::sineTransformType,
-};
-
 // Convolution settings that have not run: double-double, half kept only at
 // the ends, a separate output buffer, the zero regions in the spectrum,
 // kernels in several blocks, four dimensions, one-dimensional real data, and
@@ -59,6 +53,27 @@ bool convolutionNotBuilt(const TransformConfig& c) {
 // A convolution runs radix stages only: the multiplication has no Rader or
 // Bluestein form, and the inverse part walks the first chain alone.
 bool convolutionPlanNotBuilt(const TransformApp* app, const DirectionPlan* plan);
+
+// Cosine and sine transforms run for type IV (one type set), without
+// Bluestein's padding, zero regions or double-double values.
+bool cosineKindNotBuilt(const TransformConfig& c) {
+    const uint64_t cosine = c.cosineTransformType, sine = c.sineTransformType;
+    if (cosine == 0 && sine == 0) return false;
+    const bool typeFour = (cosine == 4 && sine == 0) || (sine == 4 && cosine == 0);
+    bool zeroRegion = false;
+    for (uint64_t a = 0; a < 4; a++) zeroRegion = zeroRegion || c.zeroPadAxis[a] != 0;
+    const bool doubleDoubleValues = c.precisionDoubleDouble || c.precisionDoubleDoubleCompute;
+    return !typeFour || zeroRegion || doubleDoubleValues;
+}
+
+// A split axis reads the reals in its first kernel to run and writes them in
+// its last, the order the reordered uploads keep.
+bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {
+    const TransformConfig& c = app->configuration;
+    if (c.cosineTransformType == 0 && c.sineTransformType == 0) return false;
+    if (app->usesBluestein[axis]) return true;
+    return plan->uploadCount[axis] > 1 && !c.reorderUploads;
+}
 
 ResultCode readExtensions(cl_device_id device, char** text) {
     size_t bytes = 0;
@@ -148,9 +163,8 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
     const TransformConfig& config = app->configuration;
     ResultCode result = checkPrecisionOnDevice(config);
     if (result != kResultSuccess) return result;
-    for (const uint64_t TransformConfig::*kind : kPendingKinds)
-        if (config.*kind != 0) return kResultNotSupportedYet;
-    return convolutionNotBuilt(config) ? kResultNotSupportedYet : kResultSuccess;
+    if (convolutionNotBuilt(config) || cosineKindNotBuilt(config)) return kResultNotSupportedYet;
+    return kResultSuccess;
 }
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
@@ -161,6 +175,8 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     for (uint64_t a = 0; a < dimensions && a < 4; a++)
         if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
             return kResultNotSupportedYet;
+    for (uint64_t a = 0; a < dimensions && a < 4; a++)
+        if (cosineAxisNotBuilt(app, plan, a)) return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         // Rader stages run with one register group only.
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)

@@ -10,6 +10,7 @@
 #include "core/rader_prime.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/bluestein_multiply.h"
+#include "kernels/cosine_four_steps.h"
 #include "kernels/kernel_multiply.h"
 #include "kernels/memory_access.h"
 #include "kernels/rader_stage.h"
@@ -47,10 +48,29 @@ void writeOutput(KernelGenState* st, int type) {
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
+// Type IV in the multi-kernel form needs no steps: its memory access does
+// the work, also when one kernel computes the axis.
+bool typeFourAccessGroup(int group) { return group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit; }
+
+// The steps of a cosine or sine transform on one kernel, by type.
+void cosinePreProcess(KernelGenState* st, int type) {
+    int group = typeGroup(type);
+    if (group == kGroupCosineIVEven) emitCosineFourEvenPre(st);
+    else if (group == kGroupCosineIVOdd) emitCosineFourOddPre(st);
+    else if (!typeFourAccessGroup(group)) stepNotBuilt(st);
+}
+
+void cosinePostProcess(KernelGenState* st, int type) {
+    int group = typeGroup(type);
+    if (group == kGroupCosineIVEven) emitCosineFourEvenPost(st);
+    else if (group == kGroupCosineIVOdd) emitCosineFourOddPost(st);
+    else if (!typeFourAccessGroup(group)) stepNotBuilt(st);
+}
+
 // Pre-processing between the read and the first stage, by kernel kind.
 void preProcess(KernelGenState* st, int type) {
     if (type == kTypeRealInverse) emitComplexToRealPacking(st, type);
-    if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) stepNotBuilt(st);  // cosine steps
+    if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) cosinePreProcess(st, type);
     if (st->useBluestein && st->bluesteinPreMultiplyHere) emitBluesteinMultiplication(st, type, 0);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
 }
@@ -61,7 +81,7 @@ void postProcess(KernelGenState* st, int type) {
     if (st->useBluestein && st->bluesteinPostMultiplyHere) emitBluesteinMultiplication(st, type, 1);
     if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
     int group = typeGroup(type);
-    if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) stepNotBuilt(st);
+    if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) cosinePostProcess(st, type);
 }
 
 // A Rader stage by the method of its prime's record (the last record with

@@ -37,7 +37,11 @@ RealSide realSideOf(const KernelGenState* st, int direction, int type) {
     RealSide side{};
     side.realMemory = sideHoldsReals(st, direction);
     side.halfSpectrum = (group == kGroupRealInverse && reading) || (group == kGroupRealForward && !reading);
-    side.paired = (group == kGroupRealForward || group == kGroupRealInverse) && st->r2cPackingHere != 0;
+    bool oneKernelCosine = isCosineGroup(group) && st->uploadCount == 1;
+    side.paired = (group == kGroupRealForward || group == kGroupRealInverse || oneKernelCosine) &&
+                  st->r2cPackingHere != 0;
+    side.pairsAlong = side.realMemory && oneKernelCosine && group == kGroupCosineIVEven;
+    side.typeFourAccess = side.realMemory && (group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit);
     bool split = st->uploadCount > 1 && st->chainIndex == 0;
     bool firstOfInverse = st->inverse && st->uploadId + 1 == st->uploadCount;
     side.mirrored = split && group == kGroupRealInverseSplit && reading && firstOfInverse && !side.realMemory;
@@ -68,6 +72,7 @@ void emitMirroredRead(KernelGenState* st, CodeValue* reg, bool direct) {
 void emitMirrorRestore(KernelGenState* st) { emitAssign(st, &st->inoutID_x, &st->stageInvocationID); }
 
 int64_t realSideLength(const RealSide& side, int64_t length) {
+    if (side.pairsAlong) return 2 * length;
     return side.halfSpectrum ? length / 2 + 1 : length;
 }
 
