@@ -98,10 +98,10 @@ bool zeroRegionSplitsPairs(const TransformApp* app, const DirectionPlan* plan) {
 bool doubleDouble(const TransformConfig& c) { return c.precisionDoubleDouble || c.precisionDoubleDoubleCompute; }
 
 // Double-double runs where every table it reads carries quadruple-precision
-// low parts: one kernel per axis, radix stages only. The twiddles between
-// kernels and the Rader and Bluestein data are not computed that way yet.
+// low parts: radix stages on one or several kernels. The Rader and
+// Bluestein data are not computed that way yet.
 bool doubleDoubleAxisSupported(const DirectionPlan* plan, const TransformApp* app, uint64_t axis) {
-    if (plan->uploadCount[axis] > 1 || app->usesBluestein[axis]) return false;
+    if (app->usesBluestein[axis]) return false;
     for (uint64_t u = 0; u < plan->uploadCount[axis]; u++)
         if (uploadHasRader(plan->uploads[axis][u])) return false;
     return true;

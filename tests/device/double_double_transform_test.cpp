@@ -6,6 +6,7 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/ocl_test_env.h"
@@ -27,6 +28,9 @@ struct QuadCase {
     DeviceSystem system;  // the storage field is not used
     DoubleDoubleMode mode;
     bool normalize;
+    uint64_t localMemory = 0;  // fixes how the axes are split (0: the device's own)
+    uint64_t kernels = 1;      // kernels of the longest axis
+    uint32_t algorithms = 0;   // kUses* bits the plan must use
 };
 
 uint64_t elementBytes(DoubleDoubleMode mode) { return mode == DoubleDoubleMode::Full ? 32 : 16; }
@@ -115,7 +119,16 @@ struct QuadRound {
     ResultCode dispatched = -1;
     double forward = INFINITY;
     double inverse = INFINITY;
+    uint64_t kernels = 0;
+    uint32_t algorithms = 0;
 };
+
+uint64_t longestAxisKernels(const TransformApp& app) {
+    uint64_t most = 0;
+    for (const DirectionPlan* plan : {app.forwardPlan, app.inversePlan})
+        for (uint64_t a = 0; plan != nullptr && a < 4; a++) most = std::max(most, plan->uploadCount[a]);
+    return most;
+}
 
 bool writeValues(cl_command_queue queue, cl_mem mem, const QuadVector& v, DoubleDoubleMode mode) {
     std::vector<double> raw = pack(v, mode);
@@ -147,9 +160,12 @@ QuadRound runQuadRound(const QuadCase& c, bool zeroLowParts) {
     config.precisionDoubleDouble = c.mode == DoubleDoubleMode::Full;
     config.precisionDoubleDoubleCompute = c.mode == DoubleDoubleMode::Compute;
     config.normalizeInverse = c.normalize;
+    config.localMemorySize = c.localMemory;
     TransformApp app{};
     round.created = createTransformApp(&app, config);
     if (round.created != kResultSuccess) return round;
+    round.kernels = longestAxisKernels(app);
+    round.algorithms = algorithmsOf(app);
     if (zeroLowParts) {
         zeroTableLowParts(queue, app.forwardPlan);
         zeroTableLowParts(queue, app.inversePlan);
@@ -190,6 +206,13 @@ const QuadCase kCases[] = {
     {{1, {243}, 1, X}, F, false},     {{1, {1024}, 2, X}, F, false},  {{1, {384}, 1, X}, F, true},
     {{2, {16, 12}, 1, X}, F, false},  {{2, {8, 35}, 2, X}, F, true},  {{3, {8, 6, 5}, 1, X}, F, false},
     {{1, {16}, 1, X}, C, false},      {{1, {7}, 1, X}, C, true},      {{1, {210}, 2, X}, C, false},
+    // Axes split over several kernels: the twiddles between the kernels.
+    {{1, {4096}, 1, X}, F, false, 16384, 2},
+    {{1, {4096}, 2, X}, C, true, 16384, 2},
+    {{1, {8192}, 1, X}, F, true, 2048, 3},
+    {{1, {3375}, 1, X}, F, false, 4096, 3},
+    {{2, {4, 2048}, 1, X}, F, false, 8192, 2},
+    {{2, {2048, 6}, 1, X}, C, true, 8192, 2},
 };
 
 std::string quadCaseName(const ::testing::TestParamInfo<QuadCase>& info) {
@@ -214,6 +237,8 @@ TEST_P(DoubleDoubleTable, MatchesQuadFftwBothDirections) {
     QuadRound r = runQuadRound(c, false);
     ASSERT_EQ(r.created, kResultSuccess);
     ASSERT_EQ(r.dispatched, kResultSuccess);
+    EXPECT_EQ(r.kernels, c.kernels);
+    EXPECT_EQ(r.algorithms, c.algorithms);
     EXPECT_LE(r.forward, boundOf(c));
     EXPECT_LE(r.inverse, boundOf(c));
 }
@@ -224,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Systems, DoubleDoubleTable, ::testing::ValuesIn(kCases)
 // the double-double bound.
 TEST(DoubleDoubleLowParts, ZeroedTableLowPartsMissTheBound) {
     SPEKT_REQUIRE_DEVICE(env);
-    for (const QuadCase& c : {QuadCase{{1, {1024}, 1, X}, F, false}, QuadCase{{1, {243}, 1, X}, F, true}}) {
+    for (const QuadCase& c : {QuadCase{{1, {1024}, 1, X}, F, false}, QuadCase{{1, {243}, 1, X}, F, true},
+                              QuadCase{{1, {4096}, 1, X}, F, false, 16384, 2}}) {
         QuadRound r = runQuadRound(c, true);
         ASSERT_EQ(r.created, kResultSuccess);
         ASSERT_EQ(r.dispatched, kResultSuccess);
