@@ -135,18 +135,6 @@ bool zeroRegionSplitsPairs(const TransformApp* app, const DirectionPlan* plan) {
     return c.zeroPadMode != 0 || c.zeroPadStart[0] % 2 != 0 || c.zeroPadEnd[0] % 2 != 0;
 }
 
-bool doubleDouble(const TransformConfig& c) { return c.precisionDoubleDouble || c.precisionDoubleDoubleCompute; }
-
-// Double-double runs where every table it reads carries quadruple-precision
-// low parts: one kernel per axis, radix stages only. The twiddles between
-// kernels and the Rader and Bluestein data are not computed that way yet.
-bool doubleDoubleAxisSupported(const DirectionPlan* plan, const TransformApp* app, uint64_t axis) {
-    if (plan->uploadCount[axis] > 1 || app->usesBluestein[axis]) return false;
-    for (uint64_t u = 0; u < plan->uploadCount[axis]; u++)
-        if (uploadHasRader(plan->uploads[axis][u])) return false;
-    return true;
-}
-
 bool convolutionPlanNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
     if (!app->configuration.convolution) return false;
     for (uint64_t a = 0; a < app->configuration.dimensionCount && a < 4; a++) {
@@ -172,9 +160,6 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan) || convolutionPlanNotBuilt(app, plan))
         return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
-    for (uint64_t a = 0; a < dimensions && a < 4; a++)
-        if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
-            return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++)
         if (cosineAxisNotBuilt(app, plan, a)) return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {

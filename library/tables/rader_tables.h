@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/app_records.h"
+#include "core/host_quad.h"
 #include "core/rader_prime.h"
 #include "spekt/spekt.h"
 
@@ -35,8 +36,9 @@ ResultCode buildRaderPowTable(TransformApp* app, AxisUpload* upload, uint64_t ax
 // Returns 1 when the host scratch cannot be allocated.
 ResultCode raderKernelSequence(const RaderPrime& record, int precisionLevel, void* out);
 
-// Entry k of a spectrum stored in the layout of precisionLevel.
-void raderSpectrumEntry(const void* spectrum, int precisionLevel, int64_t k, double* re, double* im);
+// Entry k of a spectrum stored in the layout of precisionLevel; the low
+// parts are zero unless the layout is double-double.
+void raderSpectrumEntry(const void* spectrum, int precisionLevel, int64_t k, HighLow* re, HighLow* im);
 
 // Fills `out` (bytes bytes) with the unnormalised forward transform of the
 // record's kernel sequence; imageOffset is where the spectrum sits behind
