@@ -155,6 +155,8 @@ ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, 
     const TransformConfig& c = app->configuration;
     if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1);
     if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0);
+    for (uint64_t a = 0; r == kResultSuccess && a < c.dimensionCount && a < 4; a++)
+        if (app->usesBluestein[a] && !bluesteinPlansPadAlike(app, a)) r = kResultNotSupportedYet;
     printPlan(app, out);
     if (r != kResultSuccess) fprintf(out, "planning stopped: %u (%s)\n", r, resultCodeText(r));
     destroyTransformApp(app);
