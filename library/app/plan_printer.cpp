@@ -7,6 +7,7 @@
 #include "codegen/gen_core.h"
 #include "app/app_lifecycle.h"
 #include "app/kernel_generation.h"
+#include "app/support_gate.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
@@ -133,12 +134,14 @@ ResultCode extraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int
 // The explainer sets up the parameters of every kernel and generates none.
 const KernelSteps kParameterSteps = {kernelParameters, extraRealKernelParameters};
 
-// Plans one direction as creation does, up to the kernels' parameters.
+// Plans one direction as creation does, up to the kernels' parameters; a plan that creation
+// would refuse as not supported yet stops here too, so an explained plan is one that is built.
 ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse) {
     DirectionPlan* plan = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
     if (plan == nullptr) return kResultAllocationFailed;
     *slot = plan;
     ResultCode r = planAllAxes(app, plan);
+    if (r == kResultSuccess) r = checkPlanSupported(app, plan);
     if (r == kResultSuccess) r = setupAllKernels(app, plan, inverse, kParameterSteps);
     return r;
 }
@@ -152,6 +155,8 @@ ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, 
     const TransformConfig& c = app->configuration;
     if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1);
     if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0);
+    for (uint64_t a = 0; r == kResultSuccess && a < c.dimensionCount && a < 4; a++)
+        if (app->usesBluestein[a] && !bluesteinPlansPadAlike(app, a)) r = kResultNotSupportedYet;
     printPlan(app, out);
     if (r != kResultSuccess) fprintf(out, "planning stopped: %u (%s)\n", r, resultCodeText(r));
     destroyTransformApp(app);
