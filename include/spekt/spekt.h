@@ -533,6 +533,12 @@ typedef struct TransformConfig {
     // Bytes the caller holds at imageData; required with loadImage (0 gives
     // kResultNoImageSize), since nothing else bounds the reads of the image.
     uint64_t imageSize;
+
+    // Kernels whose work-items each hold whole sequences read and write them
+    // straight between global memory and registers, without shared memory or
+    // barriers: 1 on, -1 off, 0 (default) by the device's type: on for CPU
+    // devices, off elsewhere. A non-zero value wins.
+    int64_t sequencePerItemDirect;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

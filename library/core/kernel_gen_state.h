@@ -216,6 +216,9 @@ struct KernelGenState {
     int64_t pushConstantBytes;
     // register-direct decisions (asked by the assembler)
     int64_t directInput, directOutput;
+    // Planner: each work-item holds whole sequences, read from global memory
+    // straight into its registers and written straight back (no sdata).
+    int64_t sequencePerItem;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

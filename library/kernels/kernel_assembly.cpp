@@ -13,6 +13,7 @@
 #include "kernels/cosine_four_steps.h"
 #include "kernels/kernel_multiply.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_sequence_per_item.h"
 #include "kernels/rader_stage.h"
 #include "kernels/radix_stage.h"
 #include "kernels/real_steps.h"
@@ -39,12 +40,14 @@ void checkBufferTypes(KernelGenState* st) {
 }
 
 void readInput(KernelGenState* st, int type) {
-    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryRead, type);
+    if (st->sequencePerItem) emitSequencePerItemReadWrite(st, kMemoryRead);
+    else if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryRead, type);
     else emitStridedReadWrite(st, kMemoryRead, type);
 }
 
 void writeOutput(KernelGenState* st, int type) {
-    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryWrite, type);
+    if (st->sequencePerItem) emitSequencePerItemReadWrite(st, kMemoryWrite);
+    else if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryWrite, type);
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
@@ -172,6 +175,8 @@ void convolutionBody(KernelGenState* st, int type) {
 void emitKernelBody(KernelGenState* st, int type) {
     decideDirectInput(st, type);
     decideDirectOutput(st, type);
+    // The first stage finds its registers filled, the last leaves them for the write.
+    if (st->sequencePerItem) st->directInput = st->directOutput = 1;
     declareKernelLocals(st, type);
 
     st->featureIndex = 0;
