@@ -65,6 +65,13 @@
 #define SPEKT_ENUM_TYPE(type)
 #endif
 
+// Places of an application's cache of Rader spectra (TransformApp,
+// raderKernelPrime). Fixed, so that the record stays plain: the product of
+// an application's axis lengths is bounded by the memory it can address,
+// far below the product of this many distinct primes, and a creation that
+// would still need more stops with kResultTooManyRaderPrimes.
+#define SPEKT_RADER_SPECTRUM_CACHE_ENTRIES 30
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -158,8 +165,9 @@ enum SpektResult SPEKT_ENUM_TYPE(uint32_t) {
     // searches through).
     kResultMultiplierLimitTooLarge = 2033,
     kResultNoDecomposition = 3002,
-    // An application would need kernel spectra for more distinct Rader primes
-    // than its cache holds (raderKernelPrime, 30 entries).
+    // An application would need the inner-transform spectra of more distinct
+    // Rader primes than its cache holds (raderKernelPrime,
+    // SPEKT_RADER_SPECTRUM_CACHE_ENTRIES entries).
     kResultTooManyRaderPrimes = 3003,
     kResultNothingToTransform = 3005,
     kResultCreateBufferFailed = 4001,
@@ -525,6 +533,12 @@ typedef struct TransformConfig {
     // Bytes the caller holds at imageData; required with loadImage (0 gives
     // kResultNoImageSize), since nothing else bounds the reads of the image.
     uint64_t imageSize;
+
+    // Kernels whose work-items each hold whole sequences read and write them
+    // straight between global memory and registers, without shared memory or
+    // barriers: 1 on, -1 off, 0 (default) by the device's type: on for CPU
+    // devices, off elsewhere. A non-zero value wins.
+    int64_t sequencePerItemDirect;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.
@@ -569,14 +583,15 @@ typedef struct TransformApp {
     // is being saved.
     void* bluesteinHostData[4];
     uint64_t bluesteinHostBytes[4];
-    // Kernel spectra of the Rader primes computed through an inner FFT (the
-    // Rader-by-multiplication kernels need none), one per distinct prime: the
-    // number used (at most 30, else 3003), and each one's prime, byte size
-    // and data.
+    // Cache of the spectra that Rader stages by an inner FFT multiply with
+    // (stages by direct multiplication need none), one per distinct prime
+    // across both plans: the number used (at most
+    // SPEKT_RADER_SPECTRUM_CACHE_ENTRIES, else 3003), and each one's prime,
+    // byte size and data.
     uint64_t raderKernelCount;
-    uint64_t raderKernelPrime[30];
-    uint64_t raderKernelBytes[30];
-    void* raderKernelData[30];
+    uint64_t raderKernelPrime[SPEKT_RADER_SPECTRUM_CACHE_ENTRIES];
+    uint64_t raderKernelBytes[SPEKT_RADER_SPECTRUM_CACHE_ENTRIES];
+    void* raderKernelData[SPEKT_RADER_SPECTRUM_CACHE_ENTRIES];
     uint64_t imageAuxOffset;     // offset of the first Rader table block
     uint64_t imageReadPosition;  // next byte to read while loading
     // Size of the image (loaded or built).

@@ -266,7 +266,7 @@ ResultCode createTransformAppWithFacts(TransformApp* app, const TransformConfig&
 void destroyApplication(TransformApp* app) {
     if (app == nullptr) return;
     TransformConfig& c = app->configuration;
-    for (int k = 0; k < 30; k++) {
+    for (int k = 0; k < SPEKT_RADER_SPECTRUM_CACHE_ENTRIES; k++) {
         free(app->raderKernelData[k]);
         app->raderKernelData[k] = nullptr;
     }

@@ -125,19 +125,19 @@ ResultCode makeSpectra(TransformApp* app, uint64_t a, const AxisTables& t, SubTr
     return r;
 }
 
+}  // namespace
+
 // The tables serve both plans, which must therefore pad the axis alike.
-bool plansPadAlike(const TransformApp* app, uint64_t a) {
+bool bluesteinPlansPadAlike(const TransformApp* app, uint64_t a) {
     const DirectionPlan* f = app->forwardPlan;
     const DirectionPlan* i = app->inversePlan;
     if (f == nullptr || i == nullptr) return true;
     return f->axisSizes[a][a] == i->axisSizes[a][a] && f->uploadCount[a] == i->uploadCount[a];
 }
 
-}  // namespace
-
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     if (plan == nullptr || axis >= 4) return kResultPlanMissing;
-    if (!plansPadAlike(app, axis)) return kResultNotSupportedYet;
+    if (!bluesteinPlansPadAlike(app, axis)) return kResultNotSupportedYet;
     AxisTables t{};
     t.N = bluesteinDataLength(app, plan, axis);
     t.M = plan->axisSizes[axis][axis];

@@ -324,7 +324,7 @@ uint64_t writePushConstants(const AxisUpload* upload, const uint64_t shift[3], u
     if (st.useInputOffset) put(upload->boundInputOffset / elementBytesOfType(st.inputBufferType));
     if (st.useOutputOffset) put(upload->boundOutputOffset / elementBytesOfType(st.outputBufferType));
     if (st.useKernelOffset) {
-        uint64_t kernelBytes = st.convolutionHere ? elementBytesOfType(st.complexType) : 0;
+        uint64_t kernelBytes = st.convolutionHere ? static_cast<uint64_t>(st.kernelElementBytes) : 0;
         put(kernelBytes > 0 ? upload->boundKernelOffset / kernelBytes : 0);
     }
     return written;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "codegen/gen_core.h"
+#include "core/convolution_layout.h"
 #include "planner/kernel_context.h"
 #include "core/numeric_constants.h"
 #include "core/planner_constants.h"
@@ -211,6 +212,10 @@ void setScalingAndZeroRegions(KernelContext* k) {
     st->convolutionKernelCount = i64(c.kernelCount);
     st->featureIndex = 0;
     st->kernelIndex = 0;
+    st->convolutionConjugate = c.convolutionConjugate == 1;
+    st->normalizeConvolution = c.normalizeConvolution != 0;
+    st->kernelSymmetric = c.kernelSymmetric != 0;
+    st->kernelSlotCount = i64(kernelSlotCount(c.convolutionComponents, c.componentCount, c.kernelSymmetric != 0));
     st->normalizeHere = (k->bluestein && k->chain == 1) ? 1 : (c.normalizeInverse != 0);
     uint64_t a = k->axis;
     st->zeroPadLimitInput = st->zeroPadLimitOutput = 0;
