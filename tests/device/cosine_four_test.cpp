@@ -13,6 +13,7 @@ namespace {
 constexpr Storage S = Storage::Single;
 constexpr Storage D = Storage::Double;
 constexpr Storage DC = Storage::DoubleCompute;
+constexpr Storage H = Storage::Half;
 constexpr int64_t kTable = 1;
 constexpr int64_t kComputed = -1;
 constexpr bool kCos = false;
@@ -45,6 +46,9 @@ const FourCase kCases[] = {
     // Batches of single sequences and of packed pairs with an odd count.
     {{{1, {64}, 7, S}, 4, kSin, 0, 0, false}, false},
     {{{1, {63}, 5, D}, 4, kCos, 0, 0, false}, true},
+    // Half storage (single compute), both methods.
+    {{{1, {64}, 2, H}, 4, kCos, 0, 0, false}, false},
+    {{{1, {45}, 3, H}, 4, kSin, 0, 0, false}, true},
     // Every axis of 2-D and 3-D systems.
     {{{2, {16, 12}, 2, S}, 4, kCos, 0, kComputed, false}, false},
     {{{2, {9, 15}, 1, D}, 4, kSin, 0, kTable, false}, true},
