@@ -451,27 +451,58 @@ typedef struct TransformConfig {
     // transform skips writing them, the inverse reading them). Off: the
     // forward transform skips reading them, the inverse writing them.
     uint64_t zeroPadMode;
-    // Flag: forward transform, multiplication by kernelBuffer and inverse
-    // transform in one dispatch. Not supported yet (9), like the convolution
-    // settings that follow.
+    // Flag: forward transform, multiplication by the kernel spectra in
+    // kernelBuffer and inverse transform, all in one forward dispatch
+    // (kForward; the inverse direction is not part of a convolution).
+    // Output component j of an output becomes the inverse transform of
+    //     sum over the inputs i of K[j, i] * X_i
+    // (X_i the spectrum of input component i); with normalizeInverse the
+    // inverse transform is divided by the points, as an inverse dispatch is.
+    // Kernel buffer layout, in complex elements of the memory precision
+    // (single with precisionDoubleCompute, half with precisionHalf), with
+    // the strides of buffer (bufferStride): one block per slot at
+    // bufferStride[dimensionCount - 1] apart, one set of slots per kernel
+    // index (kernelCount > 1) or else per batch entry. Slots per set:
+    // F * F with F = convolutionComponents >= 2, the slot of output j and
+    // input i being j * F + i; with kernelSymmetric F * (F + 1) / 2, the upper
+    // triangle row by row, slot a * F - a * (a + 1) / 2 + b for
+    // a = min(i, j), b = max(i, j); with F = 1 one slot per component (each
+    // component convolved with its own kernel). Inside a block the spectrum
+    // lies where the forward transform of this system leaves it; on an axis
+    // split over several kernels that is the kernels' digit order, so make
+    // the spectra with a kernel application (kernelAppFlag) of the same
+    // system, componentCount = slots per set and batchCount = sets. With
+    // kernelCount > 1 the outputs of kernel k follow one another from
+    // buffer's start (k * componentCount blocks in), so buffer must hold
+    // kernelCount * componentCount blocks. Refused with 9: double-double,
+    // precisionHalfMemoryOnly, separateOutputBuffer, zeroPadMode, four
+    // dimensions, realToComplex in one dimension, kernelCount > 1 with
+    // batchCount > 1, an axis with Bluestein's algorithm or Rader stages, and
+    // a kernel whose work group would keep more than 65536 values. A
+    // convolution (or kernel application) plans its axes with room for at
+    // most 16384 values per kernel, so its axes split sooner than a plain
+    // transform's.
     uint64_t convolution;
-    // With convolution, when exactly 1: the multiplication conjugates its
-    // operand. Carried, no effect yet.
+    // With convolution, when exactly 1: the multiplication takes the
+    // conjugate of every input spectrum (K * conj(X): correlation). Other
+    // values have no effect.
     uint64_t convolutionConjugate;
-    // Flag, with convolution: every product is scaled to unit magnitude.
-    // Carried, no effect yet.
+    // Flag, with convolution: each output's sum of products is scaled to
+    // unit magnitude before the inverse transform.
     uint64_t normalizeConvolution;
     // Interleaved components per element position. Default 1.
     uint64_t componentCount;
     // With convolution: when at least 2 it replaces componentCount. Default 1.
     uint64_t convolutionComponents;
     // Flag, with convolution: the kernel of input i and output j is that of
-    // input j and output i. Carried, no effect yet.
+    // input j and output i, stored once (slots: see convolution).
     uint64_t kernelSymmetric;
     // Number of convolution kernels (outputs), with convolution. Default 1.
     uint64_t kernelCount;
-    // Flag: the application transforms a convolution kernel. Not supported
-    // yet (9).
+    // Flag: the application makes convolution kernel spectra: a forward
+    // transform of buffer planned as a convolution of the same system plans
+    // (reorderUploads off), so that its output is in the convolution's
+    // order. Double-double is refused with 9.
     uint64_t kernelAppFlag;
     // How many times more elements one thread may hold than one shared-memory
     // pass allows. Default by vendor: AMD 2 (4 with less than 64 KiB local

@@ -31,7 +31,7 @@ const PrecisionNeed kPrecisionNeeds[] = {
 
 // Convolution settings that have not run: double-double, half kept only at
 // the ends, a separate output buffer, the zero regions in the spectrum,
-// kernels in several blocks, four dimensions, one-dimensional real data, and
+// four dimensions, one-dimensional real data, and
 // several kernels over a batch (whose outputs would share one place).
 const uint64_t TransformConfig::*const kConvolutionPending[] = {
     &TransformConfig::precisionDoubleDouble, &TransformConfig::precisionDoubleDoubleCompute,
@@ -45,7 +45,7 @@ bool convolutionNotBuilt(const TransformConfig& c) {
     if (!c.convolution) return false;
     for (const uint64_t TransformConfig::*field : kConvolutionPending)
         if (c.*field != 0) return true;
-    if (c.kernelBufferCount > 1 || c.dimensionCount > 3) return true;
+    if (c.dimensionCount > 3) return true;
     if (c.realToComplex && c.dimensionCount < 2) return true;
     return c.kernelCount > 1 && c.batchCount > 1;
 }

@@ -15,7 +15,7 @@ namespace spekt::internal {
 //   9     a kind of transform this build does not generate yet: cosine or
 //         sine; a convolution or kernel application in double-double; a
 //         convolution with half kept only at the ends, a separate output
-//         buffer, zeroPadMode, several kernel blocks, four dimensions,
+//         buffer, zeroPadMode, four dimensions,
 //         one-dimensional real data, or several kernels over a batch
 //   4051  the device's extension list cannot be read
 ResultCode checkConfigurationSupported(const TransformApp* app);

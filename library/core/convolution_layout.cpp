@@ -15,4 +15,9 @@ uint64_t kernelSlotOf(uint64_t output, uint64_t input, uint64_t features, bool s
     return a * features - a * (a + 1) / 2 + b;
 }
 
+uint64_t convolutionRegisterFactor(const TransformConfig& c) {
+    uint64_t features = c.convolutionComponents > 1 ? c.convolutionComponents : 1;
+    return c.kernelCount > 1 ? 2 * features : features;
+}
+
 }  // namespace spekt::internal

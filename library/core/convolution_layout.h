@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "spekt/spekt.h"
+
 namespace spekt::internal {
 
 
@@ -17,5 +19,9 @@ uint64_t kernelSlotCount(uint64_t features, uint64_t components, bool symmetric)
 // symmetric, the upper triangle row by row, a*F - a(a+1)/2 + b with
 // a = min(i, j), b = max(i, j), so that every unordered pair has its own slot.
 uint64_t kernelSlotOf(uint64_t output, uint64_t input, uint64_t features, bool symmetric);
+
+// Sequences a convolution kernel keeps per transformed sequence: one per
+// component, and the transformed inputs once more with several kernels.
+uint64_t convolutionRegisterFactor(const TransformConfig& c);
 
 }  // namespace spekt::internal

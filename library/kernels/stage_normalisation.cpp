@@ -25,7 +25,9 @@ long double configuredLength(const KernelGenState* st) {
 long double stageScaleLength(const KernelGenState* st, int64_t subLength, double baseAngle) {
     if (subLength != 1 || st->uploadId != 0) return 1;
     bool inversePass = baseAngle > 0;
-    bool scales = (st->inverse && st->normalizeHere) || (st->convolutionHere && inversePass);
+    // A convolution's inverse pass is its last axis's inverse kernel, and
+    // scales like the other axes' inverse kernels.
+    bool scales = (st->inverse || (st->convolutionHere && inversePass)) && st->normalizeHere;
     long double n = 1;
     // The forward pass of a Bluestein kernel is a part of the convolution;
     // the user's normalisation belongs to its inverse pass.

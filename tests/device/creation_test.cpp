@@ -71,6 +71,28 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
          }},
         {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
         {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
+        {"convolution in double-double", 256, [](TransformConfig& c) {
+             c.convolution = 1;
+             c.precisionDoubleDouble = 1;
+         }},
+        {"convolution into a separate output buffer", 256, [](TransformConfig& c) {
+             c.convolution = 1;
+             c.separateOutputBuffer = 1;
+         }},
+        {"convolution of one-dimensional real data", 256, [](TransformConfig& c) {
+             c.convolution = 1;
+             c.realToComplex = 1;
+         }},
+        {"convolution with two kernels over a batch of two", 256, [](TransformConfig& c) {
+             c.convolution = 1;
+             c.kernelCount = 2;
+             c.batchCount = 2;
+         }},
+        {"convolution over the prime 1031 (Rader or Bluestein)", 1031, [](TransformConfig& c) { c.convolution = 1; }},
+        {"kernel application in double-double", 256, [](TransformConfig& c) {
+             c.kernelAppFlag = 1;
+             c.precisionDoubleDouble = 1;
+         }},
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);
