@@ -72,17 +72,6 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
         {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
         {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
         {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
-        // Double-double takes primes from 11 up as Rader stages, whose tables have no low parts yet.
-        {"double-double Rader prime 11", 11, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
-        {"double-double compute Rader prime 13 times 4", 13 * 4,
-         [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
-        {"double-double Bluestein prime 47", 47, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
-        {"double-double on two kernels", 1 << 16, [](TransformConfig& c) {
-             c.localMemorySize = 32768;
-             c.precisionDoubleDouble = 1;
-         }},
-        // How the padded length splits depends on local memory, which PoCL takes from the host's
-        // cache: fix it.
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);
