@@ -164,6 +164,10 @@ enum SpektResult SPEKT_ENUM_TYPE(uint32_t) {
     // registerMultiplierLimit set above 16 (it scales every capacity the planner
     // searches through).
     kResultMultiplierLimitTooLarge = 2033,
+    // precisionHalfMemoryOnly with a kernel that reads half and writes single
+    // values (or the reverse) in the same buffer with several work groups
+    // (see precisionHalfMemoryOnly).
+    kResultHalfMemoryOnlyInPlace = 2034,
     kResultNoDecomposition = 3002,
     // An application would need the inner-transform spectra of more distinct
     // Rader primes than its cache holds (raderKernelPrime,
@@ -326,16 +330,23 @@ typedef struct TransformConfig {
     // a device with cl_khr_fp64 (1014 otherwise).
     // Flag: double-precision compute and storage.
     uint64_t precisionDouble;
-    // Flag: double-double compute and storage. Not supported yet (9).
+    // Flag: double-double compute and storage (about 32 significant digits).
+    // Needs cl_khr_fp64 (1014 otherwise). Real transforms keep their reals in
+    // double-double memory only in a later version (9).
     uint64_t precisionDoubleDouble;
-    // Flag: double-double compute, double storage. Not supported yet (9).
+    // Flag: double-double compute, double storage. Needs cl_khr_fp64.
     uint64_t precisionDoubleDoubleCompute;
-    // Flag: half-precision storage, single-precision compute. Needs a device
-    // with cl_khr_fp16 (1013 otherwise).
+    // Flag: half-precision storage, single-precision compute. Half values are
+    // read and written with vload_half/vstore_half, so no extension is needed.
     uint64_t precisionHalf;
     // Flag, with precisionHalf: half precision only where data enters and
     // leaves memory (the first kernel's input and the last kernel's output);
-    // intermediate storage in single precision.
+    // intermediate storage in single precision, so buffers hold single values.
+    // The kernel that widens half to single (or narrows back) must not read
+    // and write the same buffer with several work groups, whose wider writes
+    // would overwrite input other groups have not read: creation fails with
+    // kResultHalfMemoryOnlyInPlace then (use separateInputBuffer for the
+    // forward and inverseToInputBuffer for the inverse).
     uint64_t precisionHalfMemoryOnly;
     // Flag: double-precision compute, single-precision storage.
     uint64_t precisionDoubleCompute;

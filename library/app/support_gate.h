@@ -24,12 +24,10 @@ ResultCode checkConfigurationSupported(const TransformApp* app);
 // any kernel is set up. 9 when a kernel has a Rader stage and several
 // register groups, or the plan has the extra real-to-complex kernel. Complex
 // axes split over two or three kernels are supported, with Rader stages and
-// with Bluestein's chains too. Double-double
-// (either mode) is refused with 9 on an axis of several kernels, with a Rader
-// stage or with Bluestein's algorithm, whose tables do not carry
-// quadruple-precision low parts yet. A convolution is refused with 9 when
-// an axis uses Bluestein's algorithm, a Rader stage or several register
-// groups.
+// with Bluestein's chains too, in every precision (double-double tables
+// carry quadruple-precision low parts on every kind of axis). A convolution
+// is refused with 9 when an axis uses Bluestein's algorithm, a Rader stage or
+// several register groups.
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan);
 
 }  // namespace spekt::internal

@@ -65,8 +65,12 @@ bool dataBufferInUse(const TransformConfig& c, DataBuffer b) {
 
 uint64_t dataElementBytes(const TransformConfig& c, DataBuffer b) {
     b = effectiveBuffer(c, b);
-    // Half precision only in memory keeps its intermediate results in single.
-    uint64_t scalar = c.precisionHalf && c.precisionHalfMemoryOnly ? 4 : storageScalarBytes(c);
+    // Half precision only in memory keeps its intermediate results in single;
+    // a separate input buffer holds only half values when the inverse does
+    // not read its single-precision spectrum from it.
+    const bool halfOnly = b == DataBuffer::Input && (c.inverseToInputBuffer || c.forwardOnly);
+    const bool singleBetween = c.precisionHalf && c.precisionHalfMemoryOnly && !halfOnly;
+    uint64_t scalar = singleBetween ? 4 : storageScalarBytes(c);
     if (holdsReals(c, b)) return scalar;
     // The complex side of an in-place real transform also holds the reals.
     return 2 * scalar;

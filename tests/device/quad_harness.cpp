@@ -190,6 +190,11 @@ double quadBound(const QuadCase& c) { return transformErrorBound(storedPrecision
 
 double largestQuadError(PrecisionMode mode) { return gLargest[static_cast<int>(mode)]; }
 
+void noteQuadError(PrecisionMode mode, double error) {
+    double& largest = gLargest[static_cast<int>(mode)];
+    largest = std::max(largest, error);
+}
+
 QuadRound runQuadRound(const QuadCase& c, bool zeroLowParts) {
     QuadRound round;
     const OclTestEnv* env = oclTestEnv();
@@ -240,8 +245,7 @@ void expectMatchesQuadFftw(const QuadCase& c) {
     EXPECT_EQ(r.algorithms, c.algorithms);
     EXPECT_LE(r.forward, quadBound(c));
     EXPECT_LE(r.inverse, quadBound(c));
-    double& largest = gLargest[static_cast<int>(c.mode)];
-    largest = std::max({largest, r.forward, r.inverse});
+    noteQuadError(c.mode, std::max(r.forward, r.inverse));
 }
 
 std::string quadCaseName(const QuadCase& c) {

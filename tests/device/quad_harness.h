@@ -46,7 +46,8 @@ QuadRound runQuadRound(const QuadCase& c, bool zeroLowParts = false);
 // errors within the bound; notes the larger error for its mode.
 void expectMatchesQuadFftw(const QuadCase& c);
 
-// The largest error expectMatchesQuadFftw met per mode in this process.
+// The largest error noted per mode in this process (expectMatchesQuadFftw notes its own).
+void noteQuadError(PrecisionMode mode, double error);
 double largestQuadError(PrecisionMode mode);
 
 std::string quadCaseName(const QuadCase& c);
