@@ -66,10 +66,10 @@
 #endif
 
 // Places of an application's cache of Rader spectra (TransformApp,
-// raderKernelPrime). Fixed, so that the record stays plain: the product of
-// an application's axis lengths is bounded by the memory it can address,
-// far below the product of this many distinct primes, and a creation that
-// would still need more stops with kResultTooManyRaderPrimes.
+// raderKernelPrime). Fixed, so that the record stays plain: four axis (or
+// Bluestein padded) lengths below 2^32 have at most 26 distinct prime
+// factors between them; a creation that would need more places stops with
+// kResultTooManyRaderPrimes.
 #define SPEKT_RADER_SPECTRUM_CACHE_ENTRIES 30
 
 #ifdef __cplusplus
