@@ -576,10 +576,11 @@ typedef struct TransformConfig {
     // kResultNoImageSize), since nothing else bounds the reads of the image.
     uint64_t imageSize;
 
-    // Kernels whose work-items each hold whole sequences read and write them
-    // straight between global memory and registers, without shared memory or
-    // barriers: 1 on, -1 off, 0 (default) by the device's type: on for CPU
-    // devices, off elsewhere. A non-zero value wins.
+    // Kernels whose work-items hold whole sequences in their registers read
+    // and write them straight between global memory and registers, without
+    // the shared-memory round trip and its barriers: 1 on, -1 off, 0
+    // (default) by the device's type: on for CPU devices, off elsewhere. A
+    // non-zero value wins.
     int64_t sequencePerItemDirect;
 } TransformConfig;
 

@@ -112,6 +112,7 @@ void emitAddSub(KernelGenState* st, CodeValue* r, const CodeValue* a, const Code
             refuse(st);
             return;
         }
+        if (gen::writeWholeComplexAddSub(st, r, a, b, op == Op::Sub)) return;
         for (int i = 0; i < 2; i++) emitAddSub(st, part(r, i), part(a, i), partOrSelf(b, i), op);
         return;
     }

@@ -69,6 +69,12 @@ bool foldBinary(KernelGenState* st, Op op, const Number& a, const Number& b, boo
 bool foldFma(KernelGenState* st, const Number& a, const Number& b, const Number& c,
              bool integerResult, bool extended, Number* out);
 
+// r = a + b (or a - b) as one vector statement, when the kernel asks for it
+// (sequencePerItem) and all three are complex variables of one type; false
+// (nothing written) otherwise.
+bool writeWholeComplexAddSub(KernelGenState* st, CodeValue* r, const CodeValue* a, const CodeValue* b,
+                             bool subtract);
+
 // Double-double forms of the real emitters (r a double-double real variable).
 void emitDoubleDoubleAddSub(KernelGenState* st, CodeValue* r, const CodeValue* a,
                             const CodeValue* b, bool subtract);

@@ -86,18 +86,20 @@ constexpr VendorRow kVendorRows[] = {
 // (PoCL on a Xeon says 0x8086, the Intel GPU row), but its local memory is
 // ordinary cached memory without banks, and its compiler runs a work-group
 // as loops over the work-items that every barrier cuts apart, saving each
-// item's live registers in between. So a kernel whose work-items each hold
-// whole sequences reads them straight into registers and writes them
-// straight back: no shared-memory round trip, no barrier. A device that
-// matches no row keeps its vendor row as it is.
+// item's live registers in between. So a kernel whose work-items hold whole
+// sequences in registers reads them straight from global memory and writes
+// them straight back (no shared-memory round trip, no barrier around it), and
+// adds complex values as vectors, which that compiler packs. Bank padding
+// stays: dropping it was not faster, as the padding also keeps power-of-two
+// strides off the same cache sets. A device that matches no row keeps its
+// vendor row as it is.
 struct DeviceTypeRow {
     cl_device_type typeBit;
-    const char* name;  // as the plan explainer prints it
     int64_t sequencePerItemDirect;
 };
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, "cpu", 1},
+    {CL_DEVICE_TYPE_CPU, 1},
 };
 
 }  // namespace config

@@ -216,8 +216,8 @@ struct KernelGenState {
     int64_t pushConstantBytes;
     // register-direct decisions (asked by the assembler)
     int64_t directInput, directOutput;
-    // Planner: each work-item holds whole sequences, read from global memory
-    // straight into its registers and written straight back (no sdata).
+    // Planner: the items along each sequence hold it whole in their registers,
+    // read from global memory straight into them and written straight back.
     int64_t sequencePerItem;
 
     // ---- butterflies: ----

@@ -1,8 +1,8 @@
-// Read and write of kernels whose work-items each hold one whole sequence
-// (planner: sequencePerItem). Work-item x of group y takes sequence
-// y * groupSize[0] + x and moves its elements between global memory and its
-// registers directly: no shared-memory transposition and no barrier, which
-// on a CPU device is where the time of short transforms goes.
+// Read and write of kernels whose work-items hold whole sequences (planner:
+// sequencePerItem). The items (x, 0..groupSize[1]-1) of group g take sequence
+// g * groupSize[0] + x and move its elements between global memory and their
+// registers directly: no shared-memory transposition and no barrier around
+// it, which on a CPU device is where much of the time of short transforms goes.
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
@@ -43,12 +43,19 @@ void emitSequencePerItemReadWrite(KernelGenState* st, int direction) {
     // The last group may reach past the last sequence.
     bool partial = st->axisSizes[1].intValue % groupX(st) != 0;
     if (partial) emitIfLess(st, &st->inoutID_y, &st->axisSizes[1]);
+    // Item y along the sequence holds positions y + v * items in register v.
+    int64_t items = groupY(st);
     emitMul(st, &st->inoutID, &st->inoutID_y, &S[1], nullptr);
     emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
-    for (int64_t j = 0; j < lengthOf(st); j++) {
-        if (j > 0) emitAdd(st, &st->inoutID, &st->inoutID, &S[0]);
-        if (reading) emitGlobalLoad(st, &st->temp[j], &st->inputs, &st->inoutID);
-        else emitGlobalStore(st, &st->outputs, &st->inoutID, &st->temp[j]);
+    if (items > 1) {
+        emitMul(st, &st->tempInt, &st->localId[1], &S[0], nullptr);
+        emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
+    }
+    CodeValue step = immediate(items * S[0].intValue);
+    for (int64_t v = 0; v * items < lengthOf(st); v++) {
+        if (v > 0) emitAdd(st, &st->inoutID, &st->inoutID, &step);
+        if (reading) emitGlobalLoad(st, &st->temp[v], &st->inputs, &st->inoutID);
+        else emitGlobalStore(st, &st->outputs, &st->inoutID, &st->temp[v]);
     }
     if (partial) emitEnd(st);
 }

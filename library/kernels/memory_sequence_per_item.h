@@ -1,5 +1,5 @@
 // Whole read (direction kMemoryRead) or write (kMemoryWrite) of a kernel
-// whose work-items each hold one whole sequence in their registers.
+// whose items along each sequence hold it whole in their registers.
 #pragma once
 
 #include "core/kernel_gen_state.h"

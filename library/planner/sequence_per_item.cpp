@@ -1,8 +1,9 @@
-// Whether a kernel moves whole sequences straight between global memory and
-// the registers of single work-items. Only where the configuration asks for
-// it (the CPU row) and only for the plain form: the contiguous kernel in the
-// strided layout whose work-items each hold one whole sequence, one kernel
-// on the axis, none of the steps that need the shared-memory layout.
+// Whether a kernel moves its sequences straight between global memory and the
+// registers of its work-items. Only where the configuration asks for it (the
+// CPU row) and only for the plain form: the contiguous kernel in the strided
+// layout whose items along a sequence hold it exactly in their first and last
+// stages' registers, one kernel on the axis, none of the steps that need the
+// shared-memory layout.
 #include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
 
@@ -18,10 +19,20 @@ bool anyZeroRegion(const TransformConfig& c) {
     return false;
 }
 
-// One work-item along the sequence, holding all of it in one register group.
-bool itemHoldsSequence(const KernelGenState* st) {
-    return st->forceStridedAccess && st->groupSize[1].intValue == 1 && st->registerMultiplier <= 1 &&
-           st->transformLength.intValue <= st->registersPerThread;
+// The registers of the first (and of the last) stage of the work-items along
+// one sequence cover it exactly, so that item y holds positions y + v * items.
+bool stageCovers(const KernelGenState* st, int64_t radix, int64_t items) {
+    if (radix < 2 || radix > 32) return false;
+    return st->registersPerRadix[radix] * items == st->transformLength.intValue;
+}
+
+// Each group holds whole sequences side by side (the strided layout of a
+// contiguous kernel), the items along a sequence in one register group each.
+bool itemsHoldSequence(const KernelGenState* st) {
+    int64_t items = st->groupSize[1].intValue;
+    if (!st->forceStridedAccess || st->registerMultiplier > 1 || st->stageCount < 1) return false;
+    if (items == 1) return st->transformLength.intValue <= st->registersPerThread;
+    return stageCovers(st, st->stageRadix[0], items) && stageCovers(st, st->stageRadix[st->stageCount - 1], items);
 }
 
 bool plainComplex(const KernelContext* k, int type) {
@@ -34,7 +45,7 @@ bool plainComplex(const KernelContext* k, int type) {
 
 void setSequencePerItem(KernelContext* k, int type) {
     KernelGenState* st = k->st;
-    st->sequencePerItem = k->cfg->sequencePerItemDirect > 0 && plainComplex(k, type) && itemHoldsSequence(st) &&
+    st->sequencePerItem = k->cfg->sequencePerItemDirect > 0 && plainComplex(k, type) && itemsHoldSequence(st) &&
                           !anyZeroRegion(*k->cfg);
 }
 

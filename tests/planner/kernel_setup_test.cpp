@@ -242,8 +242,8 @@ TEST(KernelSetup, RegisterDirectDecisions) {
     EXPECT_EQ(decideDirectInput(&c2r, 600), 0);
 }
 
-// Whole sequences per work-item, moved directly: only where the configuration asks for it, and
-// only for single-kernel complex axes whose work-items hold one whole sequence.
+// Sequences moved directly between memory and registers: only where the configuration asks for
+// it, and only for single-kernel complex axes whose items along a sequence hold it exactly.
 struct SequencePerItemCase {
     const char* name;
     TransformConfig config;
@@ -254,6 +254,8 @@ struct SequencePerItemCase {
 TEST(KernelSetup, SequencePerItemDecisions) {
     TransformConfig batched8 = config1d(8);
     batched8.batchCount = 1000;
+    TransformConfig batched64 = config1d(64);
+    batched64.batchCount = 1000;
     TransformConfig batched1024 = config1d(1024);
     batched1024.batchCount = 16;
     TransformConfig zeroPadded = batched8;
@@ -263,7 +265,8 @@ TEST(KernelSetup, SequencePerItemDecisions) {
     const SequencePerItemCase cases[] = {
         {"8 x 1000, on", batched8, 1, 1},
         {"8 x 1000, off", batched8, -1, 0},
-        {"1024 x 16: several items per sequence", batched1024, 1, 0},
+        {"64 x 1000: a few items per sequence", batched64, 1, 1},
+        {"1024 x 16: one sequence per group", batched1024, 1, 0},
         {"real-to-complex", withReal(batched8), 1, 0},
         {"zero region", zeroPadded, 1, 0},
         {"cosine", withCosine(batched8, 2), 1, 0},
