@@ -16,10 +16,7 @@ TEST_P(CosineFourLongLengths, BothKindsMatchFftw) {
     SPEKT_REQUIRE_DEVICE(env);
     for (bool sine : {false, true}) {
         RealToRealSystem s{{1, {GetParam()}, 3, Storage::Double}, 4, sine, 0, 0, true};
-        RealToRealErrors e = runRealToRealRound(s);
-        // Bluestein's lengths are refused, never computed wrongly.
-        if (e.created == kResultNotSupportedYet) continue;
-        expectRealToRealWithinBound(s, e);
+        expectRealToRealWithinBound(s, runRealToRealRound(s));
     }
 }
 
