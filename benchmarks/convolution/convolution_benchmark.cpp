@@ -5,7 +5,9 @@
 //   spekt separate       Spekt forward dispatch, a plain OpenCL multiplication kernel, Spekt
 //                        inverse dispatch
 //   clFFT separate       clFFT forward, the same multiplication kernel, clFFT backward
-// with the relative L2 distance of the separate results from the one-dispatch result.
+// with the relative L2 distance of the separate results from the one-dispatch result. The kernel
+// spectrum comes from a kernel application (kernelAppFlag) for the convolution and from Spekt's
+// forward transform for the separate runs, so that each is in the order its run expects.
 //
 //   build/spekt_convolution_benchmark [-d device] [-x n0] [-y n1] [-p repetitions]
 #include <CL/cl.h>
@@ -157,6 +159,21 @@ void report(const char* name, const Timing& t, const Timing* reference) {
     else printf("%-20s %10.2f ms   distance from one dispatch %.2e\n", name, t.ms, distance(t.result, reference->result));
 }
 
+// `spatial` written to `buffer` and transformed forward there, by a kernel application or a
+// plain transform of the system.
+bool spectrumOf(Device& d, const System& s, cl_mem buffer, const std::vector<float>& spatial, bool kernelApp,
+                DispatchArgs* args) {
+    uint64_t bytes = s.bytes();
+    TransformConfig c = configFor(d, s, &buffer, &bytes);
+    c.kernelAppFlag = kernelApp;
+    TransformApp app{};
+    if (createTransformApp(&app, c) != kResultSuccess) return false;
+    clEnqueueWriteBuffer(d.queue, buffer, CL_TRUE, 0, bytes, spatial.data(), 0, nullptr, nullptr);
+    bool ok = dispatchTransform(&app, kForward, args) == kResultSuccess && clFinish(d.queue) == CL_SUCCESS;
+    destroyTransformApp(&app);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,14 +190,22 @@ int main(int argc, char** argv) {
     System s{o.n0, o.n1};
     std::mt19937 random(1);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> input(2 * s.elements()), spectrum(2 * s.elements());
+    std::vector<float> input(2 * s.elements()), spatial(2 * s.elements());
     for (float& v : input) v = uniform(random);
-    for (float& v : spectrum) v = uniform(random);
+    for (float& v : spatial) v = uniform(random);
     cl_int err = CL_SUCCESS;
     cl_mem data = clCreateBuffer(d.context, CL_MEM_READ_WRITE, s.bytes(), nullptr, &err);
     cl_mem kernel = clCreateBuffer(d.context, CL_MEM_READ_WRITE, s.bytes(), nullptr, &err);
-    clEnqueueWriteBuffer(d.queue, kernel, CL_TRUE, 0, s.bytes(), spectrum.data(), 0, nullptr, nullptr);
+    cl_mem plainKernel = clCreateBuffer(d.context, CL_MEM_READ_WRITE, s.bytes(), nullptr, &err);
     uint64_t bytes = s.bytes(), kernelBytes = s.bytes();
+    DispatchArgs args{};
+    args.queue = &d.queue;
+    // The spectra of one spatial kernel: in the convolution's order from a kernel application,
+    // in natural order from a plain forward transform.
+    if (!spectrumOf(d, s, kernel, spatial, true, &args) || !spectrumOf(d, s, plainKernel, spatial, false, &args)) {
+        fprintf(stderr, "kernel spectra failed\n");
+        return 1;
+    }
     printf("2-D %llu x %llu single-precision complex convolution, one component, %llu repetitions\n",
            (unsigned long long)s.n0, (unsigned long long)s.n1, (unsigned long long)o.repetitions);
 
@@ -190,8 +215,6 @@ int main(int argc, char** argv) {
     convolution.kernelBufferSizes = &kernelBytes;
     TransformApp oneDispatch{};
     ResultCode created = createTransformApp(&oneDispatch, convolution);
-    DispatchArgs args{};
-    args.queue = &d.queue;
     Timing fused;
     if (created == kResultSuccess)
         fused = timeConvolutions(d, data, input, o.repetitions,
@@ -201,7 +224,7 @@ int main(int argc, char** argv) {
     report("spekt one dispatch", fused, nullptr);
 
     Multiply multiply;
-    bool multiplyBuilt = multiply.build(d, &data, &kernel);
+    bool multiplyBuilt = multiply.build(d, &data, &plainKernel);
     TransformConfig plain = configFor(d, s, &data, &bytes);
     TransformApp transform{};
     Timing separate;
@@ -241,6 +264,7 @@ int main(int argc, char** argv) {
     destroyTransformApp(&transform);
     clReleaseMemObject(data);
     clReleaseMemObject(kernel);
+    clReleaseMemObject(plainKernel);
     clReleaseCommandQueue(d.queue);
     clReleaseContext(d.context);
     return fused.ok && separate.ok ? 0 : 1;

@@ -137,6 +137,14 @@ void bluesteinConvolution(KernelGenState* st, int type) {
     emitStageSequence(st, 1);
 }
 
+// Every pass of a convolution kernel hands its registers over through
+// shared memory in the plain layout; the last stage of an inverse pass that
+// keeps its registers leaves the bank-padded layout of its exchanges behind.
+void usePlainLayout(KernelGenState* st) {
+    st->bankPadding = 0;
+    st->sharedStride = st->plainStride;
+}
+
 // The convolution kernel of the last axis: the forward pass of every
 // component, then for every kernel index the multiplication and the inverse
 // pass and write of every output component. With several kernels the
@@ -146,6 +154,7 @@ void convolutionBody(KernelGenState* st, int type) {
     for (int64_t f = features; f-- > 0;) {
         st->featureIndex = f;
         st->inverseStages = 0;
+        usePlainLayout(st);
         readInput(st, type);
         preProcess(st, type);
         emitStageSequence(st, 0);
@@ -161,6 +170,7 @@ void convolutionBody(KernelGenState* st, int type) {
         emitBarrier(st);
         for (int64_t f = 0; f < features; f++) {
             st->featureIndex = f;
+            usePlainLayout(st);
             emitConvolutionRegisterStore(st);
             st->inverseStages = 1;
             emitUploadTwiddle(st, (int)st->kernelVariant, 0);

@@ -308,8 +308,11 @@ ResultCode planWork(AxisWork* w) {
     forgetAxis(w);
     bool pow2Budget = isPowerOfTwo(w->axisLength) && !isCosineOrSine(c);
     uint64_t budget = pow2Budget ? c.localMemoryPow2 : c.localMemorySize;
-    if (c.convolution || c.kernelAppFlag)
-        budget = std::min(budget, kConvolutionGroupElements / kConvolutionPlannedComponents * w->elementBytes);
+    if (c.convolution || c.kernelAppFlag) {
+        // In elements: a strided kernel counts each element as a whole memory transaction.
+        uint64_t room = w->contiguous ? w->elementBytes : std::max(w->elementBytes, c.coalescingBytes);
+        budget = std::min(budget, kConvolutionGroupElements / kConvolutionPlannedComponents * room);
+    }
     setBudget(w, budget);
     fillSizeMatrix(w);
     if (plan->axisSizes[axis][axis] == 0) return kResultNoDecomposition;  // nothing to divide

@@ -11,13 +11,10 @@
 #include "common/ocl_test_env.h"
 #include "convolution_reference.h"
 #include "core/app_records.h"
-#include "core/convolution_layout.h"
 #include "device_harness.h"
 
 namespace {
 
-using spekt::internal::kernelSlotCount;
-using spekt::internal::kernelSlotOf;
 
 struct ConvolutionCase {
     const char* name;
@@ -50,6 +47,9 @@ const ConvolutionCase kCases[] = {
     {"Volume8x6x4RealKernels2", 3, {8, 6, 4}, 1, 1, 2, 1, false, false, false, true, S1, 0},
     {"Line1024SplitAxis", 1, {1024, 1, 1}, 1, 1, 1, 1, false, false, false, false, S1, 2048},
     {"Line4096SplitAxisMatrix2", 1, {4096, 1, 1}, 2, 1, 1, 1, false, false, false, false, S1, 512},
+    {"Line128Kernels2Matrix2", 1, {128, 1, 1}, 2, 1, 2, 1, false, false, false, false, S1, 0},
+    {"Line2048SplitAxisKernels2", 1, {2048, 1, 1}, 1, 1, 2, 1, false, false, false, false, S1, 2048},
+    {"Line256Matrix2", 1, {256, 1, 1}, 2, 1, 1, 1, false, false, false, false, S2, 0},
     {"Plane4x512SplitAxisMatrix2", 2, {4, 512, 1}, 2, 1, 1, 1, false, false, false, false, S1, 2048},
     {"Plane8x8Matrix2DoubleCompute", 2, {8, 8, 1}, 2, 1, 1, 1, false, false, false, false, Storage::DoubleCompute, 0},
     {"Line64Half", 1, {64, 1, 1}, 1, 1, 1, 1, false, false, false, false, Storage::Half, 0},
@@ -57,10 +57,22 @@ const ConvolutionCase kCases[] = {
 
 void PrintTo(const ConvolutionCase& c, std::ostream* os) { *os << c.name; }
 
+// The slot of output j and input i as the public header documents it (not the library's own
+// function, so that the layout itself is under test): j * F + i, or symmetric the upper triangle
+// row by row, a * F - a(a + 1)/2 + b with a = min(i, j), b = max(i, j).
+uint64_t documentedSlot(uint64_t j, uint64_t i, uint64_t F, bool symmetric) {
+    if (!symmetric) return j * F + i;
+    uint64_t a = std::min(i, j), b = std::max(i, j);
+    return a * F - a * (a + 1) / 2 + b;
+}
+
 uint64_t dataComponents(const ConvolutionCase& c) { return c.features > 1 ? c.features : c.components; }
 // Kernel sets: one per kernel index, or one per batch entry with one kernel.
 uint64_t kernelSets(const ConvolutionCase& c) { return c.kernels > 1 ? c.kernels : c.batch; }
-uint64_t slots(const ConvolutionCase& c) { return kernelSlotCount(c.features, c.components, c.symmetric); }
+uint64_t slots(const ConvolutionCase& c) {
+    if (c.features < 2) return c.components;
+    return c.symmetric ? c.features * (c.features + 1) / 2 : c.features * c.features;
+}
 
 // Complex elements of one block (one component of one batch entry) in memory: the half
 // spectrum's rows hold n0/2 + 1 values, which carry the n0 reals and two unused ones.
@@ -172,7 +184,7 @@ double compareOutputs(const ConvolutionCase& c, const std::vector<Complex>& memo
             uint64_t set = kernelSets(c) > 1 ? t : 0, entry = c.kernels > 1 ? 0 : t;
             if (c.features > 1) {
                 for (uint64_t i = 0; i < F; i++) {
-                    k.push_back(&spatial[set * slots(c) + kernelSlotOf(j, i, F, c.symmetric)]);
+                    k.push_back(&spatial[set * slots(c) + documentedSlot(j, i, F, c.symmetric)]);
                     x.push_back(&inputs[entry * F + i]);
                 }
             } else {
@@ -258,7 +270,7 @@ TEST_P(ConvolutionIdentity, ReturnsTheInput) {
     ASSERT_TRUE(kernel.create(env->context, 9 * blockElements(c) * 8, S1));
     std::vector<Complex> spectra(9 * blockElements(c));
     for (uint64_t j = 0; j < 3; j++)
-        for (uint64_t p = 0; p < blockElements(c); p++) spectra[kernelSlotOf(j, j, 3, false) * blockElements(c) + p] = 1;
+        for (uint64_t p = 0; p < blockElements(c); p++) spectra[documentedSlot(j, j, 3, false) * blockElements(c) + p] = 1;
     kernel.write(queue, spectra);
     std::vector<Complex> input = randomSignal(3 * blockElements(c), 5);
     data.write(queue, input);
