@@ -62,15 +62,18 @@ const QuadCase kLowPartCases[] = {
 
 // With the tables' low parts zeroed a transform is only as accurate as double: many times
 // the double-double bound.
-TEST(DoubleDoubleLowParts, ZeroedTableLowPartsMissTheBound) {
+class DoubleDoubleLowParts : public ::testing::TestWithParam<QuadCase> {};
+
+TEST_P(DoubleDoubleLowParts, ZeroedTableLowPartsMissTheBound) {
     SPEKT_REQUIRE_DEVICE(env);
-    for (const QuadCase& c : kLowPartCases) {
-        QuadRound r = runQuadRound(c, true);
-        ASSERT_EQ(r.created, kResultSuccess);
-        ASSERT_EQ(r.dispatched, kResultSuccess);
-        EXPECT_GT(r.forward, 1000 * quadBound(c)) << quadCaseName(c);
-        EXPECT_GT(r.inverse, 1000 * quadBound(c)) << quadCaseName(c);
-    }
+    const QuadCase& c = GetParam();
+    QuadRound r = runQuadRound(c, true);
+    ASSERT_EQ(r.created, kResultSuccess);
+    ASSERT_EQ(r.dispatched, kResultSuccess);
+    EXPECT_GT(r.forward, 1000 * quadBound(c));
+    EXPECT_GT(r.inverse, 1000 * quadBound(c));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, DoubleDoubleLowParts, ::testing::ValuesIn(kLowPartCases), quadParamName);
 
 }  // namespace

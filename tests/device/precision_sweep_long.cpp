@@ -47,11 +47,11 @@ std::vector<QuadCase> sweepCases() {
             c.localMemory = s.localMemory;
             cases.push_back(c);
         }
-    // Half on long split axes, in place and with half only at the ends (a separate input is
-    // not part of this harness, so one work group: a single long transform per kernel row is
-    // not that; the ends are tested in place where the temporary buffer takes the widening).
+    // Half on long split axes, in place and with half only at the ends (the temporary buffer
+    // of the split axis takes the widening). From 2^16 on the undivided inverse, N times the
+    // input, lies beyond half's range (65504), so those inverses divide.
     for (uint64_t p = 13; p <= 20; p++) {
-        QuadCase c{{1, {uint64_t(1) << p}, 1, X}, PrecisionMode::Half, p % 2 == 0};
+        QuadCase c{{1, {uint64_t(1) << p}, 1, X}, PrecisionMode::Half, p % 2 == 0 || p >= 16};
         c.localMemory = 32768;
         cases.push_back(c);
         c.halfMemoryOnly = true;
