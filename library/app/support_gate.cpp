@@ -31,9 +31,32 @@ const PrecisionNeed kPrecisionNeeds[] = {
 
 // Kinds of transform whose kernels are not generated yet.
 const uint64_t TransformConfig::*const kPendingKinds[] = {
-    &TransformConfig::cosineTransformType,    &TransformConfig::sineTransformType,
-    &TransformConfig::convolution,            &TransformConfig::kernelAppFlag,
+    &TransformConfig::convolution,
+    &TransformConfig::kernelAppFlag,
 };
+
+// Cosine and sine transforms run for types I to III (one of the two set),
+// on axes that one kernel computes, without Bluestein's padding, zero
+// regions or double-double values.
+const uint64_t kBuiltCosineTypes[] = {1, 2, 3};
+
+bool cosineKindNotBuilt(const TransformConfig& c) {
+    const uint64_t cosine = c.cosineTransformType, sine = c.sineTransformType;
+    if (cosine == 0 && sine == 0) return false;
+    const uint64_t type = cosine != 0 ? cosine : sine;
+    bool built = false;
+    for (uint64_t t : kBuiltCosineTypes) built = built || (type == t && (cosine == 0 || sine == 0));
+    bool zeroRegion = false;
+    for (uint64_t a = 0; a < 4; a++) zeroRegion = zeroRegion || c.zeroPadAxis[a] != 0;
+    const bool doubleDoubleValues = c.precisionDoubleDouble || c.precisionDoubleDoubleCompute;
+    return !built || zeroRegion || doubleDoubleValues;
+}
+
+bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {
+    const TransformConfig& c = app->configuration;
+    if (c.cosineTransformType == 0 && c.sineTransformType == 0) return false;
+    return plan->uploadCount[axis] > 1;
+}
 
 ResultCode readExtensions(cl_device_id device, char** text) {
     size_t bytes = 0;
@@ -115,6 +138,7 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
     if (result != kResultSuccess) return result;
     for (const uint64_t TransformConfig::*kind : kPendingKinds)
         if (config.*kind != 0) return kResultNotSupportedYet;
+    if (cosineKindNotBuilt(config)) return kResultNotSupportedYet;
     return kResultSuccess;
 }
 
@@ -125,6 +149,8 @@ ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan
     for (uint64_t a = 0; a < dimensions && a < 4; a++)
         if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
             return kResultNotSupportedYet;
+    for (uint64_t a = 0; a < dimensions && a < 4; a++)
+        if (cosineAxisNotBuilt(app, plan, a)) return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {
         // Rader stages run with one register group only.
         for (uint64_t u = 0; u < plan->uploadCount[a]; u++)

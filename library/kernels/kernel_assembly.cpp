@@ -10,6 +10,7 @@
 #include "core/rader_prime.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/bluestein_multiply.h"
+#include "kernels/cosine_steps.h"
 #include "kernels/memory_access.h"
 #include "kernels/rader_stage.h"
 #include "kernels/radix_stage.h"
@@ -46,10 +47,26 @@ void writeOutput(KernelGenState* st, int type) {
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
+// The steps of a cosine or sine transform on one kernel, by type.
+void cosinePreProcess(KernelGenState* st, int type) {
+    int group = typeGroup(type);
+    if (group == kGroupCosineI) emitCosineTypeOneExtension(st);
+    else if (group == kGroupCosineII) emitCosineEvenOddReorder(st, 0);
+    else if (group == kGroupCosineIII) emitCosineQuarterWaveCombination(st, 0);
+    else stepNotBuilt(st);
+}
+
+void cosinePostProcess(KernelGenState* st, int type) {
+    int group = typeGroup(type);
+    if (group == kGroupCosineII) emitCosineQuarterWaveCombination(st, 1);
+    else if (group == kGroupCosineIII) emitCosineEvenOddReorder(st, 1);
+    else stepNotBuilt(st);
+}
+
 // Pre-processing between the read and the first stage, by kernel kind.
 void preProcess(KernelGenState* st, int type) {
     if (type == kTypeRealInverse) emitComplexToRealPacking(st, type);
-    if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) stepNotBuilt(st);  // cosine steps
+    if (st->uploadCount == 1 && isCosineGroup(typeGroup(type))) cosinePreProcess(st, type);
     if (st->useBluestein && st->bluesteinPreMultiplyHere) emitBluesteinMultiplication(st, type, 0);
     emitUploadTwiddle(st, (int)st->kernelVariant, 0);
 }
@@ -60,7 +77,7 @@ void postProcess(KernelGenState* st, int type) {
     if (st->useBluestein && st->bluesteinPostMultiplyHere) emitBluesteinMultiplication(st, type, 1);
     if (st->uploadCount == 1 && type == kTypeRealForward && st->r2cPackingHere) emitRealToComplexUnpacking(st, type);
     int group = typeGroup(type);
-    if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) stepNotBuilt(st);
+    if (st->uploadCount == 1 && isCosineGroup(group) && group >= kGroupCosineII) cosinePostProcess(st, type);
 }
 
 // A Rader stage by the method of its prime's record (the last record with

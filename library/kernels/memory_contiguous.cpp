@@ -4,6 +4,7 @@
 // that consecutive threads touch consecutive addresses.
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_cosine.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
 
@@ -138,6 +139,7 @@ struct TileWalk {
     bool packed;     // sequences back to back: the index advances by a constant
     bool multi;      // the axis is split over several kernels
     bool reordered;  // multi-kernel write in reordered layout
+    bool sineShift;  // sine type I: real j at position j + 1
     RealSide real;   // real-to-complex view of this side
     int64_t L;
     int64_t sequences;
@@ -251,6 +253,7 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
         }
     }
     if (!walk.direct) sharedIndexOfTileElement(st, walk.L * rowFactor(walk.real), walk.reordered);
+    if (!walk.direct && walk.sineShift) emitSineOneShift(st);
     accessElement(st, walk, reg);
     for (int b = 0; b < blocks; b++) emitEnd(st);
 }
@@ -264,7 +267,8 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     walk.direction = direction;
     walk.direct = reading ? st->directInput != 0 : st->directOutput != 0;
     walk.special = sideIsSpecial(st, direction, type);
-    walk.L = sideLength(st, direction);
+    walk.L = cosineSideLength(st, direction, type, sideLength(st, direction));
+    walk.sineShift = sineOneShifted(st, type);
     walk.sequences = sequencesPerGroup(st);
     walk.multi = multiKernel(st);
     walk.reordered = walk.multi && !reading && st->reorderActive;

@@ -22,6 +22,9 @@ struct RealSide {
     // the half spectrum.
     bool mirrored;
     bool halfWrite;
+    // A sine type I write: the sequence's result is the negated y part (the
+    // partner's the x part).
+    bool sineOne;
 };
 
 RealSide realSideOf(const KernelGenState* st, int direction, int type);

@@ -4,6 +4,7 @@
 // consecutive addresses.
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_cosine.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
 
@@ -73,6 +74,7 @@ struct StridedWalk {
     bool direct;
     bool special;
     bool recomputed;  // reordering write of a split axis's first kernel
+    bool sineShift;   // sine type I: real j at position j + 1
     RealSide real;    // real-to-complex view of this side
     int64_t L;
 };
@@ -126,6 +128,7 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
         addImmediate(st, &st->sdataID, &st->localId[1], j * gy);
         emitMul(st, &st->sdataID, &st->sharedStride, &st->sdataID, nullptr);
         emitAdd(st, &st->sdataID, &st->sdataID, &st->localId[0]);
+        if (walk.sineShift) emitSineOneShift(st);
     }
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, position);
     if (walk.direction == kMemoryRead) {
@@ -151,7 +154,8 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     walk.direction = direction;
     walk.direct = reading ? st->directInput != 0 : st->directOutput != 0;
     walk.special = sideIsSpecial(st, direction, type);
-    walk.L = sideLength(st, direction);
+    walk.L = cosineSideLength(st, direction, type, sideLength(st, direction));
+    walk.sineShift = sineOneShifted(st, type);
     walk.recomputed = !reading && st->reorderActive && st->uploadStride.intValue == 1 && multi;
     walk.real = realSideOf(st, direction, type);
 

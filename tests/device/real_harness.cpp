@@ -22,42 +22,6 @@ uint64_t scalarBytes(Storage storage) {
     return storage == Storage::Double ? 8 : 4;
 }
 
-bool writeScalars(cl_command_queue queue, cl_mem mem, const std::vector<double>& v, Storage storage) {
-    std::vector<uint8_t> raw(v.size() * scalarBytes(storage));
-    for (size_t i = 0; i < v.size(); i++) {
-        if (storage == Storage::Double) {
-            memcpy(raw.data() + 8 * i, &v[i], 8);
-        } else if (storage == Storage::Half) {
-            uint16_t h = halfBits(static_cast<float>(v[i]));
-            memcpy(raw.data() + 2 * i, &h, 2);
-        } else {
-            float f = static_cast<float>(v[i]);
-            memcpy(raw.data() + 4 * i, &f, 4);
-        }
-    }
-    return clEnqueueWriteBuffer(queue, mem, CL_TRUE, 0, raw.size(), raw.data(), 0, nullptr, nullptr) == CL_SUCCESS;
-}
-
-std::vector<double> readScalars(cl_command_queue queue, cl_mem mem, uint64_t count, Storage storage) {
-    std::vector<uint8_t> raw(count * scalarBytes(storage));
-    if (clEnqueueReadBuffer(queue, mem, CL_TRUE, 0, raw.size(), raw.data(), 0, nullptr, nullptr) != CL_SUCCESS)
-        return {};
-    std::vector<double> v(count);
-    for (size_t i = 0; i < count; i++) {
-        if (storage == Storage::Double) {
-            memcpy(&v[i], raw.data() + 8 * i, 8);
-        } else if (storage == Storage::Half) {
-            uint16_t h;
-            memcpy(&h, raw.data() + 2 * i, 2);
-            v[i] = halfValue(h);
-        } else {
-            float f;
-            memcpy(&f, raw.data() + 4 * i, 4);
-            v[i] = f;
-        }
-    }
-    return v;
-}
 
 // Packed rows of `row` values to rows `stride` values apart (the rest zero), and back.
 template <class T>
@@ -211,6 +175,43 @@ RealMethod methodOf(const TransformApp& app) {
 }
 
 }  // namespace
+
+bool writeScalars(cl_command_queue queue, cl_mem mem, const std::vector<double>& v, Storage storage) {
+    std::vector<uint8_t> raw(v.size() * scalarBytes(storage));
+    for (size_t i = 0; i < v.size(); i++) {
+        if (storage == Storage::Double) {
+            memcpy(raw.data() + 8 * i, &v[i], 8);
+        } else if (storage == Storage::Half) {
+            uint16_t h = halfBits(static_cast<float>(v[i]));
+            memcpy(raw.data() + 2 * i, &h, 2);
+        } else {
+            float f = static_cast<float>(v[i]);
+            memcpy(raw.data() + 4 * i, &f, 4);
+        }
+    }
+    return clEnqueueWriteBuffer(queue, mem, CL_TRUE, 0, raw.size(), raw.data(), 0, nullptr, nullptr) == CL_SUCCESS;
+}
+
+std::vector<double> readScalars(cl_command_queue queue, cl_mem mem, uint64_t count, Storage storage) {
+    std::vector<uint8_t> raw(count * scalarBytes(storage));
+    if (clEnqueueReadBuffer(queue, mem, CL_TRUE, 0, raw.size(), raw.data(), 0, nullptr, nullptr) != CL_SUCCESS)
+        return {};
+    std::vector<double> v(count);
+    for (size_t i = 0; i < count; i++) {
+        if (storage == Storage::Double) {
+            memcpy(&v[i], raw.data() + 8 * i, 8);
+        } else if (storage == Storage::Half) {
+            uint16_t h;
+            memcpy(&h, raw.data() + 2 * i, 2);
+            v[i] = halfValue(h);
+        } else {
+            float f;
+            memcpy(&f, raw.data() + 4 * i, 4);
+            v[i] = f;
+        }
+    }
+    return v;
+}
 
 std::string describe(const RealSystem& s) {
     std::string text = "real " + describe(s.shape);

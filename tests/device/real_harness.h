@@ -49,6 +49,10 @@ std::vector<double> randomReals(uint64_t count, uint32_t seed);
 
 double relativeL2(const std::vector<double>& a, const std::vector<double>& b);
 
+// Reals to and from a whole buffer in the storage's precision (blocking).
+bool writeScalars(cl_command_queue queue, cl_mem mem, const std::vector<double>& v, Storage storage);
+std::vector<double> readScalars(cl_command_queue queue, cl_mem mem, uint64_t count, Storage storage);
+
 // How the plan computes the real step on axis 0 (read from the forward plan).
 enum class RealMethod { InKernel, InKernelPacked, ExtraKernel };
 
