@@ -36,8 +36,7 @@ const uint64_t TransformConfig::*const kPendingKinds[] = {
 };
 
 // Cosine and sine transforms run for types I to III (one of the two set),
-// on axes that one kernel computes, without Bluestein's padding, zero
-// regions or double-double values.
+// without zero regions or double-double values.
 const uint64_t kBuiltCosineTypes[] = {1, 2, 3};
 
 bool cosineKindNotBuilt(const TransformConfig& c) {
@@ -55,7 +54,9 @@ bool cosineKindNotBuilt(const TransformConfig& c) {
 bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {
     const TransformConfig& c = app->configuration;
     if (c.cosineTransformType == 0 && c.sineTransformType == 0) return false;
-    return plan->uploadCount[axis] > 1;
+    // Split axes: types I to III, without Bluestein's two kernel chains.
+    const bool typeFour = c.cosineTransformType == 4 || c.sineTransformType == 4;
+    return plan->uploadCount[axis] > 1 && (typeFour || app->usesBluestein[axis]);
 }
 
 ResultCode readExtensions(cl_device_id device, char** text) {

@@ -47,9 +47,17 @@ void writeOutput(KernelGenState* st, int type) {
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
-// The steps of a cosine or sine transform on one kernel, by type.
+bool cosineSplitGroup(int group) {
+    return group == kGroupCosineISplit || group == kGroupCosineIISplit || group == kGroupCosineIIISplit ||
+           group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit;
+}
+
+// The steps of a cosine or sine transform on one kernel, by type. The
+// multi-kernel kinds (also on one kernel, in the multi-kernel style) do
+// theirs in the memory access.
 void cosinePreProcess(KernelGenState* st, int type) {
     int group = typeGroup(type);
+    if (cosineSplitGroup(group)) return;
     if (group == kGroupCosineI) emitCosineTypeOneExtension(st);
     else if (group == kGroupCosineII) emitCosineEvenOddReorder(st, 0);
     else if (group == kGroupCosineIII) emitCosineQuarterWaveCombination(st, 0);
@@ -58,6 +66,7 @@ void cosinePreProcess(KernelGenState* st, int type) {
 
 void cosinePostProcess(KernelGenState* st, int type) {
     int group = typeGroup(type);
+    if (cosineSplitGroup(group)) return;
     if (group == kGroupCosineII) emitCosineQuarterWaveCombination(st, 1);
     else if (group == kGroupCosineIII) emitCosineEvenOddReorder(st, 1);
     else stepNotBuilt(st);

@@ -20,6 +20,10 @@ bool sineOneShifted(const KernelGenState* st, int type) {
     return typeGroup(type) == kGroupCosineI && st->dstType == 1 && !st->multiKernelRealStyle;
 }
 
+bool readSkipsSineZeros(const KernelGenState* st, int type) {
+    return typeGroup(type) == kGroupCosineISplit && st->dstType == 1;
+}
+
 void emitSineOneShift(KernelGenState* st) {
     if (st->stridedAxis) emitAdd(st, &st->sdataID, &st->sdataID, &st->sharedStride);
     else addImmediate(st, &st->sdataID, &st->sdataID, 1);

@@ -21,4 +21,8 @@ bool sineOneShifted(const KernelGenState* st, int type);
 // sdataID moves one position along the sequence.
 void emitSineOneShift(KernelGenState* st);
 
+// A multi-kernel sine type I read leaves the odd extension's zeros unread:
+// shared memory is cleared first.
+bool readSkipsSineZeros(const KernelGenState* st, int type);
+
 }  // namespace spekt::internal

@@ -122,4 +122,60 @@ TEST(CosineTransform, PackingSwitchedOffComputesTheSame) {
     EXPECT_TRUE(runRealToRealRound(s).packed);
 }
 
+// The multi-kernel memory hooks on an axis that one kernel computes (noEvenLengthSplit).
+TEST(CosineTransform, MultiKernelStyleOnOneKernel) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealToRealSystem cases[] = {
+        {{1, {16}, 2, D}, 1, true, 0, 0, false},
+        {{1, {12}, 1, S}, 2, false, 0, 0, false},
+        {{2, {10, 3}, 1, D}, 3, true, 0, 0, false},
+    };
+    for (const RealToRealSystem& s : cases)
+        expectRealToRealWithinBound(s, runRealToRealRound(s, [](TransformConfig& c) { c.noEvenLengthSplit = 1; }));
+}
+
+// Axes split over two kernels (local memory chosen to force the split): the reordering and the
+// twiddles of the one-kernel steps move into the reads of the first kernel and the writes of the
+// last one; two cases split over three kernels. {system, the axis that splits, its kernels}.
+struct SplitCase {
+    RealToRealSystem system;
+    uint64_t axis;
+    uint64_t kernels;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << describe(c.system); }
+
+const SplitCase kSplitCases[] = {
+    {{{1, {1024}, 2, D}, 2, false, 4096, kTable, false}, 0, 2},
+    {{{1, {1024}, 1, S}, 2, true, 2048, kComputed, false}, 0, 2},
+    {{{1, {720}, 1, D}, 3, false, 4096, kComputed, false}, 0, 2},
+    {{{1, {1000}, 3, S}, 3, true, 2048, kTable, false}, 0, 3},
+    {{{1, {513}, 1, D}, 1, false, 4096, kTable, false}, 0, 2},
+    {{{1, {511}, 2, S}, 1, true, 2048, kComputed, false}, 0, 2},
+    {{{2, {6, 1024}, 1, D}, 2, false, 4096, 0, false}, 1, 2},
+    {{{2, {5, 768}, 1, S}, 3, true, 2048, 0, false}, 1, 2},
+    {{{2, {4, 257}, 1, D}, 1, false, 4096, 0, false}, 1, 2},
+    {{{3, {4, 3, 1023}, 1, S}, 1, true, 2048, 0, false}, 2, 3},
+    {{{3, {512, 3, 2}, 1, D}, 2, true, 4096, 0, false}, 0, 2},
+};
+
+class CosineSplitAxes : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CosineSplitAxes, MatchFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const SplitCase& c = GetParam();
+    RealToRealErrors e = runRealToRealRound(c.system);
+    expectRealToRealWithinBound(c.system, e);
+    EXPECT_EQ(e.uploads[c.axis], c.kernels) << describe(c.system);
+}
+
+std::string splitCaseName(const ::testing::TestParamInfo<SplitCase>& info) {
+    std::string name = describe(info.param.system);
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineSplitAxes, ::testing::ValuesIn(kSplitCases), splitCaseName);
+
 }  // namespace
