@@ -12,9 +12,9 @@ namespace {
 constexpr Storage S = Storage::Single;
 constexpr Storage D = Storage::Double;
 
-// Enough local memory for every length below on one kernel (the longest is the sine type I
-// extension of 2^16, 2^17 + 2 complex values).
-constexpr uint64_t kOneKernelLocalMemory = uint64_t(1) << 21;
+// The test device's local memory (PoCL: 1 MiB): every length below fits one kernel, except the
+// type I extensions of 2^16 (2^17 -+ 2 complex values), which take two.
+constexpr uint64_t kOneKernelLocalMemory = uint64_t(1) << 20;
 
 struct Kind {
     uint64_t type;
@@ -53,7 +53,8 @@ TEST_P(CosineOneKernelLengths, EveryKindMatchesFftw) {
         RealToRealSystem s{{1, {n}, 2, S}, k.type, k.sine, kOneKernelLocalMemory, 0, false};
         RealToRealErrors e = runRealToRealRound(s);
         expectRealToRealWithinBound(s, e);
-        EXPECT_EQ(e.uploads[0], 1u) << describe(s);
+        uint64_t kernels = k.type == 1 && n > 32768 ? 2 : 1;
+        EXPECT_EQ(e.uploads[0], kernels) << describe(s);
     }
 }
 

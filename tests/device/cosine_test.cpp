@@ -58,6 +58,7 @@ const RealToRealSystem kCases[] = {
     {{1, {1024}, 2, S}, 2, false, 0, 0, false},
     {{1, {1000}, 1, D}, 3, true, 0, 0, false},
     {{1, {513}, 1, S}, 1, false, 0, 0, false},
+    {{1, {65536}, 1, S}, 2, false, 1 << 20, 0, false},
 };
 
 class CosineTable : public ::testing::TestWithParam<RealToRealSystem> {};
