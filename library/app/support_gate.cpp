@@ -36,7 +36,7 @@ const uint64_t TransformConfig::*const kPendingKinds[] = {
 };
 
 // Cosine and sine transforms run for types I to III (one of the two set),
-// without zero regions or double-double values.
+// without zero regions, double-double values or a real-to-complex axis.
 const uint64_t kBuiltCosineTypes[] = {1, 2, 3};
 
 bool cosineKindNotBuilt(const TransformConfig& c) {
@@ -48,7 +48,7 @@ bool cosineKindNotBuilt(const TransformConfig& c) {
     bool zeroRegion = false;
     for (uint64_t a = 0; a < 4; a++) zeroRegion = zeroRegion || c.zeroPadAxis[a] != 0;
     const bool doubleDoubleValues = c.precisionDoubleDouble || c.precisionDoubleDoubleCompute;
-    return !built || zeroRegion || doubleDoubleValues;
+    return !built || zeroRegion || doubleDoubleValues || c.realToComplex != 0;
 }
 
 bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {

@@ -41,6 +41,7 @@ const RealToRealSystem kCases[] = {
     {{3, {8, 6, 5}, 1, D}, 1, true, 0, 0, false},
     {{3, {6, 10, 4}, 2, S}, 2, false, 0, 0, false},
     {{3, {5, 4, 9}, 1, D}, 3, true, 0, 0, false},
+    {{4, {6, 4, 3, 2}, 1, D}, 1, false, 0, 0, false},
     // Rader stages: 2 * 17 for the type I extensions, 19 and 23 for types II and III.
     {{1, {18}, 2, D}, 1, false, 0, 0, false},
     {{1, {16}, 1, S}, 1, true, 0, 0, false},

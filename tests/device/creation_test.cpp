@@ -79,6 +79,10 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
              c.cosineTransformType = 2;
              c.sineTransformType = 2;
          }},
+        {"cosine type 3 of a real-to-complex transform", 256, [](TransformConfig& c) {
+             c.cosineTransformType = 3;
+             c.realToComplex = 1;
+         }},
         {"sine type 1 in double-double", 256, [](TransformConfig& c) {
              c.sineTransformType = 1;
              c.precisionDoubleDouble = 1;
