@@ -37,8 +37,7 @@ struct BenchmarkContext {
 
 uint64_t elementsOf(const BenchmarkSystem& s) { return s.length[0] * s.length[1] * s.length[2]; }
 
-void applySettings(const BenchmarkContext& ctx, const BenchmarkSystem& s, TransformConfig* c) {
-    uint64_t settings = ctx.sample->member->settings;
+void applySettings(uint64_t settings, uint64_t vendorId, const BenchmarkSystem& s, TransformConfig* c) {
     if (settings & kZeroPadUpperHalf)
         for (int a = 0; a < 3; a++) {
             c->zeroPadAxis[a] = 1;
@@ -46,30 +45,14 @@ void applySettings(const BenchmarkContext& ctx, const BenchmarkSystem& s, Transf
             c->zeroPadEnd[a] = s.length[a];
         }
     if (settings & kKeepUploadOrder) c->keepUploadOrder = 1;
-    if ((settings & kIntelHalfCoalescing) && ctx.vendorId == spekt::internal::kVendorIdIntel)
+    if ((settings & kIntelHalfCoalescing) && vendorId == spekt::internal::kVendorIdIntel)
         c->coalescingBytes = s.length[0] < kWideCoalescingBelow ? kWideCoalescing : kNarrowCoalescing;
-}
-
-TransformConfig systemConfig(const BenchmarkContext& ctx, const BenchmarkSystem& s) {
-    const BenchmarkMember& member = *ctx.sample->member;
-    TransformConfig c;
-    memset(&c, 0, sizeof(c));
-    c.dimensionCount = s.dimensions;
-    for (int a = 0; a < 3; a++) c.axisLength[a] = s.length[a];
-    c.batchCount = s.batch;
-    c.deviceRef = &ctx.session->device;
-    c.contextRef = &ctx.session->context;
-    setSamplePrecision(&c, member.precision);
-    if (member.kind == BenchmarkKind::RealToComplex) c.realToComplex = 1;
-    if (member.kind == BenchmarkKind::Cosine) c.cosineTransformType = ctx.sample->cosineType;
-    applySettings(ctx, s, &c);
-    return c;
 }
 
 // One timed run j: run 0 compiles and saves the image file, runs 1 and 2 load it. Each run
 // launches both directions once before its timed pairs.
 ResultCode timeRun(const BenchmarkContext& ctx, const BenchmarkSystem& s, int j, BenchmarkSystemResult* r) {
-    TransformConfig config = systemConfig(ctx, s);
+    TransformConfig config = benchmarkSystemConfig(ctx.session, *ctx.sample, s, ctx.vendorId);
     config.saveImage = j == 0;
     config.loadImage = j != 0;
     SampleRun run = {};
@@ -193,6 +176,23 @@ const BenchmarkMember kBenchmarkSweepCubes = {
     "Spekt FFT + iFFT C2C multidimensional benchmark in single precision: all supported cubes from 2 to 512",
     kSampleSingle, BenchmarkKind::Complex, BenchmarkInput::Singles, cubeSystems, kTwelveGiB, 1,
     BenchmarkLine::SweepCubes, 0};
+
+TransformConfig benchmarkSystemConfig(GpuSession* session, const BenchmarkSample& sample, const BenchmarkSystem& s,
+                                      uint64_t vendorId) {
+    const BenchmarkMember& member = *sample.member;
+    TransformConfig c;
+    memset(&c, 0, sizeof(c));
+    c.dimensionCount = s.dimensions;
+    for (int a = 0; a < 3; a++) c.axisLength[a] = s.length[a];
+    c.batchCount = s.batch;
+    c.deviceRef = &session->device;
+    c.contextRef = &session->context;
+    setSamplePrecision(&c, member.precision);
+    if (member.kind == BenchmarkKind::RealToComplex) c.realToComplex = 1;
+    if (member.kind == BenchmarkKind::Cosine) c.cosineTransformType = sample.cosineType;
+    applySettings(member.settings, vendorId, s, &c);
+    return c;
+}
 
 uint64_t benchmarkBufferBytes(const BenchmarkMember& member, const BenchmarkSystem& s) {
     uint64_t complexBytes = complexElementBytes(member.precision);

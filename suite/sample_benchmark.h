@@ -105,6 +105,11 @@ ResultCode runBenchmarkSystems(GpuSession* session, SampleOutput out, const Benc
 // "<number> - <title>" (cosine: "<number> - Spekt FFT + iFFT R2R DCT-<type> <title>").
 void printBenchmarkHeader(SampleOutput out, const BenchmarkSample& sample);
 
+// The configuration of one system as the member creates it on the session's device (vendorId:
+// CL_DEVICE_VENDOR_ID), without buffers and image flags.
+TransformConfig benchmarkSystemConfig(GpuSession* session, const BenchmarkSample& sample, const BenchmarkSystem& s,
+                                      uint64_t vendorId);
+
 // Bytes of the buffer of one system of the member.
 uint64_t benchmarkBufferBytes(const BenchmarkMember& member, const BenchmarkSystem& system);
 

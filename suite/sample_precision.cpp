@@ -47,29 +47,6 @@ void fillInputs(uint64_t precision, void* device, double* ref, uint64_t scalars)
     }
 }
 
-TransformConfig lineConfig(GpuSession* session, const PrecisionMember& member, const PrecisionSystem& s,
-                           uint64_t cosineType) {
-    TransformConfig c;
-    memset(&c, 0, sizeof(c));
-    c.dimensionCount = s.dimensions;
-    for (int a = 0; a < 4; a++) c.axisLength[a] = s.length[a];
-    c.deviceRef = &session->device;
-    c.contextRef = &session->context;
-    c.bufferCount = 1;
-    setSamplePrecision(&c, member.precision);
-    c.cosineTransformType = cosineType;
-    if (member.kind == PrecisionKind::RealRoundTrip) {
-        // The input keeps its plain real rows; the inverse writes the result back into it.
-        c.realToComplex = 1;
-        c.separateInputBuffer = 1;
-        c.inverseToInputBuffer = 1;
-        c.inputBufferCount = 1;
-        c.inputBufferStride[0] = s.length[0];
-        for (int a = 1; a < 4; a++) c.inputBufferStride[a] = c.inputBufferStride[a - 1] * s.length[a];
-    }
-    return c;
-}
-
 // The device's transform of data->device, whose result replaces the input there.
 ResultCode runOnDevice(GpuSession* session, const PrecisionMember& member, const PrecisionSystem& s,
                        uint64_t cosineType, PrecisionData* data) {
@@ -82,7 +59,7 @@ ResultCode runOnDevice(GpuSession* session, const PrecisionMember& member, const
         run.bufferBytes = (s.length[0] / 2 + 1) * s.length[1] * s.length[2] * s.length[3] *
                           complexElementBytes(member.precision);
     }
-    TransformConfig config = lineConfig(session, member, s, cosineType);
+    TransformConfig config = precisionLineConfig(session, member, s, cosineType);
     ResultCode code = createSampleRun(session, config, data->device, nullptr, &run);
     DispatchArgs args = {};
     if (code == kResultSuccess) code = runDispatches(session, &run.app, &args, kForward, 1);
@@ -147,6 +124,29 @@ const PrecisionMember kPrecisionCosineDouble = {
 const PrecisionMember kPrecisionRadixDouble = {
     "Spekt/FFTW C2C radix 3/5/7/11/13/Bluestein precision test in double precision", kSampleDouble,
     PrecisionKind::Complex, radixPrecisionSystems, true};
+
+TransformConfig precisionLineConfig(GpuSession* session, const PrecisionMember& member, const PrecisionSystem& s,
+                                    uint64_t cosineType) {
+    TransformConfig c;
+    memset(&c, 0, sizeof(c));
+    c.dimensionCount = s.dimensions;
+    for (int a = 0; a < 4; a++) c.axisLength[a] = s.length[a];
+    c.deviceRef = &session->device;
+    c.contextRef = &session->context;
+    c.bufferCount = 1;
+    setSamplePrecision(&c, member.precision);
+    c.cosineTransformType = cosineType;
+    if (member.kind == PrecisionKind::RealRoundTrip) {
+        // The input keeps its plain real rows; the inverse writes the result back into it.
+        c.realToComplex = 1;
+        c.separateInputBuffer = 1;
+        c.inverseToInputBuffer = 1;
+        c.inputBufferCount = 1;
+        c.inputBufferStride[0] = s.length[0];
+        for (int a = 1; a < 4; a++) c.inputBufferStride[a] = c.inputBufferStride[a - 1] * s.length[a];
+    }
+    return c;
+}
 
 uint64_t precisionLinesPerSystem(const PrecisionMember& member) {
     return member.kind == PrecisionKind::Cosine ? kCosineTypes : 1;

@@ -58,6 +58,11 @@ extern const PrecisionMember kPrecisionRadixDouble;       // 18
 // Lines per system: four for the cosine members (types 1 to 4), else one.
 uint64_t precisionLinesPerSystem(const PrecisionMember& member);
 
+// The configuration of one line (cosineType 1 to 4 for the cosine members, else 0) on the
+// session's device, without buffers.
+TransformConfig precisionLineConfig(GpuSession* session, const PrecisionMember& member, const PrecisionSystem& s,
+                                    uint64_t cosineType);
+
 // Runs the member over its own list.
 ResultCode runPrecisionSample(GpuSession* session, SampleOutput out, const PrecisionSample& sample);
 

@@ -1,6 +1,7 @@
 #include "sample_table.h"
 
 #include "sample_benchmark.h"
+#include "sample_convolution.h"
 #include "sample_precision.h"
 #include "sample_user.h"
 
@@ -72,11 +73,11 @@ const SampleRow kSamples[] = {
                  "Spekt / FFTW C2C radix 3 / 5 / 7 / 11 / 13 / Bluestein precision test in double precision"),
 
     // Convolution examples.
-    plainRow(50, nullptr,
+    plainRow(50, sampleConvolutionIdentity,
              "convolution example with identity kernel"),
-    plainRow(51, nullptr,
+    plainRow(51, sampleConvolutionZeroPadding,
              "zeropadding convolution example with identity kernel"),
-    plainRow(52, nullptr,
+    plainRow(52, sampleConvolutionBatched,
              "batched convolution example with identity kernel"),
 
     // Cosine benchmarks: 1t0 single and 1t1 double precision for cosine type t.

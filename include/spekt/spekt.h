@@ -65,6 +65,13 @@
 #define SPEKT_ENUM_TYPE(type)
 #endif
 
+// Places of an application's cache of Rader spectra (TransformApp,
+// raderKernelPrime). Fixed, so that the record stays plain: four axis (or
+// Bluestein padded) lengths below 2^32 have at most 26 distinct prime
+// factors between them; a creation that would need more places stops with
+// kResultTooManyRaderPrimes.
+#define SPEKT_RADER_SPECTRUM_CACHE_ENTRIES 30
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -157,9 +164,14 @@ enum SpektResult SPEKT_ENUM_TYPE(uint32_t) {
     // registerMultiplierLimit set above 16 (it scales every capacity the planner
     // searches through).
     kResultMultiplierLimitTooLarge = 2033,
+    // precisionHalfMemoryOnly with a kernel that reads half and writes single
+    // values (or the reverse) in the same buffer with several work groups
+    // (see precisionHalfMemoryOnly).
+    kResultHalfMemoryOnlyInPlace = 2034,
     kResultNoDecomposition = 3002,
-    // An application would need kernel spectra for more distinct Rader primes
-    // than its cache holds (raderKernelPrime, 30 entries).
+    // An application would need the inner-transform spectra of more distinct
+    // Rader primes than its cache holds (raderKernelPrime,
+    // SPEKT_RADER_SPECTRUM_CACHE_ENTRIES entries).
     kResultTooManyRaderPrimes = 3003,
     kResultNothingToTransform = 3005,
     kResultCreateBufferFailed = 4001,
@@ -318,16 +330,23 @@ typedef struct TransformConfig {
     // a device with cl_khr_fp64 (1014 otherwise).
     // Flag: double-precision compute and storage.
     uint64_t precisionDouble;
-    // Flag: double-double compute and storage. Not supported yet (9).
+    // Flag: double-double compute and storage (about 32 significant digits).
+    // Needs cl_khr_fp64 (1014 otherwise). Real transforms keep their reals in
+    // double-double memory only in a later version (9).
     uint64_t precisionDoubleDouble;
-    // Flag: double-double compute, double storage. Not supported yet (9).
+    // Flag: double-double compute, double storage. Needs cl_khr_fp64.
     uint64_t precisionDoubleDoubleCompute;
-    // Flag: half-precision storage, single-precision compute. Needs a device
-    // with cl_khr_fp16 (1013 otherwise).
+    // Flag: half-precision storage, single-precision compute. Half values are
+    // read and written with vload_half/vstore_half, so no extension is needed.
     uint64_t precisionHalf;
     // Flag, with precisionHalf: half precision only where data enters and
     // leaves memory (the first kernel's input and the last kernel's output);
-    // intermediate storage in single precision.
+    // intermediate storage in single precision, so buffers hold single values.
+    // The kernel that widens half to single (or narrows back) must not read
+    // and write the same buffer with several work groups, whose wider writes
+    // would overwrite input other groups have not read: creation fails with
+    // kResultHalfMemoryOnlyInPlace then (use separateInputBuffer for the
+    // forward and inverseToInputBuffer for the inverse).
     uint64_t precisionHalfMemoryOnly;
     // Flag: double-precision compute, single-precision storage.
     uint64_t precisionDoubleCompute;
@@ -443,27 +462,58 @@ typedef struct TransformConfig {
     // transform skips writing them, the inverse reading them). Off: the
     // forward transform skips reading them, the inverse writing them.
     uint64_t zeroPadMode;
-    // Flag: forward transform, multiplication by kernelBuffer and inverse
-    // transform in one dispatch. Not supported yet (9), like the convolution
-    // settings that follow.
+    // Flag: forward transform, multiplication by the kernel spectra in
+    // kernelBuffer and inverse transform, all in one forward dispatch
+    // (kForward; the inverse direction is not part of a convolution).
+    // Output component j of an output becomes the inverse transform of
+    //     sum over the inputs i of K[j, i] * X_i
+    // (X_i the spectrum of input component i); with normalizeInverse the
+    // inverse transform is divided by the points, as an inverse dispatch is.
+    // Kernel buffer layout, in complex elements of the memory precision
+    // (single with precisionDoubleCompute, half with precisionHalf), with
+    // the strides of buffer (bufferStride): one block per slot at
+    // bufferStride[dimensionCount - 1] apart, one set of slots per kernel
+    // index (kernelCount > 1) or else per batch entry. Slots per set:
+    // F * F with F = convolutionComponents >= 2, the slot of output j and
+    // input i being j * F + i; with kernelSymmetric F * (F + 1) / 2, the upper
+    // triangle row by row, slot a * F - a * (a + 1) / 2 + b for
+    // a = min(i, j), b = max(i, j); with F = 1 one slot per component (each
+    // component convolved with its own kernel). Inside a block the spectrum
+    // lies where the forward transform of this system leaves it; on an axis
+    // split over several kernels that is the kernels' digit order, so make
+    // the spectra with a kernel application (kernelAppFlag) of the same
+    // system, componentCount = slots per set and batchCount = sets. With
+    // kernelCount > 1 the outputs of kernel k follow one another from
+    // buffer's start (k * componentCount blocks in), so buffer must hold
+    // kernelCount * componentCount blocks. Refused with 9: double-double,
+    // precisionHalfMemoryOnly, separateOutputBuffer, zeroPadMode, four
+    // dimensions, realToComplex in one dimension, kernelCount > 1 with
+    // batchCount > 1, an axis with Bluestein's algorithm or Rader stages, and
+    // a kernel whose work group would keep more than 65536 values. A
+    // convolution (or kernel application) plans its axes with room for at
+    // most 16384 values per kernel, so its axes split sooner than a plain
+    // transform's.
     uint64_t convolution;
-    // With convolution, when exactly 1: the multiplication conjugates its
-    // operand. Carried, no effect yet.
+    // With convolution, when exactly 1: the multiplication takes the
+    // conjugate of every input spectrum (K * conj(X): correlation). Other
+    // values have no effect.
     uint64_t convolutionConjugate;
-    // Flag, with convolution: every product is scaled to unit magnitude.
-    // Carried, no effect yet.
+    // Flag, with convolution: each output's sum of products is scaled to
+    // unit magnitude before the inverse transform.
     uint64_t normalizeConvolution;
     // Interleaved components per element position. Default 1.
     uint64_t componentCount;
     // With convolution: when at least 2 it replaces componentCount. Default 1.
     uint64_t convolutionComponents;
     // Flag, with convolution: the kernel of input i and output j is that of
-    // input j and output i. Carried, no effect yet.
+    // input j and output i, stored once (slots: see convolution).
     uint64_t kernelSymmetric;
     // Number of convolution kernels (outputs), with convolution. Default 1.
     uint64_t kernelCount;
-    // Flag: the application transforms a convolution kernel. Not supported
-    // yet (9).
+    // Flag: the application makes convolution kernel spectra: a forward
+    // transform of buffer planned as a convolution of the same system plans
+    // (reorderUploads off), so that its output is in the convolution's
+    // order. Double-double is refused with 9.
     uint64_t kernelAppFlag;
     // How many times more elements one thread may hold than one shared-memory
     // pass allows. Default by vendor: AMD 2 (4 with less than 64 KiB local
@@ -525,6 +575,12 @@ typedef struct TransformConfig {
     // Bytes the caller holds at imageData; required with loadImage (0 gives
     // kResultNoImageSize), since nothing else bounds the reads of the image.
     uint64_t imageSize;
+
+    // Kernels whose work-items each hold whole sequences read and write them
+    // straight between global memory and registers, without shared memory or
+    // barriers: 1 on, -1 off, 0 (default) by the device's type: on for CPU
+    // devices, off elsewhere. A non-zero value wins.
+    int64_t sequencePerItemDirect;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.
@@ -569,14 +625,15 @@ typedef struct TransformApp {
     // is being saved.
     void* bluesteinHostData[4];
     uint64_t bluesteinHostBytes[4];
-    // Kernel spectra of the Rader primes computed through an inner FFT (the
-    // Rader-by-multiplication kernels need none), one per distinct prime: the
-    // number used (at most 30, else 3003), and each one's prime, byte size
-    // and data.
+    // Cache of the spectra that Rader stages by an inner FFT multiply with
+    // (stages by direct multiplication need none), one per distinct prime
+    // across both plans: the number used (at most
+    // SPEKT_RADER_SPECTRUM_CACHE_ENTRIES, else 3003), and each one's prime,
+    // byte size and data.
     uint64_t raderKernelCount;
-    uint64_t raderKernelPrime[30];
-    uint64_t raderKernelBytes[30];
-    void* raderKernelData[30];
+    uint64_t raderKernelPrime[SPEKT_RADER_SPECTRUM_CACHE_ENTRIES];
+    uint64_t raderKernelBytes[SPEKT_RADER_SPECTRUM_CACHE_ENTRIES];
+    void* raderKernelData[SPEKT_RADER_SPECTRUM_CACHE_ENTRIES];
     uint64_t imageAuxOffset;     // offset of the first Rader table block
     uint64_t imageReadPosition;  // next byte to read while loading
     // Size of the image (loaded or built).

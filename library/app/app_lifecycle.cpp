@@ -8,6 +8,7 @@
 // zero-filled again.
 // The planner only decides; what it reports as adjustments is written into
 // the application here, right after each call.
+#include "app/half_ends_check.h"
 #include "app/support_gate.h"
 #include "codegen/gen_core.h"
 #include "image/app_image.h"
@@ -103,6 +104,7 @@ ResultCode buildApplication(TransformApp* app, const TransformConfig& config, co
     const TransformConfig& c = app->configuration;
     if (!c.forwardOnly && (r = buildPlan(app, &app->inversePlan, 1)) != kResultSuccess) return r;
     if (!c.inverseOnly && (r = buildPlan(app, &app->forwardPlan, 0)) != kResultSuccess) return r;
+    if ((r = checkHalfEndsOutOfPlace(app)) != kResultSuccess) return r;
     if ((r = createLibraryTempBuffer(app)) != kResultSuccess) return r;
     if ((r = createBluesteinAxes(app)) != kResultSuccess) return r;
     if ((r = finishImageLoading(app)) != kResultSuccess) return r;
@@ -266,7 +268,7 @@ ResultCode createTransformAppWithFacts(TransformApp* app, const TransformConfig&
 void destroyApplication(TransformApp* app) {
     if (app == nullptr) return;
     TransformConfig& c = app->configuration;
-    for (int k = 0; k < 30; k++) {
+    for (int k = 0; k < SPEKT_RADER_SPECTRUM_CACHE_ENTRIES; k++) {
         free(app->raderKernelData[k]);
         app->raderKernelData[k] = nullptr;
     }

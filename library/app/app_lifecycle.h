@@ -65,4 +65,8 @@ ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
 // 9 when the two plans pad the axis differently.
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis);
 
+// Whether both plans pad a Bluestein axis to the same length in the same number of kernels, as
+// its tables, which serve both, need (true when only one plan is built).
+bool bluesteinPlansPadAlike(const TransformApp* app, uint64_t axis);
+
 }  // namespace spekt::internal

@@ -1,9 +1,9 @@
 // The Bluestein tables of one axis: the chirp w in the multiplication
 // buffer, and the spectra the convolution multiplies by, made by a
-// sub-application of the padded length: the forward transform of w for the
-// forward plan, and for the inverse plan the inverse transform of w (one
-// kernel on the axis, which conjugates it) or the forward transform of
-// conj(w) (several kernels). With saveImage the sub-application's image
+// sub-application of the padded length: the forward transform of w for a
+// plan whose stages run forward, and for one whose stages run inverse the
+// inverse transform of w (one kernel on the axis, which conjugates it) or
+// the forward transform of conj(w) (several kernels). With saveImage the sub-application's image
 // becomes the axis's block of the application image; with loadImage the
 // sub-application is built from that block.
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "app/app_lifecycle.h"
 #include "app/sub_transform.h"
 #include "image/app_image.h"
+#include "planner/kernel_context.h"
 #include "tables/bluestein_tables.h"
 #include "tables/twiddle_layout.h"
 #include "tables/twiddle_table.h"
@@ -35,12 +36,26 @@ ResultCode createBuffer(TransformApp* app, uint64_t bytes, cl_mem* buffer) {
     return kResultCreateBufferFailed;
 }
 
+// The spectra the built plans read: a plan reads the inverse one when its
+// stages run inverse, which cosine and sine types III and IV do in the
+// forward plan (and type II in the inverse plan).
+struct SpectraNeeded {
+    bool forward, inverse;
+};
+
+SpectraNeeded spectraNeeded(const TransformConfig& c) {
+    SpectraNeeded need{false, false};
+    if (!c.inverseOnly) (planner::stagesDirection(c, 0) ? need.inverse : need.forward) = true;
+    if (!c.forwardOnly) (planner::stagesDirection(c, 1) ? need.inverse : need.forward) = true;
+    return need;
+}
+
 ResultCode createBuffers(TransformApp* app, uint64_t a, uint64_t bytes) {
-    const TransformConfig& c = app->configuration;
+    const SpectraNeeded need = spectraNeeded(app->configuration);
     app->bluesteinBufferBytes[a] = bytes;
     ResultCode r = createBuffer(app, bytes, &app->bluesteinMultiplyBuffer[a]);
-    if (r == kResultSuccess && !c.inverseOnly) r = createBuffer(app, bytes, &app->bluesteinKernelForward[a]);
-    if (r == kResultSuccess && !c.forwardOnly) r = createBuffer(app, bytes, &app->bluesteinKernelInverse[a]);
+    if (r == kResultSuccess && need.forward) r = createBuffer(app, bytes, &app->bluesteinKernelForward[a]);
+    if (r == kResultSuccess && need.inverse) r = createBuffer(app, bytes, &app->bluesteinKernelInverse[a]);
     return r;
 }
 
@@ -55,13 +70,14 @@ TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
     sub.registerMultiplierLimit = 1;
     sub.keepUploadOrder = 1;
     sub.separateInputBuffer = 1;
-    sub.forwardOnly = c.forwardOnly || !t.oneKernel;
-    sub.inverseOnly = c.inverseOnly && t.oneKernel;
+    const SpectraNeeded need = spectraNeeded(c);
+    sub.forwardOnly = !need.inverse || !t.oneKernel;
+    sub.inverseOnly = !need.forward && t.oneKernel;
     if (a >= 1) {
         sub.noContiguousAxis = 1;
         sub.stridedGroupDivisor = c.stridedGroupDivisor > 1 ? c.stridedGroupDivisor : 1;
     }
-    sub.buffer = c.inverseOnly ? &app->bluesteinKernelInverse[a] : &app->bluesteinKernelForward[a];
+    sub.buffer = need.forward ? &app->bluesteinKernelForward[a] : &app->bluesteinKernelInverse[a];
     sub.inputBuffer = &app->bluesteinMultiplyBuffer[a];
     sub.saveImage = c.saveImage;
     return sub;
@@ -92,36 +108,36 @@ ResultCode keepImage(TransformApp* app, uint64_t a, const SubTransform& sub) {
 // The spectra, in the order the image of the sub-application needs no
 // knowledge of: the conjugate chirp first (several kernels), then w.
 ResultCode makeSpectra(TransformApp* app, uint64_t a, const AxisTables& t, SubTransform* sub, void* host) {
-    const TransformConfig& c = app->configuration;
+    const SpectraNeeded need = spectraNeeded(app->configuration);
     cl_mem chirp = app->bluesteinMultiplyBuffer[a];
     ResultCode r = kResultSuccess;
-    if (!t.oneKernel && !c.forwardOnly) {
+    if (!t.oneKernel && need.inverse) {
         r = bluesteinChirp(t.N, t.M, t.level, true, host);
         if (r == kResultSuccess) r = writeSubBuffer(sub, chirp, host);
         if (r == kResultSuccess) r = runSubTransform(sub, kForward, chirp, app->bluesteinKernelInverse[a]);
     }
     if (r == kResultSuccess) r = bluesteinChirp(t.N, t.M, t.level, false, host);
     if (r == kResultSuccess) r = writeSubBuffer(sub, chirp, host);
-    if (r == kResultSuccess && !c.inverseOnly)
+    if (r == kResultSuccess && need.forward)
         r = runSubTransform(sub, kForward, chirp, app->bluesteinKernelForward[a]);
-    if (r == kResultSuccess && t.oneKernel && !c.forwardOnly)
+    if (r == kResultSuccess && t.oneKernel && need.inverse)
         r = runSubTransform(sub, kInverse, chirp, app->bluesteinKernelInverse[a]);
     return r;
 }
 
+}  // namespace
+
 // The tables serve both plans, which must therefore pad the axis alike.
-bool plansPadAlike(const TransformApp* app, uint64_t a) {
+bool bluesteinPlansPadAlike(const TransformApp* app, uint64_t a) {
     const DirectionPlan* f = app->forwardPlan;
     const DirectionPlan* i = app->inversePlan;
     if (f == nullptr || i == nullptr) return true;
     return f->axisSizes[a][a] == i->axisSizes[a][a] && f->uploadCount[a] == i->uploadCount[a];
 }
 
-}  // namespace
-
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     if (plan == nullptr || axis >= 4) return kResultPlanMissing;
-    if (!plansPadAlike(app, axis)) return kResultNotSupportedYet;
+    if (!bluesteinPlansPadAlike(app, axis)) return kResultNotSupportedYet;
     AxisTables t{};
     t.N = bluesteinDataLength(app, plan, axis);
     t.M = plan->axisSizes[axis][axis];

@@ -8,10 +8,10 @@
 
 #include "app/dispatch_bounds.h"
 #include "app/kept_handles.h"
+#include "app/kernel_roles.h"
 #include "core/element_sizes.h"
 #include "core/upload_slots.h"
 #include "planner/buffer_roles.h"
-#include "core/upload_order.h"
 #include "planner/role_query_app.h"
 
 namespace spekt::internal {
@@ -92,23 +92,6 @@ void markChanged(TransformApp* app, TakenArgs taken) {
     forEveryUploadSlot(app->inversePlan, mark);
 }
 
-RoleQuery roleQueryOf(const TransformApp* app, const ScheduledKernel& k, const KernelView& v) {
-    RoleQuery q{};
-    q.inverse = k.inverse;
-    q.axis = k.axis;
-    q.upload = k.uploadIndex;
-    q.uploadCount = k.plan->uploadCount[k.axis];
-    q.chainIndex = k.chain == KernelChain::Second ? 1 : static_cast<uint64_t>(k.upload->state.chainIndex);
-    q.kernelInverse = k.upload->state.inverse != 0;
-    q.reorderActive = k.upload->state.reorderActive != 0;
-    q.usesBluestein = app->usesBluestein[k.axis] != 0;
-    q.uploadsAscending = uploadOrderOf(k.inverse, q.reorderActive, q.usesBluestein, q.uploadCount).ascending;
-    q.multiKernelReal = v.multiKernelReal;
-    q.planHasExtraRealKernel = k.plan->extraRealKernel != 0;
-    setApplicationRoleFields(app, &q);
-    return q;
-}
-
 cl_mem* bufferOfRole(const TransformApp* app, BufferRole role) {
     const TransformConfig& c = app->configuration;
     switch (role) {
@@ -123,15 +106,9 @@ cl_mem* bufferOfRole(const TransformApp* app, BufferRole role) {
 void bindBuffers(const TransformApp* app, const ScheduledKernel& k, const KernelView& v) {
     AxisUpload* upload = k.upload;
     if (!upload->bufferArgumentsChanged && !upload->offsetArgumentsChanged) return;
-    RoleQuery q = roleQueryOf(app, k, v);
-    BufferRole input = BufferRole::Buffer;
-    BufferRole output = BufferRole::Buffer;
-    if (k.chain == KernelChain::Extra) {
-        chooseExtraKernelRoles(q, &input, &output);
-    } else {
-        input = chooseInputRole(q);
-        output = chooseOutputRole(q);
-    }
+    const KernelRoles roles = kernelRoles(app, k, v);
+    const BufferRole input = roles.input;
+    const BufferRole output = roles.output;
     if (upload->bufferArgumentsChanged) {
         upload->boundInput = bufferOfRole(app, input);
         upload->boundOutput = bufferOfRole(app, output);
@@ -324,7 +301,7 @@ uint64_t writePushConstants(const AxisUpload* upload, const uint64_t shift[3], u
     if (st.useInputOffset) put(upload->boundInputOffset / elementBytesOfType(st.inputBufferType));
     if (st.useOutputOffset) put(upload->boundOutputOffset / elementBytesOfType(st.outputBufferType));
     if (st.useKernelOffset) {
-        uint64_t kernelBytes = st.convolutionHere ? elementBytesOfType(st.complexType) : 0;
+        uint64_t kernelBytes = st.convolutionHere ? static_cast<uint64_t>(st.kernelElementBytes) : 0;
         put(kernelBytes > 0 ? upload->boundKernelOffset / kernelBytes : 0);
     }
     return written;

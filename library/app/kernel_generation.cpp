@@ -1,5 +1,7 @@
 // Where the per-kernel setup hands over: the tables a kernel reads, then
 // the naming of its built-ins, the kernel text and its compilation.
+#include "core/convolution_layout.h"
+#include "core/planner_constants.h"
 #include "app/kernel_generation.h"
 #include "app/rader_spectra.h"
 
@@ -82,13 +84,25 @@ void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis
     applyKernelAdjustments(app, adjustments);
 }
 
+// A convolution kernel whose groups would keep more than
+// kConvolutionGroupElements values (its sequences are too long even at the
+// planned budget) has not run.
+static bool convolutionGroupTooLarge(const TransformConfig& c, const KernelGenState& st) {
+    if (!st.convolutionHere) return false;
+    bool strided = st.axisId != 0 || st.stridedAxis;
+    int64_t sequences = strided ? st.groupSize[0].intValue : st.groupSize[1].intValue;
+    uint64_t held = convolutionRegisterFactor(c) * (uint64_t)st.transformLength.intValue * (uint64_t)sequences;
+    return held > planner::kConvolutionGroupElements;
+}
+
 ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                        int chain) {
     if (app == nullptr || plan == nullptr || axis >= 4 || upload >= 4) return kResultNoApp;
     int type = 0;
     setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
-    ResultCode rc = buildKernelTables(app, plan, axis, upload, inverse, chain);
     AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
+    if (convolutionGroupTooLarge(app->configuration, up->state)) return kResultNotSupportedYet;
+    ResultCode rc = buildKernelTables(app, plan, axis, upload, inverse, chain);
     ImageEntryKind kind = chain ? ImageEntryKind::SecondChain : ImageEntryKind::FirstChain;
     if (rc == kResultSuccess) rc = generateAndBuild(app, up, type, imageEntryIdentity(inverse, axis, upload, kind));
     // The contiguous kernel that runs with the strided layout is counted

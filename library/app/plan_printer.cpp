@@ -7,6 +7,7 @@
 #include "codegen/gen_core.h"
 #include "app/app_lifecycle.h"
 #include "app/kernel_generation.h"
+#include "app/support_gate.h"
 #include "planner/kernel_context.h"
 #include "planner/kernel_setup.h"
 #include "core/rader_prime.h"
@@ -57,10 +58,11 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
                                        app->configuration.sineTransformType, app->configuration.axisLength[axis]);
     fprintf(out,
             "      type %d group %" PRId64 "x%" PRId64 " span %" PRIu64 " batch %" PRIu64 " transforms %" PRIu64
-            " slots %" PRIu64 " swap %" PRId64 " strided %" PRId64 "%s\n",
+            " slots %" PRIu64 " swap %" PRId64 " strided %" PRId64 "%s%s\n",
             type, st.groupSize[0].intValue, st.groupSize[1].intValue, up.groupSpan, up.groupBatch,
             up.groupTransforms, up.slotCount, st.groupIdSwap, st.stridedAxis,
-            st.forceStridedAccess ? " (contiguous kernel in strided layout)" : "");
+            st.forceStridedAccess ? " (contiguous kernel in strided layout)" : "",
+            st.sequencePerItem ? " sequence per item, read and written directly" : "");
     fprintf(out, "     ");
     printStrides("in", st.inputStride, out);
     printStrides(" out", st.outputStride, out);
@@ -103,8 +105,9 @@ void printPlan(const TransformApp* app, FILE* out) {
     const TransformConfig& c = app->configuration;
     fprintf(out,
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
-            " coalescing %" PRIu64 " wave %" PRIu64 "\n",
-            c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize);
+            " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s\n",
+            c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
+            c.sequencePerItemDirect > 0 ? "direct" : "off");
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64
@@ -133,12 +136,14 @@ ResultCode extraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int
 // The explainer sets up the parameters of every kernel and generates none.
 const KernelSteps kParameterSteps = {kernelParameters, extraRealKernelParameters};
 
-// Plans one direction as creation does, up to the kernels' parameters.
+// Plans one direction as creation does, up to the kernels' parameters; a plan that creation
+// would refuse as not supported yet stops here too, so an explained plan is one that is built.
 ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse) {
     DirectionPlan* plan = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
     if (plan == nullptr) return kResultAllocationFailed;
     *slot = plan;
     ResultCode r = planAllAxes(app, plan);
+    if (r == kResultSuccess) r = checkPlanSupported(app, plan);
     if (r == kResultSuccess) r = setupAllKernels(app, plan, inverse, kParameterSteps);
     return r;
 }
@@ -152,6 +157,8 @@ ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, 
     const TransformConfig& c = app->configuration;
     if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1);
     if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0);
+    for (uint64_t a = 0; r == kResultSuccess && a < c.dimensionCount && a < 4; a++)
+        if (app->usesBluestein[a] && !bluesteinPlansPadAlike(app, a)) r = kResultNotSupportedYet;
     printPlan(app, out);
     if (r != kResultSuccess) fprintf(out, "planning stopped: %u (%s)\n", r, resultCodeText(r));
     destroyTransformApp(app);

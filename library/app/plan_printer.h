@@ -19,10 +19,13 @@ void printDirectionPlan(const TransformApp* app, const DirectionPlan* plan, cons
 
 // Plans `config` the way createTransformApp does (configuration, then the
 // inverse and the forward plan with the retry without Rader's algorithm,
+// the checks of what the kernels and the Bluestein tables support yet (9),
 // then the parameters of every kernel) without generating or compiling any
-// kernel, prints the result and releases everything. The device is
-// described by `facts` when non-null (no OpenCL call at all), otherwise it
-// is queried through config.deviceRef. Returns the first failure.
+// kernel, prints the result and releases everything. Kinds refused before
+// planning (cosine, convolution) and the device's precisions are not
+// checked. The device is described by `facts` when non-null (no OpenCL call
+// at all), otherwise it is queried through config.deviceRef. Returns the
+// first failure.
 ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, FILE* out);
 
 }  // namespace spekt::internal

@@ -29,34 +29,54 @@ const PrecisionNeed kPrecisionNeeds[] = {
     {&TransformConfig::precisionDoubleDoubleCompute, "cl_khr_fp64", kResultDoubleNotOnDevice},
 };
 
-// Kinds of transform whose kernels are not generated yet.
-const uint64_t TransformConfig::*const kPendingKinds[] = {
-    &TransformConfig::convolution,
-    &TransformConfig::kernelAppFlag,
+// Convolution settings that have not run: double-double, half kept only at
+// the ends, a separate output buffer, the zero regions in the spectrum,
+// four dimensions, one-dimensional real data, and
+// several kernels over a batch (whose outputs would share one place).
+const uint64_t TransformConfig::*const kConvolutionPending[] = {
+    &TransformConfig::precisionDoubleDouble, &TransformConfig::precisionDoubleDoubleCompute,
+    &TransformConfig::precisionHalfMemoryOnly, &TransformConfig::separateOutputBuffer,
+    &TransformConfig::zeroPadMode,
 };
 
-// Cosine and sine transforms run for types I to III (one of the two set),
-// without zero regions, double-double values or a real-to-complex axis.
-const uint64_t kBuiltCosineTypes[] = {1, 2, 3};
+bool convolutionNotBuilt(const TransformConfig& c) {
+    if (!c.convolution && !c.kernelAppFlag) return false;
+    if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return true;
+    if (!c.convolution) return false;
+    for (const uint64_t TransformConfig::*field : kConvolutionPending)
+        if (c.*field != 0) return true;
+    if (c.dimensionCount > 3) return true;
+    if (c.realToComplex && c.dimensionCount < 2) return true;
+    return c.kernelCount > 1 && c.batchCount > 1;
+}
 
+// A convolution runs radix stages only: the multiplication has no Rader or
+// Bluestein form, and the inverse part walks the first chain alone.
+bool convolutionPlanNotBuilt(const TransformApp* app, const DirectionPlan* plan);
+
+// Cosine and sine transforms run for types I to IV (one of the two set),
+// without zero regions, double-double values or a real-to-complex axis.
 bool cosineKindNotBuilt(const TransformConfig& c) {
     const uint64_t cosine = c.cosineTransformType, sine = c.sineTransformType;
     if (cosine == 0 && sine == 0) return false;
     const uint64_t type = cosine != 0 ? cosine : sine;
-    bool built = false;
-    for (uint64_t t : kBuiltCosineTypes) built = built || (type == t && (cosine == 0 || sine == 0));
+    const bool oneKind = (cosine == 0 || sine == 0) && type >= 1 && type <= 4;
     bool zeroRegion = false;
     for (uint64_t a = 0; a < 4; a++) zeroRegion = zeroRegion || c.zeroPadAxis[a] != 0;
     const bool doubleDoubleValues = c.precisionDoubleDouble || c.precisionDoubleDoubleCompute;
-    return !built || zeroRegion || doubleDoubleValues || c.realToComplex != 0;
+    return !oneKind || zeroRegion || doubleDoubleValues || c.realToComplex != 0;
 }
 
+// A split axis reads the reals in its first kernel to run and writes them in
+// its last, the order the reordered uploads (and Bluestein's chains) keep.
+// Types I to III have not run with Bluestein's chains on a split axis.
 bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {
     const TransformConfig& c = app->configuration;
     if (c.cosineTransformType == 0 && c.sineTransformType == 0) return false;
-    // Split axes: types I to III, without Bluestein's two kernel chains.
+    if (plan->uploadCount[axis] < 2) return false;
     const bool typeFour = c.cosineTransformType == 4 || c.sineTransformType == 4;
-    return plan->uploadCount[axis] > 1 && (typeFour || app->usesBluestein[axis]);
+    if (!typeFour && app->usesBluestein[axis]) return true;
+    return !c.reorderUploads && !app->usesBluestein[axis];
 }
 
 ResultCode readExtensions(cl_device_id device, char** text) {
@@ -119,16 +139,14 @@ bool zeroRegionSplitsPairs(const TransformApp* app, const DirectionPlan* plan) {
     return c.zeroPadMode != 0 || c.zeroPadStart[0] % 2 != 0 || c.zeroPadEnd[0] % 2 != 0;
 }
 
-bool doubleDouble(const TransformConfig& c) { return c.precisionDoubleDouble || c.precisionDoubleDoubleCompute; }
-
-// Double-double runs where every table it reads carries quadruple-precision
-// low parts: one kernel per axis, radix stages only. The twiddles between
-// kernels and the Rader and Bluestein data are not computed that way yet.
-bool doubleDoubleAxisSupported(const DirectionPlan* plan, const TransformApp* app, uint64_t axis) {
-    if (plan->uploadCount[axis] > 1 || app->usesBluestein[axis]) return false;
-    for (uint64_t u = 0; u < plan->uploadCount[axis]; u++)
-        if (uploadHasRader(plan->uploads[axis][u])) return false;
-    return true;
+bool convolutionPlanNotBuilt(const TransformApp* app, const DirectionPlan* plan) {
+    if (!app->configuration.convolution) return false;
+    for (uint64_t a = 0; a < app->configuration.dimensionCount && a < 4; a++) {
+        if (app->usesBluestein[a]) return true;
+        for (uint64_t u = 0; u < plan->uploadCount[a]; u++)
+            if (uploadHasRader(plan->uploads[a][u]) || plan->uploads[a][u].state.registerMultiplier > 1) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -137,19 +155,15 @@ ResultCode checkConfigurationSupported(const TransformApp* app) {
     const TransformConfig& config = app->configuration;
     ResultCode result = checkPrecisionOnDevice(config);
     if (result != kResultSuccess) return result;
-    for (const uint64_t TransformConfig::*kind : kPendingKinds)
-        if (config.*kind != 0) return kResultNotSupportedYet;
-    if (cosineKindNotBuilt(config)) return kResultNotSupportedYet;
+    if (convolutionNotBuilt(config) || cosineKindNotBuilt(config)) return kResultNotSupportedYet;
     return kResultSuccess;
 }
 
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan) {
     if (plan == nullptr) return kResultSuccess;
-    if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan)) return kResultNotSupportedYet;
+    if (realStepNotBuilt(app, plan) || zeroRegionSplitsPairs(app, plan) || convolutionPlanNotBuilt(app, plan))
+        return kResultNotSupportedYet;
     uint64_t dimensions = app->configuration.dimensionCount;
-    for (uint64_t a = 0; a < dimensions && a < 4; a++)
-        if (doubleDouble(app->configuration) && !doubleDoubleAxisSupported(plan, app, a))
-            return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++)
         if (cosineAxisNotBuilt(app, plan, a)) return kResultNotSupportedYet;
     for (uint64_t a = 0; a < dimensions && a < 4; a++) {

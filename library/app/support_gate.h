@@ -12,8 +12,11 @@ namespace spekt::internal {
 
 // Configuration-level checks, to run once after applyConfiguration:
 //   1014  a double-precision flag on a device without cl_khr_fp64
-//   9     a kind of transform this build does not generate yet: real-to-complex,
-//         cosine or sine, convolution (also kernelAppFlag)
+//   9     a kind of transform this build does not generate yet: cosine or
+//         sine; a convolution or kernel application in double-double; a
+//         convolution with half kept only at the ends, a separate output
+//         buffer, zeroPadMode, four dimensions,
+//         one-dimensional real data, or several kernels over a batch
 //   4051  the device's extension list cannot be read
 ResultCode checkConfigurationSupported(const TransformApp* app);
 
@@ -21,10 +24,10 @@ ResultCode checkConfigurationSupported(const TransformApp* app);
 // any kernel is set up. 9 when a kernel has a Rader stage and several
 // register groups, or the plan has the extra real-to-complex kernel. Complex
 // axes split over two or three kernels are supported, with Rader stages and
-// with Bluestein's chains too. Double-double
-// (either mode) is refused with 9 on an axis of several kernels, with a Rader
-// stage or with Bluestein's algorithm, whose tables do not carry
-// quadruple-precision low parts yet.
+// with Bluestein's chains too, in every precision (double-double tables
+// carry quadruple-precision low parts on every kind of axis). A convolution
+// is refused with 9 when an axis uses Bluestein's algorithm, a Rader stage or
+// several register groups.
 ResultCode checkPlanSupported(const TransformApp* app, const DirectionPlan* plan);
 
 }  // namespace spekt::internal

@@ -133,4 +133,31 @@ void emitSinCos(KernelGenState* st, CodeValue* r, const CodeValue* angle) {
     appendFormatted(st, ");\n");
 }
 
+void emitReciprocalSqrt(KernelGenState* st, CodeValue* r, const CodeValue* a) {
+    if (st->status != 0 || !gen::checkResult(st, r) || !gen::checkValue(st, a)) return;
+    if (!isReal(r) || !isReal(a) || isDoubleDouble(r)) {
+        setStatus(st, kGenUnsupported);
+        return;
+    }
+    if (isConstant(a)) {
+        long double v = gen::asReal(gen::numberOf(a));
+        Number q{false, 0, 1.0L / std::sqrt(v)};
+        if (isConstant(r)) {
+            gen::storeNumber(st, r, q);
+            return;
+        }
+        appendFormatted(st, "%s = ", r->name);
+        gen::appendLiteral(st, r->type, q);
+        appendFormatted(st, ";\n");
+        return;
+    }
+    if (isConstant(r)) {
+        setStatus(st, kGenUnsupported);
+        return;
+    }
+    appendFormatted(st, "%s = rsqrt(", r->name);
+    appendOperand(st, r, a);
+    appendFormatted(st, ");\n");
+}
+
 }  // namespace spekt::internal

@@ -58,6 +58,8 @@ void emitSubTimesI(KernelGenState* st, CodeValue* r, const CodeValue* a, const C
 void emitIncrement(KernelGenState* st, CodeValue* r);
 // r.x = cos(angle); r.y = sin(angle)
 void emitSinCos(KernelGenState* st, CodeValue* r, const CodeValue* angle);
+// r = rsqrt(a) (real values)
+void emitReciprocalSqrt(KernelGenState* st, CodeValue* r, const CodeValue* a);
 
 // Comparisons open a block "if (...) {\n"; close it with emitEnd (or BlockGuard).
 void emitIfEqual(KernelGenState* st, const CodeValue* a, const CodeValue* b);

@@ -224,7 +224,9 @@ void nameBuiltins(KernelGenState* st) {
     nameValue(st, &st->inputs, st->inputBufferType + 200, "inputs");
     nameValue(st, &st->outputs, st->outputBufferType + 200, "outputs");
     const int32_t complexBuffer = st->complexType + 200;
-    nameValue(st, &st->kernelObj, complexBuffer, "kernel_obj");
+    // The kernel spectra are what a kernel application wrote: memory
+    // precision, converted on load like the data.
+    nameValue(st, &st->kernelObj, st->outputMemComplexType + 200, "kernel_obj");
     nameValue(st, &st->sdata, complexBuffer, "sdata");
     nameValue(st, &st->twiddleLUT, complexBuffer, "twiddleLUT");
     nameValue(st, &st->BluesteinMultiplication, complexBuffer, "BluesteinMultiplication");

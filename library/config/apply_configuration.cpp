@@ -41,6 +41,16 @@ const VendorRow& vendorRow(uint64_t vendorId) {
     return config::kVendorRows[sizeof(config::kVendorRows) / sizeof(config::kVendorRows[0]) - 1];
 }
 
+}  // namespace
+
+const config::DeviceTypeRow* deviceTypeRow(uint64_t deviceType) {
+    for (const config::DeviceTypeRow& row : config::kDeviceTypeRows)
+        if ((deviceType & row.typeBit) != 0) return &row;
+    return nullptr;
+}
+
+namespace {
+
 uint64_t largestPowerOfTwoAtMost(uint64_t value) {
     if (value == 0) return 0;
     uint64_t p = 1;
@@ -86,6 +96,13 @@ void applyVendorTable(TransformConfig& a, const DeviceFacts& facts) {
     a.threeKernelThreshold = doubleStorage ? row.threeKernelThresholdDouble : row.threeKernelThresholdSingle;
     a.multiplierForNonPow2 = 0;
     a.multiplierLimitMultiUpload = 1;
+}
+
+// The device-type row over the vendor row; the caller's non-zero choice wins.
+void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const DeviceFacts& facts) {
+    const config::DeviceTypeRow* row = deviceTypeRow(facts.deviceType);
+    int64_t byDevice = row != nullptr ? row->sequencePerItemDirect : -1;
+    a.sequencePerItemDirect = orDefault<int64_t>(c.sequencePerItemDirect, byDevice);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {
@@ -409,6 +426,7 @@ ResultCode configure(TransformApp* app, const TransformConfig& c, const DeviceFa
         givenFacts = &queried;
     }
     applyVendorTable(a, *givenFacts);
+    applyDeviceTypeRow(a, c, *givenFacts);
     if (a.callerPaddingRows == 0 && (r = buildPaddingTable(app)) != kResultSuccess) return r;
     if ((r = applyShapeAndStrides(a, c)) != kResultSuccess) return r;
     if ((r = applyBuffers(a, c)) != kResultSuccess) return r;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/app_records.h"
+#include "config/config_constants.h"
 #include "core/device_facts.h"
 #include "spekt/spekt.h"
 
@@ -16,6 +17,10 @@ namespace spekt::internal {
 // made-up devices this way), otherwise it is queried through config.deviceRef.
 ResultCode applyConfigurationWithFacts(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts);
 ResultCode applyConfiguration(TransformApp* app, const TransformConfig& config);
+
+// The device-type row that applies to a device of these CL_DEVICE_TYPE bits,
+// or null (the vendor row alone).
+const config::DeviceTypeRow* deviceTypeRow(uint64_t deviceType);
 
 // Fills the built-in Bluestein padding table for the vendor and precision of
 // app->configuration (paddingTableRows, paddingTableThresholds,

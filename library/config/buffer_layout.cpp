@@ -1,5 +1,6 @@
 #include "config/buffer_layout.h"
 
+#include "core/convolution_layout.h"
 #include "core/element_sizes.h"
 #include "core/integer_math.h"
 
@@ -31,13 +32,18 @@ const uint64_t* stridesOf(const TransformConfig& c, DataBuffer b) {
 }
 
 // Sequences stored one after the other at the last stride: components times
-// batch entries (times the kernels or outputs of a convolution).
+// batch entries (times the kernels or outputs of a convolution); the kernel
+// buffer holds its slots per kernel, or per batch entry with one kernel.
 uint64_t sequenceCount(const TransformConfig& c, DataBuffer b) {
     uint64_t components = c.componentCount > 0 ? c.componentCount : 1;
     uint64_t batch = c.batchCount > 0 ? c.batchCount : 1;
     uint64_t kernels = c.kernelCount > 0 ? c.kernelCount : 1;
-    if (b == DataBuffer::Kernel) return saturatingMul(components, kernels);
-    if (c.convolution && kernels > batch) batch = kernels;
+    if (b == DataBuffer::Kernel) {
+        uint64_t slots = kernelSlotCount(c.convolutionComponents, components, c.kernelSymmetric != 0);
+        return saturatingMul(slots, kernels > 1 ? kernels : batch);
+    }
+    // A convolution's outputs, one per kernel; a separate input holds only its batch.
+    if (c.convolution && kernels > batch && b != DataBuffer::Input) batch = kernels;
     return saturatingMul(components, batch);
 }
 
@@ -59,9 +65,12 @@ bool dataBufferInUse(const TransformConfig& c, DataBuffer b) {
 
 uint64_t dataElementBytes(const TransformConfig& c, DataBuffer b) {
     b = effectiveBuffer(c, b);
-    if (b == DataBuffer::Kernel) return computeComplexBytes(c);
-    // Half precision only in memory keeps its intermediate results in single.
-    uint64_t scalar = c.precisionHalf && c.precisionHalfMemoryOnly ? 4 : storageScalarBytes(c);
+    // Half precision only in memory keeps its intermediate results in single;
+    // a separate input buffer holds only half values when the inverse does
+    // not read its single-precision spectrum from it.
+    const bool halfOnly = b == DataBuffer::Input && (c.inverseToInputBuffer || c.forwardOnly);
+    const bool singleBetween = c.precisionHalf && c.precisionHalfMemoryOnly && !halfOnly;
+    uint64_t scalar = singleBetween ? 4 : storageScalarBytes(c);
     if (holdsReals(c, b)) return scalar;
     // The complex side of an in-place real transform also holds the reals.
     return 2 * scalar;

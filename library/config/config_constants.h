@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <CL/cl.h>
+
 #include "core/vendor_ids.h"
 
 namespace spekt::internal {
@@ -77,6 +79,25 @@ constexpr VendorRow kVendorRows[] = {
      kRaderMultiplyBound},
     {0, 64, 128, -1, 1, 1, 1, 32, kThreeKernelThresholdSingle, kThreeKernelThresholdDouble, 0,
      kRaderMultiplyBound},
+};
+
+// Rows chosen by what the device is (CL_DEVICE_TYPE), applied over its
+// vendor row. A CPU device reports the id of the vendor of its processor
+// (PoCL on a Xeon says 0x8086, the Intel GPU row), but its local memory is
+// ordinary cached memory without banks, and its compiler runs a work-group
+// as loops over the work-items that every barrier cuts apart, saving each
+// item's live registers in between. So a kernel whose work-items each hold
+// whole sequences reads them straight into registers and writes them
+// straight back: no shared-memory round trip, no barrier. A device that
+// matches no row keeps its vendor row as it is.
+struct DeviceTypeRow {
+    cl_device_type typeBit;
+    const char* name;  // as the plan explainer prints it
+    int64_t sequencePerItemDirect;
+};
+
+constexpr DeviceTypeRow kDeviceTypeRows[] = {
+    {CL_DEVICE_TYPE_CPU, "cpu", 1},
 };
 
 }  // namespace config

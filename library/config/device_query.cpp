@@ -115,7 +115,9 @@ ResultCode queryDeviceFacts(cl_device_id device, DeviceFacts* facts) {
     cl_ulong localMemory = 0;
     cl_ulong globalMemory = 0;
     cl_uint computeUnits = 0;
+    cl_device_type type = 0;
     if (clGetDeviceInfo(device, CL_DEVICE_VENDOR_ID, sizeof(vendor), &vendor, nullptr) != CL_SUCCESS ||
+        clGetDeviceInfo(device, CL_DEVICE_TYPE, sizeof(type), &type, nullptr) != CL_SUCCESS ||
         clGetDeviceInfo(device, CL_DEVICE_MAX_WORK_GROUP_SIZE, sizeof(groupSize), &groupSize, nullptr) !=
             CL_SUCCESS)
         return kResultConfigDeviceInfoFailed;
@@ -129,6 +131,7 @@ ResultCode queryDeviceFacts(cl_device_id device, DeviceFacts* facts) {
             CL_SUCCESS)
         return kResultConfigDeviceInfoFailed;
     facts->vendorId = vendor;
+    facts->deviceType = type;
     facts->maxWorkGroupSize = groupSize;
     facts->localMemorySize = localMemory;
     facts->globalMemorySize = globalMemory;

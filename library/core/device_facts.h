@@ -17,6 +17,7 @@ constexpr int kDeviceTextBytes = 256;
 
 struct DeviceFacts {
     uint64_t vendorId;              // CL_DEVICE_VENDOR_ID
+    uint64_t deviceType;            // CL_DEVICE_TYPE bits (0 when unknown: treated as a GPU)
     uint64_t maxWorkGroupSize;      // CL_DEVICE_MAX_WORK_GROUP_SIZE
     uint64_t maxWorkItemDimensions; // CL_DEVICE_MAX_WORK_ITEM_DIMENSIONS
     uint64_t maxWorkItemSizes[3];   // first three CL_DEVICE_MAX_WORK_ITEM_SIZES (1 when absent)

@@ -29,6 +29,10 @@ HighLow highLowFromDecimal(const char* decimal) { return split(strtoflt128(decim
 
 HighLow highLowReciprocal(long double n) { return split(1 / static_cast<__float128>(n)); }
 
+HighLow highLowQuotient(HighLow x, int64_t n) {
+    return split((static_cast<__float128>(x.high) + static_cast<__float128>(x.low)) / static_cast<__float128>(n));
+}
+
 CosSin cosSinPiRatio(int64_t numerator, int64_t denominator) {
     // pi * n / d repeats every 2d in n; keep n in [0, 2d).
     const int64_t period = 2 * denominator;

@@ -35,6 +35,9 @@ CosSin cosSinPiFraction(long double fraction);
 // 1 / n (the normalisation factors).
 HighLow highLowReciprocal(long double n);
 
+// (x.high + x.low) / n, rounded once from quadruple precision.
+HighLow highLowQuotient(HighLow x, int64_t n);
+
 // -x, both parts.
 inline HighLow negated(HighLow x) { return {-x.high, -x.low}; }
 

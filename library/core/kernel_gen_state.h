@@ -191,6 +191,8 @@ struct KernelGenState {
     CodeValue batchCount;    // integer constant
     int64_t normalizeHere;
     int64_t featureIndex, kernelIndex;
+    int64_t convolutionConjugate, normalizeConvolution, kernelSymmetric;  // the configuration's
+    int64_t kernelSlotCount;  // stored kernels per kernel index or batch entry
     // tables
     int64_t useRaderPow;
     CodeValue raderMultiplicationLength;  // integer constant: raderMultiplicationMax - 1
@@ -214,6 +216,9 @@ struct KernelGenState {
     int64_t pushConstantBytes;
     // register-direct decisions (asked by the assembler)
     int64_t directInput, directOutput;
+    // Planner: each work-item holds whole sequences, read from global memory
+    // straight into its registers and written straight back (no sdata).
+    int64_t sequencePerItem;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

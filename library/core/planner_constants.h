@@ -20,6 +20,18 @@ constexpr uint64_t kComplexBytesDoubleDouble = 32;
 // Largest number of kernels (uploads) one axis may be split into.
 constexpr uint64_t kMaxUploads = 3;
 
+// A convolution kernel keeps every component's transformed sequence (again
+// in temp_copy with several kernels) in private memory across barriers.
+// PoCL's CPU device keeps such values on its worker thread's stack, which
+// overflowed at 98304 complex values per work group and held 65536: a
+// convolution kernel's groups stay within kConvolutionGroupElements, and a
+// convolution or kernel application plans its axes with room for no more
+// than that over kConvolutionPlannedComponents components per kernel. (Both
+// kinds of application plan alike, so the kernel spectra keep the
+// convolution's element order on split axes.)
+constexpr uint64_t kConvolutionGroupElements = 65536;
+constexpr uint64_t kConvolutionPlannedComponents = 4;
+
 // Radix range: the butterflies exist for 2..16 and 32. Index arrays of
 // radices have this many entries (indices 0..32).
 constexpr int kRadixSlots = 33;  // same as kRadixTableSize of the generator record

@@ -77,8 +77,12 @@ const CodeText kCodeTexts[] = {
      "a dispatch offset differs from the configured one, which the kernels hold without offsetsAtDispatch"},
     {kResultBufferSizeUnknown, "the size of a buffer bound at dispatch cannot be read (CL_MEM_SIZE)"},
     {kResultMultiplierLimitTooLarge, "registerMultiplierLimit is above 16"},
+    {kResultHalfMemoryOnlyInPlace,
+     "precisionHalfMemoryOnly: a kernel would widen half to single values (or narrow them) in place with several "
+     "work groups, overwriting input not yet read"},
     {kResultNoDecomposition, "no decomposition of an axis into at most three kernels"},
-    {kResultTooManyRaderPrimes, "more distinct Rader primes than the kernel spectrum cache holds (30)"},
+    {kResultTooManyRaderPrimes,
+     "more distinct Rader primes than the cache of their spectra holds (SPEKT_RADER_SPECTRUM_CACHE_ENTRIES)"},
     {kResultNothingToTransform, "the omitted axes leave nothing to transform, or omit axes that must stay"},
     {kResultCreateBufferFailed, "clCreateBuffer failed"},
     {kResultCreateKernelFailed, "clCreateKernel failed"},

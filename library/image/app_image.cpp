@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
-constexpr uint64_t kMaxRaderTables = 30;
+constexpr uint64_t kMaxRaderTables = SPEKT_RADER_SPECTRUM_CACHE_ENTRIES;
 
 // FNV-1a: every step is a bijection of the state for a given byte, so any
 // change of a single byte always changes the result.
@@ -66,6 +66,7 @@ void hashConfiguration(Hash& h, const TransformApp* app) {
         c.kernelSymmetric, c.kernelCount, c.kernelAppFlag, c.registerMultiplierLimit, c.multiplierForNonPow2,
         c.multiplierLimitMultiUpload, c.maxWorkGroupSize, c.localMemorySize, c.waveSize, c.halveFullGroups,
         c.raderForcesTables, c.vendorId, app->firstAxis, app->lastAxis,
+        static_cast<uint64_t>(c.sequencePerItemDirect),
     };
     for (uint64_t v : scalars) h.word(v);
     for (int k = 0; k < 4; k++) {

@@ -3,6 +3,7 @@
 #include "core/kernel_type_codes.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
+#include "kernels/stage_layout.h"
 
 namespace spekt::internal {
 
@@ -125,16 +126,22 @@ bool limited(const KernelGenState* st, int mode) {
     return mode == 0 ? st->zeroPadLimitInput != 0 : st->zeroPadLimitOutput != 0;
 }
 
-// Every register to (store) or from its place in shared memory.
+// Every register of component featureIndex to (store) or from its place in
+// shared memory.
 void moveRegisters(KernelGenState* st, bool store) {
     RegisterWalk w = registerWalk(st);
+    int64_t first = st->convolutionHere ? st->featureIndex * st->registersPerThread : 0;
+    if (first + w.count > st->tempCount) {
+        setStatus(st, kGenUnsupported);
+        return;
+    }
     emitBarrier(st);
     bool enabled = openEnabledThreads(st);
     for (int64_t k = 0; k < w.count; k++) {
         bool bound = openRegister(st, w, k);
         registerSharedIndex(st, w, k);
-        if (store) emitSharedStore(st, &st->sdataID, &st->temp[k]);
-        else emitSharedLoad(st, &st->temp[k], &st->sdataID);
+        if (store) emitSharedStore(st, &st->sdataID, &st->temp[first + k]);
+        else emitSharedLoad(st, &st->temp[first + k], &st->sdataID);
         if (bound) emitEnd(st);
     }
     if (enabled) emitEnd(st);
@@ -169,7 +176,7 @@ void emitBluesteinMultiplication(KernelGenState* st, int type, int mode) {
 
 void emitConvolutionRegisterLoad(KernelGenState* st, int type) {
     (void)type;
-    if (st->status != 0 || st->directOutput) return;
+    if (st->status != 0 || (st->directOutput && !convolvesRepeatedly(st))) return;
     moveRegisters(st, false);
 }
 
@@ -193,7 +200,7 @@ void emitBluesteinConvolution(KernelGenState* st, int type) {
 }
 
 void emitConvolutionRegisterStore(KernelGenState* st) {
-    if (st->status != 0 || st->directInput) return;
+    if (st->status != 0 || (st->directInput && !convolvesRepeatedly(st))) return;
     moveRegisters(st, true);
 }
 

@@ -46,8 +46,8 @@ void partnerIndex(KernelGenState* st, const CodeValue* position) {
 
 bool cosineHooksApply(const KernelGenState* st, int direction, int type) {
     int group = typeGroup(type);
-    bool split = group == kGroupCosineISplit || group == kGroupCosineIISplit || group == kGroupCosineIIISplit ||
-                 group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit;
+    // Type IV forms its complex values in its own access.
+    bool split = group == kGroupCosineISplit || group == kGroupCosineIISplit || group == kGroupCosineIIISplit;
     return split && typeShape(sideType(st, direction)) == kShapeReal;
 }
 
@@ -59,10 +59,8 @@ void emitCosineIndexRemap(KernelGenState* st, CodeValue* index, int direction, i
         else emitTypeOneWriteRemap(st, index);
     } else if (evenOddSide(group, direction)) {
         emitEvenOddRemap(st, index);
-    } else if (group == kGroupCosineIISplit || group == kGroupCosineIIISplit) {
-        emitQuarterWaveRemap(st, index, direction);
     } else {
-        setStatus(st, kGenUnsupported);
+        emitQuarterWaveRemap(st, index, direction);
     }
 }
 
@@ -73,10 +71,8 @@ void emitCosineValueFixup(KernelGenState* st, CodeValue* index, CodeValue* value
         if (direction == kMemoryRead) emitTypeOneReadFixup(st, value);
     } else if (evenOddSide(group, direction)) {
         emitEvenOddFixup(st, index, value);
-    } else if (group == kGroupCosineIISplit || group == kGroupCosineIIISplit) {
-        emitQuarterWaveFixup(st, index, value, direction);
     } else {
-        setStatus(st, kGenUnsupported);
+        emitQuarterWaveFixup(st, index, value, direction);
     }
 }
 
@@ -88,10 +84,8 @@ void emitCosineIndexRestore(KernelGenState* st, CodeValue* index, int direction,
         else emitTypeOneWriteRestore(st, index);
     } else if (evenOddSide(group, direction)) {
         emitEvenOddRestore(st, index);
-    } else if (group == kGroupCosineIISplit || group == kGroupCosineIIISplit) {
-        emitQuarterWaveRestore(st, index, direction);
     } else {
-        setStatus(st, kGenUnsupported);
+        emitQuarterWaveRestore(st, index, direction);
     }
 }
 

@@ -10,8 +10,11 @@
 #include "core/rader_prime.h"
 #include "kernels/generator_helpers.h"
 #include "kernels/bluestein_multiply.h"
+#include "kernels/cosine_four_steps.h"
 #include "kernels/cosine_steps.h"
+#include "kernels/kernel_multiply.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_sequence_per_item.h"
 #include "kernels/rader_stage.h"
 #include "kernels/radix_stage.h"
 #include "kernels/real_steps.h"
@@ -38,29 +41,33 @@ void checkBufferTypes(KernelGenState* st) {
 }
 
 void readInput(KernelGenState* st, int type) {
-    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryRead, type);
+    if (st->sequencePerItem) emitSequencePerItemReadWrite(st, kMemoryRead);
+    else if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryRead, type);
     else emitStridedReadWrite(st, kMemoryRead, type);
 }
 
 void writeOutput(KernelGenState* st, int type) {
-    if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryWrite, type);
+    if (st->sequencePerItem) emitSequencePerItemReadWrite(st, kMemoryWrite);
+    else if (typePosition(type) == kPositionAxisZeroFirst) emitContiguousReadWrite(st, kMemoryWrite, type);
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
+// The multi-kernel kinds (also on one kernel, in the multi-kernel style) need
+// no steps: their memory access does the work.
 bool cosineSplitGroup(int group) {
     return group == kGroupCosineISplit || group == kGroupCosineIISplit || group == kGroupCosineIIISplit ||
            group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit;
 }
 
-// The steps of a cosine or sine transform on one kernel, by type. The
-// multi-kernel kinds (also on one kernel, in the multi-kernel style) do
-// theirs in the memory access.
+// The steps of a cosine or sine transform on one kernel, by type.
 void cosinePreProcess(KernelGenState* st, int type) {
     int group = typeGroup(type);
     if (cosineSplitGroup(group)) return;
     if (group == kGroupCosineI) emitCosineTypeOneExtension(st);
     else if (group == kGroupCosineII) emitCosineEvenOddReorder(st, 0);
     else if (group == kGroupCosineIII) emitCosineQuarterWaveCombination(st, 0);
+    else if (group == kGroupCosineIVEven) emitCosineFourEvenPre(st);
+    else if (group == kGroupCosineIVOdd) emitCosineFourOddPre(st);
     else stepNotBuilt(st);
 }
 
@@ -69,6 +76,8 @@ void cosinePostProcess(KernelGenState* st, int type) {
     if (cosineSplitGroup(group)) return;
     if (group == kGroupCosineII) emitCosineQuarterWaveCombination(st, 1);
     else if (group == kGroupCosineIII) emitCosineEvenOddReorder(st, 1);
+    else if (group == kGroupCosineIVEven) emitCosineFourEvenPost(st);
+    else if (group == kGroupCosineIVOdd) emitCosineFourOddPost(st);
     else stepNotBuilt(st);
 }
 
@@ -139,15 +148,56 @@ void bluesteinConvolution(KernelGenState* st, int type) {
     emitStageSequence(st, 1);
 }
 
+// The convolution kernel of the last axis: the forward pass of every
+// component, then for every kernel index the multiplication and the inverse
+// pass and write of every output component. With several kernels the
+// transformed inputs wait in temp_copy.
+void convolutionBody(KernelGenState* st, int type) {
+    int64_t features = st->convolutionFeatureCount > 1 ? st->convolutionFeatureCount : 1;
+    for (int64_t f = features; f-- > 0;) {
+        st->featureIndex = f;
+        st->inverseStages = 0;
+        readInput(st, type);
+        preProcess(st, type);
+        emitStageSequence(st, 0);
+        emitConvolutionRegisterLoad(st, type);
+    }
+    if (st->convolutionKernelCount > 1)
+        for (int64_t r = 0; r < st->registersPerThread * features && r < st->tempCount; r++)
+            emitAssign(st, &st->tempCopy[r], &st->temp[r]);
+    for (int64_t kernel = 0; kernel < st->convolutionKernelCount; kernel++) {
+        st->kernelIndex = kernel;
+        st->featureIndex = 0;
+        emitKernelMultiplication(st, type);
+        emitBarrier(st);
+        for (int64_t f = 0; f < features; f++) {
+            st->featureIndex = f;
+            emitConvolutionRegisterStore(st);
+            st->inverseStages = 1;
+            emitUploadTwiddle(st, (int)st->kernelVariant, 0);
+            emitStageSequence(st, 1);
+            postProcess(st, type);
+            writeOutput(st, type);
+        }
+    }
+}
+
 // Everything between the signature's "{" and the closing brace.
 void emitKernelBody(KernelGenState* st, int type) {
     decideDirectInput(st, type);
     decideDirectOutput(st, type);
+    // The first stage finds its registers filled, the last leaves them for the write.
+    if (st->sequencePerItem) st->directInput = st->directOutput = 1;
     declareKernelLocals(st, type);
 
-    if (st->convolutionHere) stepNotBuilt(st);
     st->featureIndex = 0;
     st->kernelIndex = 0;
+    if (st->convolutionHere) {
+        // Multiplier, Rader and Bluestein steps are refused at creation.
+        if (st->registerMultiplier > 1 || st->raderPresent || st->useBluestein) stepNotBuilt(st);
+        convolutionBody(st, type);
+        return;
+    }
     readInput(st, type);
     preProcess(st, type);
     if (!st->raderPresent) emitRegisterLayoutConversion(st, 1);

@@ -155,7 +155,8 @@ void emitKernelSignature(KernelGenState* st, int variant) {
     const char* complex = typeText(st, st->complexType);
     const char* index = typeText(st, st->uint32Type);
     if (st->status != 0 || !openSignature(st, "Spekt_main")) return;
-    if (st->convolutionHere) appendFormatted(st, ", __global %s* kernel_obj", complex);
+    if (st->convolutionHere)
+        appendFormatted(st, ", __global %s* kernel_obj", bufferElementText(st, st->kernelObj.type - 200));
     if (st->useTwiddleLUT) appendFormatted(st, ", __global %s* twiddleLUT", complex);
     if (st->useRaderPow) appendFormatted(st, ", __global %s* g_pow", index);
     if (st->bluesteinConvolutionHere) appendFormatted(st, ", __global %s* BluesteinConvolutionKernel", complex);

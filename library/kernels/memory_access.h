@@ -46,6 +46,9 @@ void emitSharedToGlobal(KernelGenState* st, const CodeValue* buffer, const CodeV
 void emitSharedStore(KernelGenState* st, const CodeValue* index, const CodeValue* value);
 // r = sdata[index].
 void emitSharedLoad(KernelGenState* st, CodeValue* r, const CodeValue* index);
+// One part (0: x, 1: y) of a shared element: sdata[index].x = value, r = sdata[index].y.
+void emitSharedStorePart(KernelGenState* st, const CodeValue* index, int part, const CodeValue* value);
+void emitSharedLoadPart(KernelGenState* st, CodeValue* r, const CodeValue* index, int part);
 // Zeroes one shared element (index: an integer variable or constant).
 void emitSharedZero(KernelGenState* st, const CodeValue* index);
 // Zeroes the whole shared array, spread over the threads of the group.

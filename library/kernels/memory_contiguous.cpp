@@ -6,6 +6,7 @@
 #include "kernels/cosine_memory_hooks.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_cosine.h"
+#include "kernels/memory_cosine_four.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
 
@@ -108,7 +109,8 @@ bool openOutsideDimensionOneRegion(KernelGenState* st) {
 // sequence within the group, in the current shared layout.
 // L is the tile row: the sequence's elements (both sequences' with a paired
 // half spectrum).
-void sharedIndexOfTileElement(KernelGenState* st, int64_t L, bool reordered) {
+// With `halved` two consecutive elements share one shared element.
+void sharedIndexOfTileElement(KernelGenState* st, int64_t L, bool reordered, bool halved) {
     if (reordered) {
         // Consecutive elements are consecutive sequences at one position.
         int64_t across = st->stridedAxis ? groupX(st) : groupY(st);
@@ -123,6 +125,7 @@ void sharedIndexOfTileElement(KernelGenState* st, int64_t L, bool reordered) {
         return;
     }
     modImmediate(st, &st->sdataID, &st->combinedID, L);
+    if (halved) divImmediate(st, &st->sdataID, &st->sdataID, 2);
     divImmediate(st, &st->tempInt, &st->combinedID, L);
     if (st->stridedAxis) {
         emitMul(st, &st->sdataID, &st->sdataID, &st->sharedStride, nullptr);
@@ -179,6 +182,13 @@ void accessElement(KernelGenState* st, const TileWalk& walk, CodeValue* reg) {
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, &st->inoutID_x);
     if (walk.hooked) {
         emitCosineRealAccess(st, &st->inoutID_x, reg, walk.direct, walk.direction, walk.type);
+    } else if (walk.real.typeFourAccess) {
+        CodeValue unit = immediate(1);
+        if (walk.direction == kMemoryRead) emitCosineFourRead(st, &st->inoutID_x, &unit, reg, walk.direct);
+        else emitCosineFourWrite(st, &st->inoutID_x, &unit, reg, walk.direct);
+    } else if (walk.real.pairsAlong) {
+        if (walk.direction == kMemoryRead) emitRealPairRead(st, &st->inoutID_x);
+        else emitRealPairWrite(st, &st->inoutID_x);
     } else if (walk.real.realMemory) {
         if (walk.direction == kMemoryRead) emitRealElementRead(st, walk.real, reg, walk.direct);
         else emitRealElementWrite(st, walk.real, reg, walk.direct);
@@ -259,7 +269,8 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
             emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
         }
     }
-    if (!walk.direct) sharedIndexOfTileElement(st, walk.L * rowFactor(walk.real), walk.reordered);
+    if (!walk.direct)
+        sharedIndexOfTileElement(st, walk.L * rowFactor(walk.real), walk.reordered, walk.real.pairsAlong);
     if (!walk.direct && walk.sineShift) emitSineOneShift(st);
     accessElement(st, walk, reg);
     if (!walk.packed) emitCosineIndexRestore(st, &st->inoutID_x, walk.direction, walk.type);

@@ -80,7 +80,13 @@ bool emitZeroPadOpen(KernelGenState* st, int direction, const CodeValue* index) 
         emitEnd(st);
         emitEnd(st);
     }
-    if (limitTest) {
+    // Both tests hold: an element outside the zero region is still beyond
+    // the data (the padded part of a split Bluestein axis) from the limit on.
+    if (limitTest && side.zeroRegion) {
+        ifGreaterEqualImmediate(st, index, side.limit);
+        emitAssign(st, &st->tempInt, &zero);
+        emitEnd(st);
+    } else if (limitTest) {
         ifLessImmediate(st, index, side.limit);
         emitAssign(st, &st->tempInt, &one);
         emitEnd(st);

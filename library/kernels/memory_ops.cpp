@@ -135,6 +135,24 @@ void emitSharedLoad(KernelGenState* st, CodeValue* r, const CodeValue* index) {
                     indexText(index, st->sharedImagOffset).c_str());
 }
 
+void emitSharedStorePart(KernelGenState* st, const CodeValue* index, int part, const CodeValue* value) {
+    if (st->status != 0 || !validIndex(st, index)) return;
+    if (st->splitSharedComplex) {
+        appendFormatted(st, "sdata[%s] = %s;\n", indexText(index, part * st->sharedImagOffset).c_str(), value->name);
+        return;
+    }
+    appendFormatted(st, "sdata[%s].%s = %s;\n", indexText(index, 0).c_str(), part == 0 ? "x" : "y", value->name);
+}
+
+void emitSharedLoadPart(KernelGenState* st, CodeValue* r, const CodeValue* index, int part) {
+    if (st->status != 0 || !validIndex(st, index)) return;
+    if (st->splitSharedComplex) {
+        appendFormatted(st, "%s = sdata[%s];\n", r->name, indexText(index, part * st->sharedImagOffset).c_str());
+        return;
+    }
+    appendFormatted(st, "%s = sdata[%s].%s;\n", r->name, indexText(index, 0).c_str(), part == 0 ? "x" : "y");
+}
+
 namespace {
 
 // A compute-type value standing for sdata[index], so that global accesses

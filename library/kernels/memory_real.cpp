@@ -42,6 +42,8 @@ RealSide realSideOf(const KernelGenState* st, int direction, int type) {
                   st->r2cPackingHere != 0;
     side.sineOne = side.realMemory && !reading && st->dstType == 1 &&
                    (group == kGroupCosineI || group == kGroupCosineISplit);
+    side.pairsAlong = side.realMemory && oneKernelCosine && group == kGroupCosineIVEven;
+    side.typeFourAccess = side.realMemory && (group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit);
     bool split = st->uploadCount > 1 && st->chainIndex == 0;
     bool firstOfInverse = st->inverse && st->uploadId + 1 == st->uploadCount;
     side.mirrored = split && group == kGroupRealInverseSplit && reading && firstOfInverse && !side.realMemory;
@@ -72,6 +74,7 @@ void emitMirroredRead(KernelGenState* st, CodeValue* reg, bool direct) {
 void emitMirrorRestore(KernelGenState* st) { emitAssign(st, &st->inoutID_x, &st->stageInvocationID); }
 
 int64_t realSideLength(const RealSide& side, int64_t length) {
+    if (side.pairsAlong) return 2 * length;
     return side.halfSpectrum ? length / 2 + 1 : length;
 }
 

@@ -25,6 +25,12 @@ struct RealSide {
     // A sine type I write: the sequence's result is the negated y part (the
     // partner's the x part).
     bool sineOne;
+    // Even-length type-IV kernels keep reals 2m and 2m + 1 of a sequence in
+    // the x and y parts of element m: the side walks twice the elements.
+    bool pairsAlong;
+    // A type-IV axis computed as a plain complex transform (one or several
+    // kernels): the memory access forms and takes apart the complex values.
+    bool typeFourAccess;
 };
 
 RealSide realSideOf(const KernelGenState* st, int direction, int type);
@@ -50,6 +56,11 @@ void emitMirrorPosition(KernelGenState* st);
 void emitMirroredRead(KernelGenState* st, CodeValue* reg, bool direct);
 // Gives inoutID_x back the element asked for.
 void emitMirrorRestore(KernelGenState* st);
+// pairsAlong: the real at inoutID goes to (comes from) the x part of
+// sdata[sdataID] when `position` (the real's index along the sequence) is
+// even, the y part when it is odd.
+void emitRealPairRead(KernelGenState* st, const CodeValue* position);
+void emitRealPairWrite(KernelGenState* st, const CodeValue* position);
 // Writes the x part of `reg` (directly) or of sdata[sdataID] to the real
 // element at inoutID, and with `paired` the y part to the partner sequence.
 void emitRealElementWrite(KernelGenState* st, const RealSide& side, CodeValue* reg, bool direct);

@@ -6,6 +6,7 @@
 #include "kernels/cosine_memory_hooks.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_cosine.h"
+#include "kernels/memory_cosine_four.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
 
@@ -132,14 +133,28 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
         emitCosineIndexRemap(st, position, walk.direction, walk.type);
         elementIndex(st, S);
     }
-    if (!walk.direct) {
+    if (walk.real.pairsAlong) {
+        // The real's index along the sequence; two reals share an element.
+        addImmediate(st, &st->blockInvocationID, &st->localId[1], j * gy);
+        divImmediate(st, &st->sdataID, &st->blockInvocationID, 2);
+        emitMul(st, &st->sdataID, &st->sharedStride, &st->sdataID, nullptr);
+        emitAdd(st, &st->sdataID, &st->sdataID, &st->localId[0]);
+    } else if (!walk.direct) {
         addImmediate(st, &st->sdataID, &st->localId[1], j * gy);
         emitMul(st, &st->sdataID, &st->sharedStride, &st->sdataID, nullptr);
         emitAdd(st, &st->sdataID, &st->sdataID, &st->localId[0]);
         if (walk.sineShift) emitSineOneShift(st);
     }
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, position);
-    if (walk.direction == kMemoryRead) {
+    if (walk.real.typeFourAccess) {
+        CodeValue unit = immediate(1);
+        const CodeValue* along = onFirstAxis(st) ? &unit : &S[1];
+        if (walk.direction == kMemoryRead) emitCosineFourRead(st, position, along, reg, walk.direct);
+        else emitCosineFourWrite(st, position, along, reg, walk.direct);
+    } else if (walk.real.pairsAlong) {
+        if (walk.direction == kMemoryRead) emitRealPairRead(st, &st->blockInvocationID);
+        else emitRealPairWrite(st, &st->blockInvocationID);
+    } else if (walk.direction == kMemoryRead) {
         readElement(st, walk, reg);
     } else if (walk.hooked) {
         emitCosineRealAccess(st, position, reg, walk.direct, kMemoryWrite, walk.type);
@@ -171,6 +186,7 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     walk.type = type;
     walk.recomputed = !reading && st->reorderActive && st->uploadStride.intValue == 1 && multi;
     walk.real = realSideOf(st, direction, type);
+    if (walk.real.pairsAlong) walk.L = realSideLength(walk.real, walk.L);
 
     if (!reading && !walk.direct) emitBarrier(st);
     if (reading && !walk.direct && (sideHasZeroRegion(st, direction) || readSkipsSineZeros(st, type))) {
@@ -199,7 +215,8 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     int64_t K = st->registerMultiplier > 1 ? st->registerMultiplier : 1;
     int64_t E = ceilDiv(walk.L, groupY(st));
     if (K > 1) E /= K;
-    if (!elementsFitRegisters(st, K, E)) return;
+    // Pairs of reals go through shared memory and need no registers.
+    if (!walk.real.pairsAlong && !elementsFitRegisters(st, K, E)) return;
 
     int64_t stride = st->uploadStride.intValue;
     if (onFirstAxis(st)) {
@@ -215,7 +232,8 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     if (!walk.special) elementIndex(st, stridesOf(st, direction));
     for (int64_t m = 0; m < K; m++)
         for (int64_t k = 0; k < E; k++)
-            walkElement(st, walk, m * E + k, &st->temp[m * st->registersPerThread + k]);
+            walkElement(st, walk, m * E + k,
+                        walk.real.pairsAlong ? nullptr : &st->temp[m * st->registersPerThread + k]);
     if (enabled) emitEnd(st);
     emitEnd(st);
 }

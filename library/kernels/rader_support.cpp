@@ -1,5 +1,6 @@
 #include "kernels/rader_support.h"
 
+#include "core/host_quad.h"
 #include "kernels/memory_access.h"
 #include "kernels/stage_layout.h"
 #include "kernels/stage_normalisation.h"
@@ -143,8 +144,11 @@ void outputPosition(KernelGenState* st, const RaderStage& r, const CodeValue* ba
 
 void scaleOutput(KernelGenState* st, const RaderStage& r, CodeValue* reg) {
     if (r.scale == 1) return;
-    CodeValue factor = realImmediate(st, 1.0L / r.scale);
+    // 1/N as a (high, low) pair: a double-double kernel needs its low part.
+    CodeValue factor{};
+    setRealConstantPair(st, &factor, immediateRealType(st), highLowReciprocal(r.scale));
     emitMul(st, reg, reg, &factor, nullptr);
+    releaseValue(&factor);
 }
 
 void useOutputLayout(KernelGenState* st, const RaderStage& r) {

@@ -54,7 +54,9 @@ int decideDirectInput(KernelGenState* st, int type) {
     if (st->axisId == 0 && group == kGroupRealInverse) direct = 0;
     if (st->uploadCount == 1) {
         if (group == kGroupCosineI || group == kGroupCosineIII || group == kGroupCosineIVOdd) direct = 0;
-        if (group == kGroupCosineII || group == kGroupCosineIVEven) direct = 1;
+        if (group == kGroupCosineII) direct = 1;
+        // Type IV of even length reads its reals in pairs into shared memory.
+        if (group == kGroupCosineIVEven) direct = 0;
     }
     st->directInput = direct;
     return direct;

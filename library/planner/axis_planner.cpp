@@ -307,7 +307,10 @@ ResultCode planWork(AxisWork* w) {
     uint64_t axis = w->axis;
     forgetAxis(w);
     bool pow2Budget = isPowerOfTwo(w->axisLength) && !isCosineOrSine(c);
-    setBudget(w, pow2Budget ? c.localMemoryPow2 : c.localMemorySize);
+    uint64_t budget = pow2Budget ? c.localMemoryPow2 : c.localMemorySize;
+    if (c.convolution || c.kernelAppFlag)
+        budget = std::min(budget, kConvolutionGroupElements / kConvolutionPlannedComponents * w->elementBytes);
+    setBudget(w, budget);
     fillSizeMatrix(w);
     if (plan->axisSizes[axis][axis] == 0) return kResultNoDecomposition;  // nothing to divide
     bool bluestein = usesBluestein(w) || screenPrimes(w);

@@ -51,6 +51,7 @@ void setWorkGroupSize(KernelContext* k);          // work-group size and header 
 void setLaunchFlags(KernelContext* k);            // strided flag, group ids, shifts, tables, push constants
 void setScalingAndZeroRegions(KernelContext* k);  // convolution, normalisation, zero regions
 int setTypeAndMemory(KernelContext* k);           // type code (returned) and memory types
+void setSequencePerItem(KernelContext* k, int type);  // whole sequences per work-item, moved directly
 
 // The type code of the catalogue for a kernel (pure).
 int kernelTypeCode(uint64_t axis, uint64_t upload, uint64_t uploadCount, int inverse, bool inKernelReal,

@@ -96,7 +96,7 @@ int setTypeAndMemory(KernelContext* k) {
     st->outputBufferType = realOut ? st->outputMemRealType : st->outputMemComplexType;
     st->inputElementBytes = (int64_t)elementBytesOfType(st->inputBufferType);
     st->outputElementBytes = (int64_t)elementBytesOfType(st->outputBufferType);
-    st->kernelElementBytes = c.convolution ? (int64_t)elementBytesOfType(st->complexType) : 0;
+    st->kernelElementBytes = c.convolution ? (int64_t)elementBytesOfType(st->outputMemComplexType) : 0;
     return type;
 }
 

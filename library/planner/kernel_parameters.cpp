@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "codegen/gen_core.h"
+#include "core/convolution_layout.h"
 #include "planner/kernel_context.h"
 #include "core/numeric_constants.h"
 #include "core/planner_constants.h"
@@ -95,7 +96,8 @@ bool packingApplies(const KernelContext* k) {
     const KernelGenState* st = k->st;
     if (k->axis != 0 || st->multiKernelReal || st->multiKernelCosine) return false;
     uint64_t t = cosineOrSineType(c);
-    bool kind = k->plan->inKernelReal[0] != 0 || (t >= 1 && t <= 3) || (t == 4 && c.axisLength[0] % 2 == 1);
+    bool kind = k->plan->inKernelReal[0] != 0 || (t >= 1 && t <= 3) ||
+                (t == 4 && c.axisLength[0] % 2 == 1 && st->multiKernelRealStyle == 0);
     if (!kind || k->plan->axisSizes[0][1] < 2 || pairStraddlesZeroRegion(c)) return false;
     uint64_t elements = k->budget / (uint64_t)st->complexSize;
     if (!k->strided) elements *= (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
@@ -193,6 +195,9 @@ void setDirectionFlags(KernelContext* k) {
         st->multiKernelRealStyle = c.noEvenLengthSplit != 0;
         if (k->uploadCount > 1 && ((inKernel && k->plan->extraRealKernel == 0) || cosine))
             st->multiKernelRealStyle = 1;
+        // Type IV on a Bluestein axis takes the multi-kernel form, whose memory
+        // access reads only the data of the padded rows.
+        if (k->bluestein && cosineOrSineType(c) == 4) st->multiKernelRealStyle = 1;
     }
     st->r2cPackingHere = packingApplies(k) ? (c.noTwoForOnePacking ? 0 : 1) : 0;
     if (k->uploadCount > 1 && (st->reorderActive || k->bluestein) && !c.callerTempBuffer)
@@ -207,6 +212,10 @@ void setScalingAndZeroRegions(KernelContext* k) {
     st->convolutionKernelCount = i64(c.kernelCount);
     st->featureIndex = 0;
     st->kernelIndex = 0;
+    st->convolutionConjugate = c.convolutionConjugate == 1;
+    st->normalizeConvolution = c.normalizeConvolution != 0;
+    st->kernelSymmetric = c.kernelSymmetric != 0;
+    st->kernelSlotCount = i64(kernelSlotCount(c.convolutionComponents, c.componentCount, c.kernelSymmetric != 0));
     st->normalizeHere = (k->bluestein && k->chain == 1) ? 1 : (c.normalizeInverse != 0);
     uint64_t a = k->axis;
     st->zeroPadLimitInput = st->zeroPadLimitOutput = 0;
@@ -217,7 +226,7 @@ void setScalingAndZeroRegions(KernelContext* k) {
         uint64_t dataLength = c.axisLength[a];
         if (a == 0 && k->plan->extraRealKernel) dataLength /= 2;
         uint64_t t = cosineOrSineType(c);
-        if (t == 4 && c.axisLength[a] % 2 == 0 && st->multiKernelRealStyle == 0) dataLength /= 2;
+        if (t == 4 && c.axisLength[a] % 2 == 0) dataLength /= 2;
         st->zeroPadLimitInput = k->last && (k->chain == 0 || k->uploadCount == 1);
         st->zeroPadLimitOutput = k->last && (k->chain == 1 || k->uploadCount == 1);
         st->zeroPadReadLimit[a] = st->zeroPadWriteLimit[a] = i64(dataLength);

@@ -29,6 +29,13 @@ uint64_t componentFactor(const TransformApp* app, const ScheduledKernel& k) {
 // taken in double precision and rounded up, as the counts are defined.
 uint64_t ceilOfRealQuotient(double a, double b) { return static_cast<uint64_t>(ceil(a / b)); }
 
+// The inverse part of a convolution transforms every output: one per kernel,
+// or with one kernel one per batch entry.
+uint64_t convolutionOutputs(const TransformConfig& c) {
+    uint64_t kernels = c.kernelCount > 0 ? c.kernelCount : 1;
+    return kernels > 1 ? kernels : (c.batchCount > 0 ? c.batchCount : 1);
+}
+
 GroupCounts extraKernelCounts(const TransformApp* app, const ScheduledKernel& k, uint64_t components) {
     const TransformConfig& cfg = app->configuration;
     uint64_t elements = cfg.axisLength[0] / 2 + 1;
@@ -36,7 +43,7 @@ GroupCounts extraKernelCounts(const TransformApp* app, const ScheduledKernel& k,
     uint64_t span = k.upload->groupSpan > 0 ? k.upload->groupSpan : 1;
     uint64_t batch = constantOf(k.upload->state.batchCount);
     if (batch == 0) batch = 1;
-    if (k.convolutionInversePart) batch = cfg.kernelCount;
+    if (k.convolutionInversePart) batch = convolutionOutputs(cfg);
     return GroupCounts{ceilDiv(elements, 2 * span), 1, components * batch};
 }
 
@@ -50,13 +57,13 @@ GroupCounts kernelGroupCounts(const TransformApp* app, const ScheduledKernel& k)
     KernelView v = viewOf(k);
     uint64_t length = v.transformLength > 0 ? v.transformLength : 1;
     uint64_t span = v.groupSpan > 0 ? v.groupSpan : 1;
-    uint64_t batch = k.convolutionInversePart ? cfg.kernelCount : cfg.batchCount;
+    uint64_t batch = k.convolutionInversePart ? convolutionOutputs(cfg) : cfg.batchCount;
     if (batch == 0) batch = 1;
     uint64_t dims = cfg.dimensionCount;
     GroupCounts g{1, 1, 1};
     if (k.axis == 0 && k.convolutionInversePart && dims == 1) {
         g.x = ceilOfRealQuotient(static_cast<double>(sizes[0]) / span * sizes[1], static_cast<double>(length));
-        g.z = cfg.kernelCount * (cfg.componentCount > 0 ? cfg.componentCount : 1);
+        g.z = convolutionOutputs(cfg) * (cfg.componentCount > 0 ? cfg.componentCount : 1);
         return g;
     }
     if (k.axis == 0) {

@@ -1,5 +1,6 @@
 // Per-kernel setup, work-group size: how many threads run along one
 // transform and how many transforms one work-group processes.
+#include "core/convolution_layout.h"
 #include <algorithm>
 
 #include "codegen/gen_core.h"
@@ -243,6 +244,9 @@ void setWorkGroupSize(KernelContext* k) {
     KernelGenState* st = k->st;
     GroupInputs in = groupInputs(k);
     uint64_t transforms = transformsPerGroup(k, &in);
+    uint64_t held = convolutionRegisterFactor(*k->cfg) * in.transformLength;
+    if (k->axis + 1 == k->cfg->dimensionCount && k->index == 0 && k->cfg->convolution)
+        transforms = std::max<uint64_t>(1, std::min(transforms, kConvolutionGroupElements / held));
     uint64_t configured = k->cfg->transformsPerGroup[k->axis];
     Group grp;
     if (configured != 0) grp = configuredGroup(k, in, transforms, configured);

@@ -146,33 +146,37 @@ ResultCode buildRaderPowTable(TransformApp* app, AxisUpload* upload, uint64_t ax
 
 ResultCode raderKernelSequence(const RaderPrime& record, int precisionLevel, void* out) {
     int64_t n = record.prime - 1;
-    double* values = static_cast<double*>(malloc((size_t)(n > 0 ? n : 1) * 2 * sizeof(double)));
+    const size_t pairs = (size_t)(n > 0 ? n : 1) * 2;
+    double* values = static_cast<double*>(malloc(2 * pairs * sizeof(double)));
     if (values == nullptr) return kResultAllocationFailed;
-    const double pi = std::strtod(kPiText, nullptr);
+    double* lows = values + pairs;
     for (int64_t j = 0; j < n; j++) {
         uint64_t e = powMod((uint64_t)record.generator, (uint64_t)(n - j), (uint64_t)record.prime);
-        double phi = 2.0 * pi * (double)e / (double)record.prime;
-        values[2 * j] = std::cos(phi);
-        values[2 * j + 1] = -std::sin(phi);
+        // exp(-2 pi i e / p): the negative angle.
+        const CosSin w = cosSinPiRatio(-2 * (int64_t)e, record.prime);
+        values[2 * j] = w.cos.high;
+        values[2 * j + 1] = w.sin.high;
+        lows[2 * j] = w.cos.low;
+        lows[2 * j + 1] = w.sin.low;
     }
-    packTwiddleEntries(values, n, precisionLevel, out);
+    packTwiddleEntries(values, n, precisionLevel, out, lows);
     free(values);
     return kResultSuccess;
 }
 
-void raderSpectrumEntry(const void* spectrum, int precisionLevel, int64_t k, double* re, double* im) {
+void raderSpectrumEntry(const void* spectrum, int precisionLevel, int64_t k, HighLow* re, HighLow* im) {
     if (precisionLevel == kLevelDoubleDouble) {
         const double* v = static_cast<const double*>(spectrum) + 4 * k;
-        *re = v[0] + v[1];
-        *im = v[2] + v[3];
+        *re = {v[0], v[1]};
+        *im = {v[2], v[3]};
     } else if (precisionLevel == kLevelDouble) {
         const double* v = static_cast<const double*>(spectrum) + 2 * k;
-        *re = v[0];
-        *im = v[1];
+        *re = {v[0], 0.0};
+        *im = {v[1], 0.0};
     } else {
         const float* v = static_cast<const float*>(spectrum) + 2 * k;
-        *re = v[0];
-        *im = v[1];
+        *re = {v[0], 0.0};
+        *im = {v[1], 0.0};
     }
 }
 

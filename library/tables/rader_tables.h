@@ -6,15 +6,16 @@
 #include <cstdint>
 
 #include "core/app_records.h"
+#include "core/host_quad.h"
 #include "core/rader_prime.h"
 #include "spekt/spekt.h"
 
 namespace spekt::internal {
 
 
-// Entries the cache of kernel spectra holds (raderKernelPrime and its
-// sibling arrays of TransformApp).
-constexpr uint64_t kRaderSpectrumCacheEntries = 30;
+// Entries the cache of inner-transform spectra holds (raderKernelPrime and
+// its sibling arrays of TransformApp).
+constexpr uint64_t kRaderSpectrumCacheEntries = SPEKT_RADER_SPECTRUM_CACHE_ENTRIES;
 
 // The power table of a kernel: for every record with a prime, in list
 // order, p entries 1, g, g^2, ..., g^(p-1) mod p (the last is 1 again); each
@@ -35,8 +36,9 @@ ResultCode buildRaderPowTable(TransformApp* app, AxisUpload* upload, uint64_t ax
 // Returns 1 when the host scratch cannot be allocated.
 ResultCode raderKernelSequence(const RaderPrime& record, int precisionLevel, void* out);
 
-// Entry k of a spectrum stored in the layout of precisionLevel.
-void raderSpectrumEntry(const void* spectrum, int precisionLevel, int64_t k, double* re, double* im);
+// Entry k of a spectrum stored in the layout of precisionLevel; the low
+// parts are zero unless the layout is double-double.
+void raderSpectrumEntry(const void* spectrum, int precisionLevel, int64_t k, HighLow* re, HighLow* im);
 
 // Fills `out` (bytes bytes) with the unnormalised forward transform of the
 // record's kernel sequence; imageOffset is where the spectrum sits behind

@@ -100,11 +100,10 @@ int64_t raderKernelRegion(const RaderPrime* rp, int precisionLevel, int64_t at, 
                 // The conjugate: the negative angle.
                 put(values, at + i, -2 * powMod(rp->generator, p - 1 - i, p), p);
             } else {
-                // The spectrum carries no low parts (0 in a double-double table).
-                const double scale = static_cast<double>(p - 1);
-                double re = 0.0, im = 0.0;
+                // Divided in quadruple precision, so a double-double spectrum keeps its low parts.
+                HighLow re{0.0, 0.0}, im{0.0, 0.0};
                 if (spectrum != nullptr) raderSpectrumEntry(spectrum, precisionLevel, i, &re, &im);
-                putPair(values, at + i, CosSin{{re / scale, 0.0}, {im / scale, 0.0}});
+                putPair(values, at + i, CosSin{highLowQuotient(re, p - 1), highLowQuotient(im, p - 1)});
             }
         }
     }

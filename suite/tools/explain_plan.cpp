@@ -1,7 +1,8 @@
 // spekt_explain: prints what the planner decides for one system, without
 // generating or compiling a kernel. A developer tool for explaining
 // performance; the device facts come from the first OpenCL device, and
-// "-vendor" replaces its vendor id to see another vendor's plan.
+// "-vendor" replaces its vendor id and "-type" its device type to see another
+// device's plan.
 //
 //   build/spekt_explain -X 8192 -Y 107 -P 1 -vendor 0x1002
 #include <cstdio>
@@ -19,7 +20,7 @@ namespace {
 
 struct ExplainArgs {
     uint64_t x = 1024, y = 1, z = 1, batch = 1, precision = 0, vendor = 0;
-    uint64_t realToComplex = 0, cosineType = 0, sineType = 0, localMemory = 0, keepOrder = 0;
+    uint64_t realToComplex = 0, cosineType = 0, sineType = 0, localMemory = 0, keepOrder = 0, deviceType = 0;
 };
 
 bool parseValue(const char* text, uint64_t* value) {
@@ -35,14 +36,15 @@ bool parseArgs(int argc, char** argv, ExplainArgs* a) {
     const Option options[] = {{"-X", &a->x},      {"-Y", &a->y},           {"-Z", &a->z},
                               {"-B", &a->batch},  {"-P", &a->precision},   {"-vendor", &a->vendor},
                               {"-R2C", &a->realToComplex}, {"-DCT", &a->cosineType}, {"-DST", &a->sineType},
-                              {"-L", &a->localMemory}, {"-keep", &a->keepOrder}};
+                              {"-L", &a->localMemory}, {"-keep", &a->keepOrder}, {"-type", &a->deviceType}};
     for (int i = 1; i < argc; i += 2) {
         const Option* match = nullptr;
         for (const Option& o : options)
             if (strcmp(argv[i], o.name) == 0) match = &o;
         if (match == nullptr || i + 1 >= argc || !parseValue(argv[i + 1], match->value)) {
             fprintf(stderr, "usage: %s [-X n] [-Y n] [-Z n] [-B batch] [-P 0|1|2|3] [-R2C 0|1] "
-                            "[-DCT type] [-DST type] [-vendor id] [-L localMemoryBytes] [-keep 0|1]\n", argv[0]);
+                            "[-DCT type] [-DST type] [-vendor id] [-type CL_DEVICE_TYPE bits, 2 cpu 4 gpu] "
+                            "[-L localMemoryBytes] [-keep 0|1]\n", argv[0]);
             return false;
         }
     }
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     ResultCode result = queryDeviceFacts(device, &facts);
     if (result == kResultSuccess) {
         if (args.vendor != 0) facts.vendorId = args.vendor;
+        if (args.deviceType != 0) facts.deviceType = args.deviceType;
         // The planner never touches the context; the configuration only requires one.
         cl_context unusedContext = nullptr;
         TransformConfig config{};

@@ -87,18 +87,28 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
              c.sineTransformType = 1;
              c.precisionDoubleDouble = 1;
          }},
-        {"convolution", 256, [](TransformConfig& c) { c.convolution = 1; }},
-        // Double-double takes primes from 11 up as Rader stages, whose tables have no low parts yet.
-        {"double-double Rader prime 11", 11, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
-        {"double-double compute Rader prime 13 times 4", 13 * 4,
-         [](TransformConfig& c) { c.precisionDoubleDoubleCompute = 1; }},
-        {"double-double Bluestein prime 47", 47, [](TransformConfig& c) { c.precisionDoubleDouble = 1; }},
-        {"double-double on two kernels", 1 << 16, [](TransformConfig& c) {
-             c.localMemorySize = 32768;
+        {"convolution in double-double", 256, [](TransformConfig& c) {
+             c.convolution = 1;
              c.precisionDoubleDouble = 1;
          }},
-        // How the padded length splits depends on local memory, which PoCL takes from the host's
-        // cache: fix it.
+        {"convolution into a separate output buffer", 256, [](TransformConfig& c) {
+             c.convolution = 1;
+             c.separateOutputBuffer = 1;
+         }},
+        {"convolution of one-dimensional real data", 256, [](TransformConfig& c) {
+             c.convolution = 1;
+             c.realToComplex = 1;
+         }},
+        {"convolution with two kernels over a batch of two", 256, [](TransformConfig& c) {
+             c.convolution = 1;
+             c.kernelCount = 2;
+             c.batchCount = 2;
+         }},
+        {"convolution over the prime 1031 (Rader or Bluestein)", 1031, [](TransformConfig& c) { c.convolution = 1; }},
+        {"kernel application in double-double", 256, [](TransformConfig& c) {
+             c.kernelAppFlag = 1;
+             c.precisionDoubleDouble = 1;
+         }},
     };
     for (const Pending& p : cases) {
         TransformConfig c = configOf(p.length);

@@ -233,6 +233,8 @@ const ZeroPadCase kZeroPad[] = {
     {{1, {8192}, 1, S}, 16384, {4096}, {8192}},
     {{1, {8192}, 1, D}, 2048, {1000}, {7000}},
     {{2, {4, 8192}, 1, S}, 16384, {2, 5000}, {4, 8192}},
+    // a Bluestein axis whose padded length takes two kernels
+    {{2, {4, 4099}, 1, S}, 16384, {0, 100}, {0, 3000}},
 };
 
 bool inZeroRegion(const ZeroPadCase& z, uint64_t index) {

@@ -79,6 +79,9 @@ const PrimeCase kCases[] = {
     // contiguous in double, batched
     {{2, {4, 4099}, 1, S}, kVendorIdIntel, kLocal},
     {{1, {4159}, 2, D}, kVendorIdAmd, kLocal},
+    // a 4-D system behind a radix axis: method 1 on axis 1, method 0 on
+    // axis 2 and Bluestein on axis 3
+    {{4, {2, 23, 53, 103}, 1, D}, kVendorIdAmd, kLocal},
     // double compute with single storage, single compute with half storage
     {{1, {97}, 2, DC}, kVendorIdIntel, kLocal},
     {{2, {47, 3}, 1, DC}, kVendorIdIntel, kLocal},

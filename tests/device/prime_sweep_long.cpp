@@ -81,10 +81,13 @@ namespace {
 // The large primes and a composite with one: Bluestein's algorithm over
 // two and three kernels, single and double.
 const DeviceSystem kLargePrimes[] = {
+    {1, {4099}, 1, Storage::Double},
     {1, {4099 * 8}, 1, Storage::Single},
+    {1, {4099 * 8}, 1, Storage::Double},
     {1, {65537}, 1, Storage::Single},
     {1, {65537}, 1, Storage::Double},
     {1, {1000003}, 1, Storage::Single},
+    {1, {1000003}, 1, Storage::Double},
     {2, {4099, 3}, 1, Storage::Single},
 };
 

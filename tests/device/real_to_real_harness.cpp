@@ -28,7 +28,10 @@ double logicalLength(uint64_t type, bool sine, uint64_t n) {
     return 2.0 * n;
 }
 
-uint64_t scalarBytesOf(Storage storage) { return storage == Storage::Double ? 8 : 4; }
+uint64_t scalarBytesOf(Storage storage) {
+    if (storage == Storage::Half) return 2;
+    return storage == Storage::Double ? 8 : 4;
+}
 
 struct RatioTable {
     std::map<std::tuple<uint64_t, bool, int>, double> worst;
@@ -99,7 +102,10 @@ RealToRealErrors runRealToRealRound(const RealToRealSystem& s, const ConfigTweak
     for (uint64_t a = 0; a < s.shape.dims; a++) errors.uploads[a] = app.forwardPlan->uploadCount[a];
     errors.packed = app.forwardPlan->uploads[0][0].state.r2cPackingHere != 0;
 
+    // The reals as the storage keeps them, so that the reference transforms the same values.
     std::vector<double> x = randomReals(count, static_cast<uint32_t>(count * 7 + s.type));
+    if (storage == Storage::Half)
+        for (double& v : x) v = halfValue(halfBits(static_cast<float>(v)));
     DispatchArgs args{};
     args.queue = &queue;
     auto run = [&](int direction, const std::vector<double>& in) {

@@ -242,6 +242,42 @@ TEST(KernelSetup, RegisterDirectDecisions) {
     EXPECT_EQ(decideDirectInput(&c2r, 600), 0);
 }
 
+// Whole sequences per work-item, moved directly: only where the configuration asks for it, and
+// only for single-kernel complex axes whose work-items hold one whole sequence.
+struct SequencePerItemCase {
+    const char* name;
+    TransformConfig config;
+    int64_t choice;
+    int64_t expected;
+};
+
+TEST(KernelSetup, SequencePerItemDecisions) {
+    TransformConfig batched8 = config1d(8);
+    batched8.batchCount = 1000;
+    TransformConfig batched1024 = config1d(1024);
+    batched1024.batchCount = 16;
+    TransformConfig zeroPadded = batched8;
+    zeroPadded.zeroPadAxis[0] = 1;
+    zeroPadded.zeroPadStart[0] = 2;
+    zeroPadded.zeroPadEnd[0] = 4;
+    const SequencePerItemCase cases[] = {
+        {"8 x 1000, on", batched8, 1, 1},
+        {"8 x 1000, off", batched8, -1, 0},
+        {"1024 x 16: several items per sequence", batched1024, 1, 0},
+        {"real-to-complex", withReal(batched8), 1, 0},
+        {"zero region", zeroPadded, 1, 0},
+        {"cosine", withCosine(batched8, 2), 1, 0},
+    };
+    for (const SequencePerItemCase& row : cases) {
+        TransformConfig c = row.config;
+        c.sequencePerItemDirect = row.choice;
+        SetUpApp s(c, vendorRow("intel"));
+        ASSERT_EQ(s.forwardResult, 0u) << row.name;
+        EXPECT_EQ(s.st(0, 0, 0).sequencePerItem, row.expected) << row.name;
+        EXPECT_EQ(s.st(1, 0, 0).sequencePerItem, row.expected) << row.name;
+    }
+}
+
 TEST(KernelSetup, TwiddleTableSlotAndFlags) {
     SetUpApp intel(config1d(64), vendorRow("intel"));  // tables by default on Intel
     ASSERT_EQ(intel.forwardResult, 0u);

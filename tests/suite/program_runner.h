@@ -5,23 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_directory.h"
+
 struct ProgramRun {
     std::string out;  // standard output only; standard error is discarded
     int status;       // exit status, -1 when the program did not exit normally
-};
-
-// A fresh empty folder under the system's temporary folder, removed by the destructor.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
 };
 
 // Runs SPEKT_BINARY with `args` inside `folder`.

@@ -2,8 +2,6 @@
 // the entry point with a stand-in for runSample, so no real sample runs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -45,12 +43,8 @@ class SampleRuns : public ::testing::Test {
 protected:
     void SetUp() override {
         gRuns = &log;
-        char here[4096];
-        ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-        previous = here;
-        ASSERT_EQ(chdir(folder.path().c_str()), 0);
+        ASSERT_TRUE(scratch.ready());
     }
-    void TearDown() override { ASSERT_EQ(chdir(previous.c_str()), 0); }
 
     int run(std::vector<std::string> args) {
         args.insert(args.begin(), "spekt");
@@ -68,8 +62,7 @@ protected:
         return list;
     }
 
-    ScratchFolder folder;
-    std::string previous;
+    ScratchDirectory scratch;
     RunLog log;
     std::string out;
 };
@@ -135,7 +128,7 @@ TEST_F(SampleRuns, ResultOutputFollowsTheOptions) {
 }
 
 TEST_F(SampleRuns, OutputFileIsUsedForEverySample) {
-    const std::string path = folder.file("mine.txt");
+    const std::string path = scratch.path() + "/mine.txt";
     writeFile(path, "kept\n");
     EXPECT_EQ(run({"-spekt", "5", "-o", path}), 0);
     EXPECT_EQ(run({"-o", path, "-test"}), 0);

@@ -3,6 +3,7 @@
 // stops with 3003 instead of writing past it), and when two kernels share a
 // power table on the device.
 #include <gtest/gtest.h>
+#include <quadmath.h>
 
 #include <cmath>
 #include <complex>
@@ -65,11 +66,34 @@ TEST(RaderTables, KernelSequenceInGeneratorOrder) {
         EXPECT_NEAR(d[2 * j], (double)cosl(phi), 1e-15) << j;
         EXPECT_NEAR(d[2 * j + 1], (double)-sinl(phi), 1e-15) << j;
         EXPECT_NEAR(f[2 * j], (float)cosl(phi), 1e-7) << j;
-        double re = 0, im = 0;
+        HighLow re{}, im{};
         raderSpectrumEntry(f.data(), 0, j, &re, &im);
-        EXPECT_EQ(re, f[2 * j]);
-        EXPECT_EQ(im, f[2 * j + 1]);
+        EXPECT_EQ(re.high, f[2 * j]);
+        EXPECT_EQ(im.high, f[2 * j + 1]);
+        EXPECT_EQ(re.low, 0.0);
         power = (power * 6) % 17;  // 6 = 3^-1 mod 17
+    }
+}
+
+// In double-double layout the sequence carries the quadruple-precision rest
+// of every value as its low part, and reads back as the same pairs.
+TEST(RaderTables, DoubleDoubleKernelSequenceHasQuadLowParts) {
+    RaderPrime r = record(17, 3, 0);
+    std::vector<double> dd(4 * 16);
+    ASSERT_EQ(raderKernelSequence(r, 3, dd.data()), 0u);
+    const __float128 pi = strtoflt128("3.14159265358979323846264338327950288419716939937510", nullptr);
+    int64_t power = 1;
+    for (int j = 0; j < 16; j++) {
+        const __float128 phi = 2 * pi * power / 17;
+        HighLow re{}, im{};
+        raderSpectrumEntry(dd.data(), 3, j, &re, &im);
+        const __float128 dc = static_cast<__float128>(re.high) + re.low - cosq(phi);
+        const __float128 ds = static_cast<__float128>(im.high) + im.low + sinq(phi);
+        EXPECT_LT(fabsq(dc), static_cast<__float128>(0x1p-106)) << j;
+        EXPECT_LT(fabsq(ds), static_cast<__float128>(0x1p-106)) << j;
+        EXPECT_EQ(re.high, dd[4 * j]);
+        EXPECT_EQ(im.low, dd[4 * j + 3]);
+        power = (power * 6) % 17;
     }
 }
 

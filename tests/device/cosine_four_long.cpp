@@ -1,0 +1,75 @@
+// Long sweeps of the type-IV cosine and sine transforms against FFTW's REDFT11 and RODFT11:
+// both kinds at every length up to 200, and powers of two and composite lengths up to 2^16 on
+// one kernel (local memory fixed so that the whole axis fits one kernel) and split over several.
+#include <gtest/gtest.h>
+
+#include "common/ocl_test_env.h"
+#include "real_to_real_harness.h"
+
+namespace {
+
+constexpr uint64_t kOneKernelMemory = 1 << 20;
+
+class CosineFourLongLengths : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(CosineFourLongLengths, BothKindsMatchFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (bool sine : {false, true}) {
+        RealToRealSystem s{{1, {GetParam()}, 3, Storage::Double}, 4, sine, 0, 0, true};
+        RealToRealErrors e = runRealToRealRound(s);
+        // Bluestein's lengths are refused, never computed wrongly.
+        if (e.created == kResultNotSupportedYet) continue;
+        expectRealToRealWithinBound(s, e);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CosineFourLongLengths, ::testing::Range<uint64_t>(2, 201));
+
+struct LongCase {
+    uint64_t n;
+    Storage storage;
+    bool sine;
+    int64_t twiddleTable;
+};
+
+const LongCase kLongCases[] = {
+    {2048, Storage::Single, false, -1},  {4096, Storage::Single, true, 1},    {8192, Storage::Double, false, 1},
+    {16384, Storage::Single, true, -1},  {32768, Storage::Single, false, 1},  {65536, Storage::Single, true, -1},
+    {65536, Storage::Double, false, 1},  {12288, Storage::Single, false, -1}, {2835, Storage::Double, true, 1},
+    {10000, Storage::Single, true, 1},   {30000, Storage::Double, false, -1}, {65535, Storage::Single, false, 1},
+    {59049, Storage::Double, true, -1},
+};
+
+class CosineFourLongTable : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(CosineFourLongTable, OneKernelMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const LongCase& c = GetParam();
+    RealToRealSystem s{{1, {c.n}, 2, c.storage}, 4, c.sine, kOneKernelMemory, c.twiddleTable, false};
+    RealToRealErrors e = runRealToRealRound(s);
+    expectRealToRealWithinBound(s, e);
+    EXPECT_EQ(e.uploads[0], 1u) << describe(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineFourLongTable, ::testing::ValuesIn(kLongCases));
+
+// Lengths split over two and three kernels by a small local memory.
+class CosineFourLongSplit : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(CosineFourLongSplit, SplitAxisMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const LongCase& c = GetParam();
+    RealToRealSystem s{{1, {c.n}, 2, c.storage}, 4, c.sine, 8192, c.twiddleTable, false};
+    RealToRealErrors e = runRealToRealRound(s);
+    expectRealToRealWithinBound(s, e);
+    EXPECT_GE(e.uploads[0], 2u) << describe(s);
+}
+
+const LongCase kSplitCases[] = {
+    {65536, Storage::Single, false, -1}, {65536, Storage::Double, true, 1}, {1 << 18, Storage::Single, true, 1},
+    {59049, Storage::Single, false, 1},  {30030, Storage::Double, false, -1}, {100000, Storage::Single, true, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineFourLongSplit, ::testing::ValuesIn(kSplitCases));
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The samples' plans outside the sweeps, on the test device and on every vendor row.
+#include "suite/sample_plans.h"
+
+namespace sample_plans {
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Samples, SamplePlans,
+                         ::testing::Combine(::testing::Values("device", "amd", "nvidia", "intel", "other", "apple"),
+                                            ::testing::ValuesIn(landedSamples(false))),
+                         caseName);
+
+}  // namespace
+}  // namespace sample_plans
