@@ -54,24 +54,29 @@ bool convolutionNotBuilt(const TransformConfig& c) {
 // Bluestein form, and the inverse part walks the first chain alone.
 bool convolutionPlanNotBuilt(const TransformApp* app, const DirectionPlan* plan);
 
-// Cosine and sine transforms run for type IV (one type set), without zero
-// regions or double-double values.
+// Cosine and sine transforms run for types I to IV (one of the two set),
+// without zero regions, double-double values or a real-to-complex axis.
 bool cosineKindNotBuilt(const TransformConfig& c) {
     const uint64_t cosine = c.cosineTransformType, sine = c.sineTransformType;
     if (cosine == 0 && sine == 0) return false;
-    const bool typeFour = (cosine == 4 && sine == 0) || (sine == 4 && cosine == 0);
+    const uint64_t type = cosine != 0 ? cosine : sine;
+    const bool oneKind = (cosine == 0 || sine == 0) && type >= 1 && type <= 4;
     bool zeroRegion = false;
     for (uint64_t a = 0; a < 4; a++) zeroRegion = zeroRegion || c.zeroPadAxis[a] != 0;
     const bool doubleDoubleValues = c.precisionDoubleDouble || c.precisionDoubleDoubleCompute;
-    return !typeFour || zeroRegion || doubleDoubleValues;
+    return !oneKind || zeroRegion || doubleDoubleValues || c.realToComplex != 0;
 }
 
 // A split axis reads the reals in its first kernel to run and writes them in
 // its last, the order the reordered uploads (and Bluestein's chains) keep.
+// Types I to III have not run with Bluestein's chains on a split axis.
 bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {
     const TransformConfig& c = app->configuration;
     if (c.cosineTransformType == 0 && c.sineTransformType == 0) return false;
-    return plan->uploadCount[axis] > 1 && !c.reorderUploads && !app->usesBluestein[axis];
+    if (plan->uploadCount[axis] < 2) return false;
+    const bool typeFour = c.cosineTransformType == 4 || c.sineTransformType == 4;
+    if (!typeFour && app->usesBluestein[axis]) return true;
+    return !c.reorderUploads && !app->usesBluestein[axis];
 }
 
 ResultCode readExtensions(cl_device_id device, char** text) {

@@ -54,6 +54,11 @@ bool usesInoutID2(int64_t type) {
            group == kGroupCosineIVOddSplit;
 }
 
+bool usesQuarterWave(int64_t type) {
+    int group = typeGroup((int)type);
+    return group == kGroupCosineII || group == kGroupCosineIII;
+}
+
 bool needsIw(const KernelGenState* st) {
     if (st->raderViaFFT) return true;
     for (int64_t i = 0; i < st->stageCount && i < kMaxKernelStages; i++) {
@@ -166,6 +171,8 @@ void declareKernelLocals(KernelGenState* st, int64_t type) {
 
     int64_t registers = st->registersPerThread + ((type == kTypeRealForward && st->r2cPackingHere == 1) ? 2 : 0);
     registers *= atLeastOne(st->registerMultiplier);
+    // The quarter-wave combination of types II and III takes two registers as scratch.
+    if (usesQuarterWave(type) && registers < 2) registers = 2;
     if (st->convolutionHere && st->convolutionFeatureCount > 1) registers *= st->convolutionFeatureCount;
     st->tempCount = registers;
     st->temp = declareArray(st, registers, complexVar, "temp_%lli");

@@ -11,6 +11,7 @@
 #include "kernels/generator_helpers.h"
 #include "kernels/bluestein_multiply.h"
 #include "kernels/cosine_four_steps.h"
+#include "kernels/cosine_steps.h"
 #include "kernels/kernel_multiply.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_sequence_per_item.h"
@@ -51,23 +52,33 @@ void writeOutput(KernelGenState* st, int type) {
     else emitStridedReadWrite(st, kMemoryWrite, type);
 }
 
-// Type IV in the multi-kernel form needs no steps: its memory access does
-// the work, also when one kernel computes the axis.
-bool typeFourAccessGroup(int group) { return group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit; }
+// The multi-kernel kinds (also on one kernel, in the multi-kernel style) need
+// no steps: their memory access does the work.
+bool cosineSplitGroup(int group) {
+    return group == kGroupCosineISplit || group == kGroupCosineIISplit || group == kGroupCosineIIISplit ||
+           group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit;
+}
 
 // The steps of a cosine or sine transform on one kernel, by type.
 void cosinePreProcess(KernelGenState* st, int type) {
     int group = typeGroup(type);
-    if (group == kGroupCosineIVEven) emitCosineFourEvenPre(st);
+    if (cosineSplitGroup(group)) return;
+    if (group == kGroupCosineI) emitCosineTypeOneExtension(st);
+    else if (group == kGroupCosineII) emitCosineEvenOddReorder(st, 0);
+    else if (group == kGroupCosineIII) emitCosineQuarterWaveCombination(st, 0);
+    else if (group == kGroupCosineIVEven) emitCosineFourEvenPre(st);
     else if (group == kGroupCosineIVOdd) emitCosineFourOddPre(st);
-    else if (!typeFourAccessGroup(group)) stepNotBuilt(st);
+    else stepNotBuilt(st);
 }
 
 void cosinePostProcess(KernelGenState* st, int type) {
     int group = typeGroup(type);
-    if (group == kGroupCosineIVEven) emitCosineFourEvenPost(st);
+    if (cosineSplitGroup(group)) return;
+    if (group == kGroupCosineII) emitCosineQuarterWaveCombination(st, 1);
+    else if (group == kGroupCosineIII) emitCosineEvenOddReorder(st, 1);
+    else if (group == kGroupCosineIVEven) emitCosineFourEvenPost(st);
     else if (group == kGroupCosineIVOdd) emitCosineFourOddPost(st);
-    else if (!typeFourAccessGroup(group)) stepNotBuilt(st);
+    else stepNotBuilt(st);
 }
 
 // Pre-processing between the read and the first stage, by kernel kind.

@@ -3,7 +3,9 @@
 // several whole sequences, and the threads walk the group's tile linearly so
 // that consecutive threads touch consecutive addresses.
 #include "kernels/generator_helpers.h"
+#include "kernels/cosine_memory_hooks.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_cosine.h"
 #include "kernels/memory_cosine_four.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
@@ -141,6 +143,9 @@ struct TileWalk {
     bool packed;     // sequences back to back: the index advances by a constant
     bool multi;      // the axis is split over several kernels
     bool reordered;  // multi-kernel write in reordered layout
+    bool sineShift;  // sine type I: real j at position j + 1
+    bool hooked;     // multi-kernel cosine reals: index and value hooks around the access
+    int type;
     RealSide real;   // real-to-complex view of this side
     int64_t L;
     int64_t sequences;
@@ -175,7 +180,9 @@ void multiKernelPosition(KernelGenState* st, const TileWalk& walk) {
 
 void accessElement(KernelGenState* st, const TileWalk& walk, CodeValue* reg) {
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, &st->inoutID_x);
-    if (walk.real.typeFourAccess) {
+    if (walk.hooked) {
+        emitCosineRealAccess(st, &st->inoutID_x, reg, walk.direct, walk.direction, walk.type);
+    } else if (walk.real.typeFourAccess) {
         CodeValue unit = immediate(1);
         if (walk.direction == kMemoryRead) emitCosineFourRead(st, &st->inoutID_x, &unit, reg, walk.direct);
         else emitCosineFourWrite(st, &st->inoutID_x, &unit, reg, walk.direct);
@@ -239,6 +246,7 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
             ifLessImmediate(st, &st->combinedID, tile);
             blocks++;
         }
+        emitCosineIndexRemap(st, &st->inoutID_x, walk.direction, walk.type);
         emitAdd(st, &st->inoutID, &st->inoutID_x, &st->shiftZ);
     } else {
         modImmediate(st, &st->inoutID_x, &st->combinedID, walk.L);
@@ -254,6 +262,7 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
         if (walk.packed) {
             if (j > 0) addImmediate(st, &st->inoutID, &st->inoutID, gx * gy);
         } else {
+            emitCosineIndexRemap(st, &st->inoutID_x, walk.direction, walk.type);
             emitAssign(st, &st->inoutID, &st->inoutID_x);
             emitMul(st, &st->tempInt, &st->inoutID_y, &S[1], nullptr);
             emitAdd(st, &st->inoutID, &st->inoutID, &st->tempInt);
@@ -262,7 +271,9 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
     }
     if (!walk.direct)
         sharedIndexOfTileElement(st, walk.L * rowFactor(walk.real), walk.reordered, walk.real.pairsAlong);
+    if (!walk.direct && walk.sineShift) emitSineOneShift(st);
     accessElement(st, walk, reg);
+    if (!walk.packed) emitCosineIndexRestore(st, &st->inoutID_x, walk.direction, walk.type);
     for (int b = 0; b < blocks; b++) emitEnd(st);
 }
 
@@ -275,7 +286,10 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     walk.direction = direction;
     walk.direct = reading ? st->directInput != 0 : st->directOutput != 0;
     walk.special = sideIsSpecial(st, direction, type);
-    walk.L = sideLength(st, direction);
+    walk.L = cosineSideLength(st, direction, type, sideLength(st, direction));
+    walk.sineShift = sineOneShifted(st, type);
+    walk.hooked = cosineHooksApply(st, direction, type);
+    walk.type = type;
     walk.sequences = sequencesPerGroup(st);
     walk.multi = multiKernel(st);
     walk.reordered = walk.multi && !reading && st->reorderActive;
@@ -286,7 +300,7 @@ void emitContiguousReadWrite(KernelGenState* st, int direction, int type) {
     // real rows: with the global fence the group's reads come first.
     if (!reading && !walk.direct && walk.real.halfSpectrum) emitGlobalBarrier(st);
     else if (!reading && !walk.direct) emitBarrier(st);
-    if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
+    if (reading && !walk.direct && (sideHasZeroRegion(st, direction) || readSkipsSineZeros(st, type))) {
         emitSharedClear(st);
         emitBarrier(st);
     }

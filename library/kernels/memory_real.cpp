@@ -40,6 +40,8 @@ RealSide realSideOf(const KernelGenState* st, int direction, int type) {
     bool oneKernelCosine = isCosineGroup(group) && st->uploadCount == 1;
     side.paired = (group == kGroupRealForward || group == kGroupRealInverse || oneKernelCosine) &&
                   st->r2cPackingHere != 0;
+    side.sineOne = side.realMemory && !reading && st->dstType == 1 &&
+                   (group == kGroupCosineI || group == kGroupCosineISplit);
     side.pairsAlong = side.realMemory && oneKernelCosine && group == kGroupCosineIVEven;
     side.typeFourAccess = side.realMemory && (group == kGroupCosineIVEvenSplit || group == kGroupCosineIVOddSplit);
     bool split = st->uploadCount > 1 && st->chainIndex == 0;
@@ -95,11 +97,17 @@ void emitRealElementWrite(KernelGenState* st, const RealSide& side, CodeValue* r
     if (st->status != 0) return;
     CodeValue* value = direct ? reg : &st->loc_0;
     if (!direct) emitSharedLoad(st, value, &st->sdataID);
-    emitGlobalStore(st, &st->outputs, &st->inoutID, &value->parts[0]);
+    // The transform of an odd real extension is -i times the sine
+    // transform: the x part's sequence comes out negated in y, the partner's
+    // (i times -i) in x.
+    CodeValue* first = &value->parts[side.sineOne ? 1 : 0];
+    CodeValue* second = &value->parts[side.sineOne ? 0 : 1];
+    if (side.sineOne) emitNegate(st, first, first);
+    emitGlobalStore(st, &st->outputs, &st->inoutID, first);
     if (!side.paired) return;
     bool guarded = openPartnerExists(st);
     emitAdd(st, &st->inoutID, &st->inoutID, partnerStride(st, kMemoryWrite));
-    emitGlobalStore(st, &st->outputs, &st->inoutID, &value->parts[1]);
+    emitGlobalStore(st, &st->outputs, &st->inoutID, second);
     if (guarded) emitEnd(st);
 }
 

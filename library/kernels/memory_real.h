@@ -22,6 +22,9 @@ struct RealSide {
     // the half spectrum.
     bool mirrored;
     bool halfWrite;
+    // A sine type I write: the sequence's result is the negated y part (the
+    // partner's the x part).
+    bool sineOne;
     // Even-length type-IV kernels keep reals 2m and 2m + 1 of a sequence in
     // the x and y parts of element m: the side walks twice the elements.
     bool pairsAlong;

@@ -3,7 +3,9 @@
 // x threads take neighbouring transforms, so each row of the group reads
 // consecutive addresses.
 #include "kernels/generator_helpers.h"
+#include "kernels/cosine_memory_hooks.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_cosine.h"
 #include "kernels/memory_cosine_four.h"
 #include "kernels/memory_layout.h"
 #include "kernels/memory_real.h"
@@ -18,6 +20,9 @@ const CodeValue* stridesOf(const KernelGenState* st, int direction) {
 }
 
 bool onFirstAxis(const KernelGenState* st) { return st->axisId == 0; }
+
+// The position along the axis that the element index follows.
+CodeValue* positionOf(KernelGenState* st) { return onFirstAxis(st) ? &st->inoutID_x : &st->inoutID_y; }
 
 void readShifts(KernelGenState* st, int direction) {
     const CodeValue* S = stridesOf(st, direction);
@@ -74,12 +79,16 @@ struct StridedWalk {
     bool direct;
     bool special;
     bool recomputed;  // reordering write of a split axis's first kernel
+    bool sineShift;   // sine type I: real j at position j + 1
+    bool hooked;      // multi-kernel cosine reals: index and value hooks around the access
+    int type;
     RealSide real;    // real-to-complex view of this side
     int64_t L;
 };
 
 void readElement(KernelGenState* st, const StridedWalk& walk, CodeValue* reg) {
-    if (walk.real.realMemory) emitRealElementRead(st, walk.real, reg, walk.direct);
+    if (walk.hooked) emitCosineRealAccess(st, positionOf(st), reg, walk.direct, kMemoryRead, walk.type);
+    else if (walk.real.realMemory) emitRealElementRead(st, walk.real, reg, walk.direct);
     else if (walk.real.mirrored) emitMirroredRead(st, reg, walk.direct);
     else if (walk.direct) emitGlobalLoad(st, reg, &st->inputs, &st->inoutID);
     else emitGlobalToShared(st, &st->sdataID, &st->inputs, &st->inoutID);
@@ -110,7 +119,7 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
     int64_t stride = st->uploadStride.intValue;
     bool bounded = gy * (j + 1) > walk.L;
     if (bounded) ifLessImmediate(st, &st->localId[1], gy - (gy * (j + 1) - walk.L));
-    CodeValue* position = onFirstAxis(st) ? &st->inoutID_x : &st->inoutID_y;
+    CodeValue* position = positionOf(st);
     if (!walk.special) {
         if (j > 0) {
             int64_t step = onFirstAxis(st) ? stride : S[1].intValue * stride;
@@ -121,6 +130,7 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
         int64_t along = walk.recomputed ? st->axisLength.intValue / walk.L : stride;
         if (j > 0) addImmediate(st, position, position, along * gy);
         if (walk.real.mirrored) emitMirrorPosition(st);
+        emitCosineIndexRemap(st, position, walk.direction, walk.type);
         elementIndex(st, S);
     }
     if (walk.real.pairsAlong) {
@@ -133,6 +143,7 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
         addImmediate(st, &st->sdataID, &st->localId[1], j * gy);
         emitMul(st, &st->sdataID, &st->sharedStride, &st->sdataID, nullptr);
         emitAdd(st, &st->sdataID, &st->sdataID, &st->localId[0]);
+        if (walk.sineShift) emitSineOneShift(st);
     }
     bool zeroPad = walk.special && emitZeroPadOpen(st, walk.direction, position);
     if (walk.real.typeFourAccess) {
@@ -145,6 +156,8 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
         else emitRealPairWrite(st, &st->blockInvocationID);
     } else if (walk.direction == kMemoryRead) {
         readElement(st, walk, reg);
+    } else if (walk.hooked) {
+        emitCosineRealAccess(st, position, reg, walk.direct, kMemoryWrite, walk.type);
     } else if (walk.real.realMemory) {
         emitRealElementWrite(st, walk.real, reg, walk.direct);
     } else {
@@ -152,6 +165,7 @@ void walkElement(KernelGenState* st, const StridedWalk& walk, int64_t j, CodeVal
         emitGlobalStore(st, &st->outputs, &st->inoutID, reg);
     }
     emitZeroPadClose(st, zeroPad);
+    if (walk.special) emitCosineIndexRestore(st, position, walk.direction, walk.type);
     if (walk.real.mirrored) emitMirrorRestore(st);
     if (bounded) emitEnd(st);
 }
@@ -166,13 +180,16 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     walk.direction = direction;
     walk.direct = reading ? st->directInput != 0 : st->directOutput != 0;
     walk.special = sideIsSpecial(st, direction, type);
-    walk.L = sideLength(st, direction);
+    walk.L = cosineSideLength(st, direction, type, sideLength(st, direction));
+    walk.sineShift = sineOneShifted(st, type);
+    walk.hooked = cosineHooksApply(st, direction, type);
+    walk.type = type;
     walk.recomputed = !reading && st->reorderActive && st->uploadStride.intValue == 1 && multi;
     walk.real = realSideOf(st, direction, type);
     if (walk.real.pairsAlong) walk.L = realSideLength(walk.real, walk.L);
 
     if (!reading && !walk.direct) emitBarrier(st);
-    if (reading && !walk.direct && sideHasZeroRegion(st, direction)) {
+    if (reading && !walk.direct && (sideHasZeroRegion(st, direction) || readSkipsSineZeros(st, type))) {
         emitSharedClear(st);
         emitBarrier(st);
     }

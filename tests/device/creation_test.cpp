@@ -69,8 +69,24 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
              c.realToComplex = 1;
              c.noEvenLengthSplit = 1;
          }},
-        {"cosine type 2", 256, [](TransformConfig& c) { c.cosineTransformType = 2; }},
-        {"sine type 1", 256, [](TransformConfig& c) { c.sineTransformType = 1; }},
+        {"cosine type 2 with a zero region", 256, [](TransformConfig& c) {
+             c.cosineTransformType = 2;
+             c.zeroPadAxis[0] = 1;
+             c.zeroPadStart[0] = 10;
+             c.zeroPadEnd[0] = 20;
+         }},
+        {"cosine and sine types both set", 256, [](TransformConfig& c) {
+             c.cosineTransformType = 2;
+             c.sineTransformType = 2;
+         }},
+        {"cosine type 3 of a real-to-complex transform", 256, [](TransformConfig& c) {
+             c.cosineTransformType = 3;
+             c.realToComplex = 1;
+         }},
+        {"sine type 1 in double-double", 256, [](TransformConfig& c) {
+             c.sineTransformType = 1;
+             c.precisionDoubleDouble = 1;
+         }},
         {"convolution in double-double", 256, [](TransformConfig& c) {
              c.convolution = 1;
              c.precisionDoubleDouble = 1;

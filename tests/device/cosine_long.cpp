@@ -1,0 +1,82 @@
+// Long sweeps of the cosine and sine transforms of types I to III against FFTW's r2r kinds:
+// every kind at every length from 2 to 64 in double precision (one-dimensional and batched, and
+// packed two sequences in one on a 2-D system), powers of two and composite lengths up to 2^16
+// on one kernel in single precision, and more axes split over two and three kernels.
+#include <gtest/gtest.h>
+
+#include "common/ocl_test_env.h"
+#include "real_to_real_harness.h"
+
+namespace {
+
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+
+// The test device's local memory (PoCL: 1 MiB): every length below fits one kernel, except the
+// type I extensions of 2^16 (2^17 -+ 2 complex values), which take two.
+constexpr uint64_t kOneKernelLocalMemory = uint64_t(1) << 20;
+
+struct Kind {
+    uint64_t type;
+    bool sine;
+};
+
+const Kind kKinds[] = {{1, false}, {1, true}, {2, false}, {2, true}, {3, false}, {3, true}};
+
+class CosineEveryLength : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(CosineEveryLength, EveryKindMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const uint64_t n = GetParam();
+    for (const Kind& k : kKinds) {
+        const RealToRealSystem cases[] = {
+            {{1, {n}, 3, D}, k.type, k.sine, 0, 0, false},
+            {{2, {n, 4}, 1, D}, k.type, k.sine, 0, 0, false},
+        };
+        for (const RealToRealSystem& s : cases) expectRealToRealWithinBound(s, runRealToRealRound(s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoTo64, CosineEveryLength, ::testing::Range<uint64_t>(2, 65));
+
+const uint64_t kLongLengths[] = {
+    128,  256,  512,  1024, 2048, 4096, 8192, 16384, 32768, 65536,  // powers of two
+    243,  625,  2401, 1296, 3000, 6561, 10000, 15625, 46656, 60000,  // composites
+};
+
+class CosineOneKernelLengths : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(CosineOneKernelLengths, EveryKindMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const uint64_t n = GetParam();
+    for (const Kind& k : kKinds) {
+        RealToRealSystem s{{1, {n}, 2, S}, k.type, k.sine, kOneKernelLocalMemory, 0, false};
+        RealToRealErrors e = runRealToRealRound(s);
+        expectRealToRealWithinBound(s, e);
+        uint64_t kernels = k.type == 1 && n > 32768 ? 2 : 1;
+        EXPECT_EQ(e.uploads[0], kernels) << describe(s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UpTo2To16, CosineOneKernelLengths, ::testing::ValuesIn(kLongLengths));
+
+TEST(CosineSplitAxesLong, MatchFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealToRealSystem cases[] = {
+        {{1, {4096}, 2, D}, 2, false, 8192, 1, false},  {{1, {4096}, 2, D}, 3, true, 8192, -1, false},
+        {{1, {3000}, 1, S}, 2, true, 4096, 1, false},   {{1, {2187}, 1, S}, 3, false, 4096, -1, false},
+        {{1, {2049}, 1, D}, 1, false, 8192, 1, false},  {{1, {2047}, 1, D}, 1, true, 8192, -1, false},
+        {{2, {3, 4096}, 2, S}, 2, false, 4096, 0, false}, {{2, {4096, 3}, 1, S}, 3, true, 4096, 0, false},
+        {{3, {2, 1025, 3}, 1, D}, 1, false, 4096, 0, false}, {{3, {2, 3, 1023}, 1, D}, 1, true, 4096, 0, false},
+        {{1, {65536}, 1, S}, 2, false, 8192, 0, false},  {{1, {65536}, 1, S}, 3, true, 4096, 0, false},
+    };
+    for (const RealToRealSystem& s : cases) {
+        RealToRealErrors e = runRealToRealRound(s);
+        expectRealToRealWithinBound(s, e);
+        uint64_t most = 0;
+        for (uint64_t u : e.uploads) most = std::max(most, u);
+        EXPECT_GE(most, 2u) << describe(s);
+    }
+}
+
+}  // namespace
