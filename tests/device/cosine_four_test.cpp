@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "real_harness.h"
 #include "real_to_real_harness.h"
 
 namespace {
@@ -101,6 +102,40 @@ TEST(CosineFour, NormalizedInverseDividesByTwiceTheLengths) {
     SPEKT_REQUIRE_DEVICE(env);
     RealToRealSystem s{{2, {12, 5}, 1, S}, 4, kCos, 0, 0, false};
     expectRealToRealWithinBound(s, runRealToRealRound(s, [](TransformConfig& c) { c.normalizeInverse = 1; }));
+}
+
+// Out of place: the forward transform reads the separate input buffer and leaves it unchanged.
+TEST(CosineFour, SeparateInputBufferStaysUnchanged) {
+    SPEKT_REQUIRE_DEVICE(env);
+    cl_device_id device = env->device;
+    cl_context context = env->context;
+    cl_command_queue queue = env->queue;
+    for (uint64_t n : {64, 45}) {
+        RealToRealSystem s{{2, {n, 6}, 2, S}, 4, n % 2 == 1, 0, 0, true};
+        const uint64_t count = systemElements(s.shape);
+        DeviceBuffer in, out;
+        ASSERT_TRUE(in.create(context, count * sizeof(float), S) && out.create(context, count * sizeof(float), S));
+        TransformConfig c = baseConfig(s.shape, &device, &context, &out);
+        if (s.sine) c.sineTransformType = 4;
+        else c.cosineTransformType = 4;
+        c.forwardOnly = 1;
+        c.separateInputBuffer = 1;
+        c.inputBuffer = &in.mem;
+        c.inputBufferSizes = &in.bytes;
+        TransformApp app{};
+        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << describe(s);
+        const std::vector<double> x = randomReals(count, 5);
+        ASSERT_TRUE(writeScalars(queue, in.mem, x, S));
+        DispatchArgs args{};
+        args.queue = &queue;
+        EXPECT_EQ(dispatchTransform(&app, kForward, &args), kResultSuccess) << describe(s);
+        clFinish(queue);
+        EXPECT_LE(relativeL2(readScalars(queue, out.mem, count, S), fftwRealToReal(s, x, false)),
+                  transformErrorBound(s.shape))
+            << describe(s);
+        EXPECT_EQ(readScalars(queue, in.mem, count, S), x) << describe(s);
+        destroyTransformApp(&app);
+    }
 }
 
 }  // namespace
