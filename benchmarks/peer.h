@@ -29,6 +29,12 @@ struct BenchSystem {
 };
 
 double secondsNow();
+// Comma-separated integers, as the benchmarks' list options take them.
+std::vector<int> parseList(const char* text);
+// The index-th device over every platform, with a context and an in-order queue.
+bool openDevice(int index, Device* d);
+// Uniform values in [-1, 1] from a fixed seed, so every run times the same input.
+std::vector<float> randomValues(uint64_t count);
 double relativeL2(const std::vector<float>& result, const std::vector<double>& reference);
 
 PeerRun runSpekt(const Device& d, const BenchSystem& s);

@@ -44,28 +44,6 @@ bool parse(int argc, char** argv, Options* o) {
     return argc % 2 == 1 && o->repetitions > 0 && o->n0 > 0 && o->n1 > 0;
 }
 
-bool openDevice(int index, Device* d) {
-    cl_platform_id platforms[16];
-    cl_uint platformCount = 0;
-    if (clGetPlatformIDs(16, platforms, &platformCount) != CL_SUCCESS) return false;
-    int seen = 0;
-    for (cl_uint p = 0; p < platformCount; p++) {
-        cl_device_id devices[16];
-        cl_uint count = 0;
-        if (clGetDeviceIDs(platforms[p], CL_DEVICE_TYPE_ALL, 16, devices, &count) != CL_SUCCESS) continue;
-        for (cl_uint k = 0; k < count; k++, seen++) {
-            if (seen != index) continue;
-            cl_int err = CL_SUCCESS;
-            d->device = devices[k];
-            d->context = clCreateContext(nullptr, 1, &d->device, nullptr, nullptr, &err);
-            if (err != CL_SUCCESS) return false;
-            d->queue = clCreateCommandQueue(d->context, d->device, 0, &err);
-            return err == CL_SUCCESS;
-        }
-    }
-    return false;
-}
-
 // The multiplication a caller writes by hand around separate transforms.
 const char* kMultiplySource =
     "__kernel void multiplySpectra(__global float2* data, __global const float2* kernelSpectrum) {\n"

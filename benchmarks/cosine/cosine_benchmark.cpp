@@ -31,17 +31,6 @@ struct Options {
     int threads = static_cast<int>(std::thread::hardware_concurrency());
 };
 
-std::vector<int> parseList(const char* text) {
-    std::vector<int> values;
-    for (const char* p = text; *p != '\0';) {
-        values.push_back(atoi(p));
-        const char* comma = strchr(p, ',');
-        if (comma == nullptr) break;
-        p = comma + 1;
-    }
-    return values;
-}
-
 bool parse(int argc, char** argv, Options* o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const char* flag = argv[i];
@@ -55,36 +44,6 @@ bool parse(int argc, char** argv, Options* o) {
         else return false;
     }
     return argc % 2 == 1 && o->pairs > 0 && o->type >= 1 && o->type <= 4;
-}
-
-bool openDevice(int index, Device* d) {
-    cl_platform_id platforms[16];
-    cl_uint platformCount = 0;
-    if (clGetPlatformIDs(16, platforms, &platformCount) != CL_SUCCESS) return false;
-    int seen = 0;
-    for (cl_uint p = 0; p < platformCount && p < 16; p++) {
-        cl_device_id devices[16];
-        cl_uint count = 0;
-        if (clGetDeviceIDs(platforms[p], CL_DEVICE_TYPE_ALL, 16, devices, &count) != CL_SUCCESS) continue;
-        for (cl_uint k = 0; k < count && k < 16; k++, seen++) {
-            if (seen != index) continue;
-            cl_int err = CL_SUCCESS;
-            d->device = devices[k];
-            d->context = clCreateContext(nullptr, 1, &d->device, nullptr, nullptr, &err);
-            if (err != CL_SUCCESS) return false;
-            d->queue = clCreateCommandQueue(d->context, d->device, 0, &err);
-            return err == CL_SUCCESS;
-        }
-    }
-    return false;
-}
-
-std::vector<float> randomValues(uint64_t count) {
-    std::vector<float> v(count);
-    std::mt19937 gen(7);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    for (float& x : v) x = uniform(gen);
-    return v;
 }
 
 // FFTW's kind of the forward and of the inverse of a type.

@@ -37,28 +37,6 @@ bool parse(int argc, char** argv, Options* o) {
     return argc % 2 == 1 && o->pairs > 0 && o->length > 1 && (uint64_t(1) << o->exponent) >= o->length;
 }
 
-bool openDevice(int index, Device* d) {
-    cl_platform_id platforms[16];
-    cl_uint platformCount = 0;
-    if (clGetPlatformIDs(16, platforms, &platformCount) != CL_SUCCESS) return false;
-    int seen = 0;
-    for (cl_uint p = 0; p < platformCount && p < 16; p++) {
-        cl_device_id devices[16];
-        cl_uint count = 0;
-        if (clGetDeviceIDs(platforms[p], CL_DEVICE_TYPE_ALL, 16, devices, &count) != CL_SUCCESS) continue;
-        for (cl_uint k = 0; k < count && k < 16; k++, seen++) {
-            if (seen != index) continue;
-            cl_int err = CL_SUCCESS;
-            d->device = devices[k];
-            d->context = clCreateContext(nullptr, 1, &d->device, nullptr, nullptr, &err);
-            if (err != CL_SUCCESS) return false;
-            d->queue = clCreateCommandQueue(d->context, d->device, 0, &err);
-            return err == CL_SUCCESS;
-        }
-    }
-    return false;
-}
-
 struct Mode {
     const char* name;
     uint64_t TransformConfig::*flag;  // null: single precision
