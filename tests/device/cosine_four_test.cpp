@@ -82,9 +82,9 @@ TEST_P(CosineFourTable, MatchesFftwBothDirections) {
 INSTANTIATE_TEST_SUITE_P(Systems, CosineFourTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return caseName(info.param.system); });
 
-// Every length from 2 to 64, forward only, three sequences (an odd count of packed pairs): the
+// Every length from 2 to 32, forward only, three sequences (an odd count of packed pairs): the
 // cosine for lengths 0 and 1 mod 4, the sine for 2 and 3 mod 4, so each kind meets both methods
-// (cosine_four_long.cpp runs both kinds at every length).
+// (cosine_four_long.cpp runs both kinds at every length to 200).
 class CosineFourLengths : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(CosineFourLengths, MatchFftw) {
@@ -96,7 +96,7 @@ TEST_P(CosineFourLengths, MatchFftw) {
     EXPECT_EQ(e.uploads[0], 1u) << describe(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, CosineFourLengths, ::testing::Range<uint64_t>(2, 65));
+INSTANTIATE_TEST_SUITE_P(Lengths, CosineFourLengths, ::testing::Range<uint64_t>(2, 33));
 
 TEST(CosineFour, NormalizedInverseDividesByTwiceTheLengths) {
     SPEKT_REQUIRE_DEVICE(env);

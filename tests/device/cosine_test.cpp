@@ -79,9 +79,9 @@ std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineTable, ::testing::ValuesIn(kCases), caseName);
 
-// Every length from 2 to 64, the six kinds (cosine and sine of types I, II and III) taking turns,
+// Every length from 2 to 34, the six kinds (cosine and sine of types I, II and III) taking turns,
 // one-dimensional and batched in double precision: each kind is a test of its own, so that the
-// compilations spread over the test jobs.
+// compilations spread over the test jobs (cosine_long.cpp runs every kind at every length to 64).
 struct Kind {
     uint64_t type;
     bool sine;
@@ -95,7 +95,7 @@ TEST_P(CosineLengths, TwoTo64MatchFftw) {
     SPEKT_REQUIRE_DEVICE(env);
     const int turn = GetParam();
     const Kind kind = kKinds[turn];
-    for (uint64_t n = 2 + turn; n <= 64; n += 6) {
+    for (uint64_t n = 2 + turn; n <= 34; n += 6) {
         RealToRealSystem s{{1, {n}, 2, D}, kind.type, kind.sine, 0, 0, false};
         expectRealToRealWithinBound(s, runRealToRealRound(s));
     }
