@@ -2,6 +2,8 @@
 
 #include <quadmath.h>
 
+#include <cmath>
+
 #include "core/numeric_constants.h"
 
 namespace spekt::internal {
@@ -39,6 +41,15 @@ CosSin cosSinPiRatio(int64_t numerator, int64_t denominator) {
     int64_t n = numerator % period;
     if (n < 0) n += period;
     return cosSinOfAngle(quadPi() * static_cast<__float128>(n) / static_cast<__float128>(denominator));
+}
+
+CosSin cosSinPiRatioHigh(int64_t numerator, int64_t denominator) {
+    const int64_t period = 2 * denominator;
+    int64_t n = numerator % period;
+    if (n < 0) n += period;
+    static const long double pi = static_cast<long double>(quadPi());
+    const long double theta = pi * static_cast<long double>(n) / static_cast<long double>(denominator);
+    return {{static_cast<double>(std::cos(theta)), 0.0}, {static_cast<double>(std::sin(theta)), 0.0}};
 }
 
 CosSin cosSinPiFraction(long double fraction) {

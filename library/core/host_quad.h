@@ -29,6 +29,12 @@ HighLow highLowFromDecimal(const char* decimal);
 // is reduced exactly in integers first, so large numerators lose nothing.
 CosSin cosSinPiRatio(int64_t numerator, int64_t denominator);
 
+// The same in long double, high parts only (low parts 0): correctly rounded
+// to double but for rare last-bit ties, and some fifty times faster, which
+// is what keeps the tables of long single and double axes (2^27 entries)
+// from costing minutes at creation.
+CosSin cosSinPiRatioHigh(int64_t numerator, int64_t denominator);
+
 // cos and sin of pi * fraction, for angles already held as a fraction of pi.
 CosSin cosSinPiFraction(long double fraction);
 

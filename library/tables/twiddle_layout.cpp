@@ -15,7 +15,6 @@ namespace spekt::internal {
 namespace {
 
 constexpr int kPrecisionLevelDouble = 1;
-constexpr int kPrecisionLevelDoubleDouble = 3;
 
 bool isPowerOfTwo(int64_t r) { return r > 0 && (r & (r - 1)) == 0; }
 
@@ -37,7 +36,10 @@ void putPair(const TableSink& out, int64_t k, const CosSin& w) {
 
 // Entry k = (cos t, sin t) with t = pi * numerator / denominator.
 void put(const TableSink& out, int64_t k, int64_t numerator, int64_t denominator) {
-    if (out.values != nullptr) putPair(out, k, cosSinPiRatio(numerator, denominator));
+    if (out.values == nullptr) return;
+    // Only a double-double table asks for low parts; the others take the fast high parts.
+    putPair(out, k, out.lows != nullptr ? cosSinPiRatio(numerator, denominator)
+                                        : cosSinPiRatioHigh(numerator, denominator));
 }
 
 // Region of one stage of radix r after sub-transforms of length S, at entry

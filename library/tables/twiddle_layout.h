@@ -65,6 +65,9 @@ int32_t computeTwiddleTable(const KernelGenState* st, TwiddleOffsets* offsets, d
 void applyTwiddleOffsets(KernelGenState* st, const TwiddleOffsets* offsets);
 
 // Bytes of one entry: 8 single (and half) compute, 16 double, 32 double-double.
+// Precision level of a table whose entries carry quadruple-precision low parts.
+constexpr int kPrecisionLevelDoubleDouble = 3;
+
 int64_t twiddleEntryBytes(int precisionLevel);
 
 // Packs `entries` (cos, sin) pairs into the layout of the precision:

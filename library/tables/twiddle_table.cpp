@@ -18,6 +18,9 @@ constexpr ResultCode kBufferCreationFailed = 4001;
 
 int precisionLevelOf(const TransformApp* app) { return tablePrecisionLevel(app->configuration); }
 
+// Double-double tables carry quadruple-precision low parts; the others do not.
+bool wantsLows(const TransformApp* app) { return precisionLevelOf(app) == kPrecisionLevelDoubleDouble; }
+
 // Host bytes of one table. An empty table still holds one whole (zero)
 // entry, so the kernel argument is a valid buffer of its element type.
 struct HostTable {
@@ -59,9 +62,10 @@ ResultCode mainTable(const TransformApp* app, const KernelGenState* st, TwiddleO
     if (entries > 0) {
         values = allocatePairs(entries);
         if (values == nullptr) return kHostAllocationFailed;
-        computeTwiddleTable(st, offsets, values, values + 2 * entries);
+        computeTwiddleTable(st, offsets, values, wantsLows(app) ? values + 2 * entries : nullptr);
     }
-    ResultCode result = packHost(values, values + 2 * entries, entries, precisionLevelOf(app), out);
+    ResultCode result =
+        packHost(values, wantsLows(app) ? values + 2 * entries : nullptr, entries, precisionLevelOf(app), out);
     std::free(values);
     return result;
 }
@@ -78,7 +82,7 @@ ResultCode realTable(const TransformApp* app, HostTable* out) {
         if (values == nullptr) return kHostAllocationFailed;
         double* lows = values + 2 * half;
         for (int64_t i = 0; i < half; i++) {
-            const CosSin w = cosSinPiRatio(i, half);
+            const CosSin w = wantsLows(app) ? cosSinPiRatio(i, half) : cosSinPiRatioHigh(i, half);
             values[2 * i] = w.cos.high;
             values[2 * i + 1] = w.sin.high;
             lows[2 * i] = w.cos.low;
@@ -183,7 +187,7 @@ ResultCode shareOrCreateTable(TransformApp* app, const HostTable* host, const Ax
 }  // namespace
 
 int tablePrecisionLevel(const TransformConfig& c) {
-    if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return 3;
+    if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return kPrecisionLevelDoubleDouble;
     if (c.precisionDouble || c.precisionDoubleCompute) return 1;
     return 0;
 }
