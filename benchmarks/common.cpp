@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -73,4 +74,13 @@ std::vector<float> randomValues(uint64_t count) {
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     for (float& x : v) x = uniform(gen);
     return v;
+}
+
+void printPeerRun(int width, const char* name, const PeerRun& r, bool checked) {
+    if (!r.ok)
+        printf("  %-*s failed: %s\n", width, name, r.failure);
+    else if (checked)
+        printf("  %-*s %10.3f ms/pair  forward error %.2e\n", width, name, r.msPerPair, r.forwardError);
+    else
+        printf("  %-*s %10.3f ms/pair\n", width, name, r.msPerPair);
 }

@@ -35,6 +35,8 @@ std::vector<int> parseList(const char* text);
 bool openDevice(int index, Device* d);
 // Uniform values in [-1, 1] from a fixed seed, so every run times the same input.
 std::vector<float> randomValues(uint64_t count);
+// One result line: the name in `width` columns, ms per pair, and the forward error when checked.
+void printPeerRun(int width, const char* name, const PeerRun& r, bool checked);
 double relativeL2(const std::vector<float>& result, const std::vector<double>& reference);
 
 PeerRun runSpekt(const Device& d, const BenchSystem& s);

@@ -158,15 +158,6 @@ PeerRun runFftwCosine(uint64_t n, uint64_t batch, const Options& o, const std::v
     return run;
 }
 
-void printRun(const char* name, const PeerRun& r, bool checked) {
-    if (!r.ok)
-        printf("  %-18s failed: %s\n", name, r.failure);
-    else if (checked)
-        printf("  %-18s %10.3f ms/pair  forward error %.2e\n", name, r.msPerPair, r.forwardError);
-    else
-        printf("  %-18s %10.3f ms/pair\n", name, r.msPerPair);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,8 +184,8 @@ int main(int argc, char** argv) {
         uint64_t n = uint64_t(1) << lg;
         uint64_t batch = samples / n > 0 ? samples / n : 1;
         printf("N = 2^%d, batch %llu\n", lg, static_cast<unsigned long long>(batch));
-        printRun("Spekt cosine", runSpektCosine(d, n, batch, o, reals), true);
-        printRun("FFTW r2r", runFftwCosine(n, batch, o, reals), false);
+        printPeerRun(18, "Spekt cosine", runSpektCosine(d, n, batch, o, reals), true);
+        printPeerRun(18, "FFTW r2r", runFftwCosine(n, batch, o, reals), false);
         fflush(stdout);
     }
     clReleaseCommandQueue(d.queue);

@@ -148,15 +148,6 @@ PeerRun runFftw(uint64_t n, uint64_t batch, uint64_t pairs, bool sine, const std
     return run;
 }
 
-void printRun(const char* name, const PeerRun& r, bool checked) {
-    if (!r.ok)
-        printf("  %-16s failed: %s\n", name, r.failure);
-    else if (checked)
-        printf("  %-16s %10.3f ms/pair  forward error %.2e\n", name, r.msPerPair, r.forwardError);
-    else
-        printf("  %-16s %10.3f ms/pair\n", name, r.msPerPair);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,10 +172,10 @@ int main(int argc, char** argv) {
         uint64_t batch = samples / n > 0 ? samples / n : 1;
         std::vector<float> rows(reals.begin(), reals.begin() + static_cast<long>(n * batch));
         printf("N = 2^%d, batch %llu\n", lg, static_cast<unsigned long long>(batch));
-        printRun("Spekt DCT-IV", runSpekt(d, n, batch, o.pairs, false, rows), true);
-        printRun("FFTW REDFT11", runFftw(n, batch, o.pairs, false, rows, o.threads), false);
-        printRun("Spekt DST-IV", runSpekt(d, n, batch, o.pairs, true, rows), true);
-        printRun("FFTW RODFT11", runFftw(n, batch, o.pairs, true, rows, o.threads), false);
+        printPeerRun(16, "Spekt DCT-IV", runSpekt(d, n, batch, o.pairs, false, rows), true);
+        printPeerRun(16, "FFTW REDFT11", runFftw(n, batch, o.pairs, false, rows, o.threads), false);
+        printPeerRun(16, "Spekt DST-IV", runSpekt(d, n, batch, o.pairs, true, rows), true);
+        printPeerRun(16, "FFTW RODFT11", runFftw(n, batch, o.pairs, true, rows, o.threads), false);
         fflush(stdout);
     }
     clReleaseCommandQueue(d.queue);

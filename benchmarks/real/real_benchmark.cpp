@@ -152,16 +152,6 @@ PeerRun runFftwReal(uint64_t n, uint64_t batch, uint64_t pairs, const std::vecto
     return run;
 }
 
-// The error is printed for the runs that check it.
-void printRun(const char* name, const PeerRun& r, bool checked) {
-    if (!r.ok)
-        printf("  %-14s failed: %s\n", name, r.failure);
-    else if (checked)
-        printf("  %-14s %10.3f ms/pair  forward error %.2e\n", name, r.msPerPair, r.forwardError);
-    else
-        printf("  %-14s %10.3f ms/pair\n", name, r.msPerPair);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,12 +177,12 @@ int main(int argc, char** argv) {
         uint64_t batch = samples / n > 0 ? samples / n : 1;
         printf("N = 2^%d, batch %llu\n", lg, static_cast<unsigned long long>(batch));
         PeerRun real = runSpektReal(d, n, batch, o.pairs, reals);
-        printRun("Spekt real", real, true);
+        printPeerRun(14, "Spekt real", real, true);
         BenchSystem complexSystem{n, batch, o.pairs, &complexValues, nullptr};
         PeerRun complex = runSpekt(d, complexSystem);
-        printRun("Spekt complex", complex, false);
+        printPeerRun(14, "Spekt complex", complex, false);
         if (real.ok && complex.ok) printf("  real / complex %.2f\n", real.msPerPair / complex.msPerPair);
-        printRun("FFTW r2c/c2r", runFftwReal(n, batch, o.pairs, reals, o.threads), false);
+        printPeerRun(14, "FFTW r2c/c2r", runFftwReal(n, batch, o.pairs, reals, o.threads), false);
         fflush(stdout);
     }
     clReleaseCommandQueue(d.queue);
