@@ -22,15 +22,13 @@ uint64_t bluesteinDataLength(const TransformApp* app, const DirectionPlan* plan,
 
 namespace {
 
-constexpr int kLevelDoubleDouble = 3;
-
 // w(y) = exp(i pi (y^2 mod 2N) / N); y^2 mod 2N keeps the angle small, so
 // it loses no digits. A double-double table takes the quadruple-precision
 // value and its rest; the others the double value alone (quadruple sines
 // cost about a hundred times as much, on chirps of millions of entries).
 CosSin chirpValue(uint64_t y, uint64_t N, int precisionLevel) {
     const int64_t turns = (int64_t)((y * y) % (2 * N));
-    if (precisionLevel == kLevelDoubleDouble) return cosSinPiRatio(turns, (int64_t)N);
+    if (precisionLevel == kPrecisionLevelDoubleDouble) return cosSinPiRatio(turns, (int64_t)N);
     static const double pi = std::strtod(kPiText, nullptr);
     const double theta = pi * (double)turns / (double)N;
     return {{std::cos(theta), 0.0}, {std::sin(theta), 0.0}};

@@ -14,7 +14,6 @@ namespace spekt::internal {
 namespace {
 
 constexpr int kLevelDouble = 1;
-constexpr int kLevelDoubleDouble = 3;
 
 uint64_t powMod(uint64_t g, uint64_t e, uint64_t p) {
     uint64_t r = 1 % p;
@@ -165,7 +164,7 @@ ResultCode raderKernelSequence(const RaderPrime& record, int precisionLevel, voi
 }
 
 void raderSpectrumEntry(const void* spectrum, int precisionLevel, int64_t k, HighLow* re, HighLow* im) {
-    if (precisionLevel == kLevelDoubleDouble) {
+    if (precisionLevel == kPrecisionLevelDoubleDouble) {
         const double* v = static_cast<const double*>(spectrum) + 4 * k;
         *re = {v[0], v[1]};
         *im = {v[2], v[3]};
