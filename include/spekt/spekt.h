@@ -582,6 +582,16 @@ typedef struct TransformConfig {
     // (default) by the device's type: on for CPU devices, off elsewhere. A
     // non-zero value wins.
     int64_t sequencePerItemDirect;
+
+    // Kernels whose stages exchange through shared memory keep it as planes
+    // of real and imaginary parts, without bank padding, and address it, the
+    // buffers and the twiddle table part by part at positions that grow
+    // linearly with the work-item, so that a compiler which runs a work-group
+    // as loops over its work-items can pack neighbouring items into vector
+    // lanes: 1 on, -1 off, 0 (default) by the device's type: on for CPU
+    // devices, off elsewhere. A non-zero value wins. Taken only by
+    // complex-to-complex power-of-two axes on one kernel.
+    int64_t affineSharedLayout;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

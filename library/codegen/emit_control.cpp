@@ -85,10 +85,29 @@ void emitElse(KernelGenState* st) { appendFormatted(st, "}else{\n"); }
 
 void emitEnd(KernelGenState* st) { appendFormatted(st, "}\n"); }
 
-void emitBarrier(KernelGenState* st) { appendFormatted(st, "barrier(CLK_LOCAL_MEM_FENCE);\n\n"); }
+namespace {
+
+// Items in rows: the row index is written anew after every barrier, in a form
+// the compiler cannot prove equal to the one before it (the third local id is
+// zero). Otherwise it would compute each index once, before the first
+// barrier, and the work-group loops would keep it per item across barriers,
+// where the loop vectoriser no longer sees it grow along the row.
+void refreshItemRow(KernelGenState* st) {
+    if (st->affineRowWidth <= 0) return;
+    st->barriersWritten++;
+    appendFormatted(st, "itemRow = get_local_id(1) + %lli * get_local_id(2);\n", (long long)st->barriersWritten);
+}
+
+}  // namespace
+
+void emitBarrier(KernelGenState* st) {
+    appendFormatted(st, "barrier(CLK_LOCAL_MEM_FENCE);\n\n");
+    refreshItemRow(st);
+}
 
 void emitGlobalBarrier(KernelGenState* st) {
     appendFormatted(st, "barrier(CLK_LOCAL_MEM_FENCE | CLK_GLOBAL_MEM_FENCE);\n\n");
+    refreshItemRow(st);
 }
 
 void emitSinCos(KernelGenState* st, CodeValue* r, const CodeValue* angle) {

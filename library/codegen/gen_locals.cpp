@@ -163,11 +163,23 @@ void zeroInitialize(KernelGenState* st, CodeValue* v) {
         appendFormatted(st, "%s = 0.0%s;\n", v->name, literalSuffix(st, v->type));
 }
 
+namespace {
+
+// Items in rows index with 64-bit integers: the compiler sees an address
+// grow linearly along a row only where no 32-bit wrap-around lies between
+// the item's id and the address.
+int32_t indexVariableType(const KernelGenState* st) {
+    if (st->affineRowWidth > 0) return makeTypeCode(kKindVariable, kPrecisionDouble, kShapeInteger);
+    return st->uintType + 100;
+}
+
+}  // namespace
+
 void declareKernelLocals(KernelGenState* st, int64_t type) {
     if (st->status != 0) return;
     const int32_t complexVar = st->complexType + 100;
     const int32_t realVar = st->realType + 100;
-    const int32_t indexVar = st->uintType + 100;
+    const int32_t indexVar = indexVariableType(st);
 
     int64_t registers = st->registersPerThread + ((type == kTypeRealForward && st->r2cPackingHere == 1) ? 2 : 0);
     registers *= atLeastOne(st->registerMultiplier);
@@ -199,6 +211,8 @@ void declareKernelLocals(KernelGenState* st, int64_t type) {
             aliasLocal(st, &st->iw, complexVar, st->loc[1].name);
     }
     declareIndexLocals(st, indexVar, type);
+    if (st->affineRowWidth > 0)
+        appendFormatted(st, "%s itemRow = get_local_id(1);\n", lookupTypeName(st, indexVar - 100)->name);
     if (st->raderPresent) {
         declareLocal(st, &st->raderIDx, indexVar, "raderIDx");
         declareLocal(st, &st->raderIDx2, indexVar, "raderIDx2");
@@ -249,6 +263,7 @@ void releaseCoreValues(KernelGenState* st) {
         releaseValue(&st->groupId[i]);
         releaseValue(&st->workGroupShift[i]);
     }
+    for (CodeValue& v : st->rowItem) releaseValue(&v);
     releaseValueArray(&st->raderPowTables, st->raderCount);
     releaseValueArray(&st->raderKernelsReal, st->raderCount);
     releaseValueArray(&st->raderKernelsImag, st->raderCount);

@@ -80,6 +80,19 @@ CodeValue* allocateArray(KernelGenState* st, int64_t count) {
     return a;
 }
 
+// Items in rows of affineRowWidth (one sequence per group): the item's index
+// along the sequence is its place in the row plus the row (itemRow, see
+// emitBarrier) times the width.
+void nameItemRows(KernelGenState* st, int32_t type) {
+    int64_t width = st->affineRowWidth;
+    st->barriersWritten = 0;
+    if (width <= 0) return;
+    nameValue(st, &st->rowItem[0], type, "get_local_id(0)");
+    nameValue(st, &st->rowItem[1], type, "itemRow");
+    nameValuef(st, &st->localId[0], type, "(get_local_id(0) + %lli * itemRow)", (long long)width);
+    nameValue(st, &st->localId[1], type, "0");
+}
+
 void nameWorkItems(KernelGenState* st) {
     const int32_t type = st->uint32Type + 100;
     const long long size[3] = {static_cast<long long>(st->groupSize[0].intValue),
@@ -89,6 +102,7 @@ void nameWorkItems(KernelGenState* st) {
         nameValuef(st, &st->localId[i], type, "get_local_id(%lli)", i);
         nameValuef(st, &st->localSizeText[i], type, "%lli", size[i]);
     }
+    nameItemRows(st, type);
     // With a swapped group id, the dimension whose group count exceeded the
     // device limit runs on another launch dimension.
     static const int kGroupSource[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}};

@@ -103,6 +103,8 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     const config::DeviceTypeRow* row = deviceTypeRow(facts.deviceType);
     int64_t byDevice = row != nullptr ? row->sequencePerItemDirect : -1;
     a.sequencePerItemDirect = orDefault<int64_t>(c.sequencePerItemDirect, byDevice);
+    int64_t affineByDevice = row != nullptr ? row->affineSharedLayout : -1;
+    a.affineSharedLayout = orDefault<int64_t>(c.affineSharedLayout, affineByDevice);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

@@ -93,13 +93,22 @@ constexpr VendorRow kVendorRows[] = {
 // stays: dropping it was not faster, as the padding also keeps power-of-two
 // strides off the same cache sets. A device that matches no row keeps its
 // vendor row as it is.
+//
+// The same compiler hands each loop over the work-items to a loop vectoriser,
+// which packs items into vector lanes only where every access of the loop is
+// a scalar whose address grows linearly with the item: so kernels that
+// exchange through shared memory keep it as real and imaginary planes without
+// padding, move buffers and twiddles part by part, and run their items as rows
+// of a two-dimensional group whose row index never enters a division
+// (affineSharedLayout).
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
+    int64_t affineSharedLayout;
 };
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1},
+    {CL_DEVICE_TYPE_CPU, 1, 1},
 };
 
 }  // namespace config

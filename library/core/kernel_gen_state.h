@@ -100,6 +100,7 @@ struct KernelGenState {
     // ---- generator core: work-item expressions (uint32Type + 100) ----
     CodeValue localId[3];       // "get_local_id(i)"
     CodeValue localSizeText[3];  // the work-group size of dimension i as text
+    CodeValue rowItem[2];        // with affineRowWidth: the item along its row, and the row
     CodeValue globalId[3];
     CodeValue groupId[3];
 
@@ -219,6 +220,12 @@ struct KernelGenState {
     // Planner: the items along each sequence hold it whole in their registers,
     // read from global memory straight into them and written straight back.
     int64_t sequencePerItem;
+    // Planner: the work-items run as rows of affineRowWidth items (0: off) in
+    // a two-dimensional group, item t at (t % width, t / width), so that
+    // every shared, buffer and twiddle address grows linearly along a row;
+    // shared memory then holds planes of parts without bank padding.
+    int64_t affineRowWidth;
+    int64_t barriersWritten;  // with affineRowWidth: barriers so far (names each row index)
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

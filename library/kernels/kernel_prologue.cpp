@@ -7,6 +7,7 @@
 #include "codegen/gen_core.h"
 #include "kernels/kernel_assembly.h"
 #include "core/kernel_gen_state.h"
+#include "core/launch_shape.h"
 
 namespace spekt::internal {
 
@@ -136,9 +137,10 @@ bool openSignature(KernelGenState* st, const char* name) {
     const char* input = bufferElementText(st, st->inputBufferType);
     const char* output = bufferElementText(st, st->outputBufferType);
     if (st->status != 0) return false;
+    int64_t shape[3];
+    launchGroupShape(*st, shape);
     appendFormatted(st, "__kernel __attribute__((reqd_work_group_size(%lli, %lli, %lli))) void %s ",
-                    (long long)st->groupSize[0].intValue, (long long)st->groupSize[1].intValue,
-                    (long long)st->groupSize[2].intValue, name);
+                    (long long)shape[0], (long long)shape[1], (long long)shape[2], name);
     appendFormatted(st, "(__global %s* inputs, __global %s* outputs", input, output);
     return true;
 }

@@ -38,7 +38,7 @@ int64_t contiguousLayout(KernelGenState* st, int64_t p) {
     if (plain < base) plain = base;
     int64_t candidate = padded > plain ? padded : plain;
     st->bankPadding = 0;
-    if (candidate * complexBytes * Y > st->sharedMemoryBytes) {
+    if (candidate * complexBytes * Y > st->sharedMemoryBytes || st->affineRowWidth > 0) {
         padded = plain = candidate = base;
     }
     setStride(&st->paddedStride, padded);

@@ -73,6 +73,25 @@ std::string indexText(const CodeValue* index, int64_t offset) {
     return std::string(index->name) + " + " + std::to_string(offset);
 }
 
+// With items in rows (affineRowWidth) a complex element moves part by part
+// through the buffer seen as reals: two scalar accesses at stride two, which
+// the compiler packs across items, where a vector element blocks it.
+bool movesByParts(KernelGenState* st, const CodeValue* buffer, const CodeValue* value) {
+    if (st->affineRowWidth <= 0 || !isComplex(buffer) || !isComplex(value) || !hasParts(value)) return false;
+    if (typeKind(value->type) != kKindVariable || value->name == nullptr) return false;
+    if (isDoubleDouble(value) || packedAccessOf(buffer->type) != nullptr) return false;
+    if (blockLayoutOf(st, buffer).count > 1) return false;
+    return typePrecision(buffer->type) == typePrecision(value->type);
+}
+
+// "((__global float*)inputs)[2 * (inoutID) + part]"
+std::string partText(KernelGenState* st, const CodeValue* buffer, const CodeValue* index, int part) {
+    const char* real = lookupTypeName(st, partTypeOf(st->complexType))->name;
+    std::string at = isConstant(index) ? std::to_string(2 * index->intValue + part)
+                                       : "2 * (" + std::string(index->name) + ")" + (part ? " + 1" : "");
+    return "((__global " + std::string(real) + "*)" + buffer->name + ")[" + at + "]";
+}
+
 }  // namespace
 
 // Packed memory (half) is addressed by element index through the buffer as a
@@ -91,6 +110,11 @@ void emitGlobalLoad(KernelGenState* st, CodeValue* r, const CodeValue* buffer,
                         buffer->name);
         return;
     }
+    if (movesByParts(st, buffer, r)) {
+        for (int part = 0; part < 2; part++)
+            appendFormatted(st, "%s = %s;\n", r->parts[part].name, partText(st, buffer, index, part).c_str());
+        return;
+    }
     ElementValue element(st, buffer, elementText(st, buffer, index));
     if (st->status != 0) return;
     appendFormatted(st, "%s = ", r->name);
@@ -104,6 +128,11 @@ void emitGlobalStore(KernelGenState* st, const CodeValue* buffer, const CodeValu
     if (const PackedAccess* packed = packedAccess(st, buffer)) {
         appendFormatted(st, "%s(%s, %s, %s);\n", packed->store, value->name, indexText(index, 0).c_str(),
                         buffer->name);
+        return;
+    }
+    if (movesByParts(st, buffer, value)) {
+        for (int part = 0; part < 2; part++)
+            appendFormatted(st, "%s = %s;\n", partText(st, buffer, index, part).c_str(), value->parts[part].name);
         return;
     }
     ElementValue element(st, buffer, elementText(st, buffer, index));

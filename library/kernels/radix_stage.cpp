@@ -41,6 +41,8 @@ bool stageNeedsSharedData(const KernelGenState* st, const StageShape& s, const S
 bool stageSharesTable(const KernelGenState* st, const StageShape& s, const StageCall& c) {
     int64_t blocks = twiddleStageBlocks(s.R, 0);
     bool dense = blocks > 3 || (blocks > 2 && s.N < 1024) || s.u / s.R > 1;
+    // Items in rows read the table straight from memory, which a CPU caches.
+    if (st->affineRowWidth > 0) return false;
     return st->useTwiddleLUT && c.subLength > 1 && dense && s.K == 1 && c.subLength < st->waveSize;
 }
 
@@ -59,8 +61,10 @@ void sweep(KernelGenState* st, const StageShape& s, const StageCall& c, bool ful
     CodeValue subLength = immediate(c.subLength);
     for (int64_t k = 0; k < s.K; k++) {
         forEachGroupButterfly(st, s, k, [&](int64_t i, int64_t n) {
-            addImmediate(st, &st->stageInvocationID, s.t, n * s.T);
-            emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
+            if (!rowButterflyPosition(st, s, c.subLength, n, false)) {
+                addImmediate(st, &st->stageInvocationID, s.t, n * s.T);
+                emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
+            }
             if (full) {
                 if (st->useTwiddleLUT) {
                     addImmediate(st, &st->LUTId, &st->stageInvocationID, c.lutOffset);

@@ -135,10 +135,12 @@ void storeGroup(KernelGenState* st, const StageShape& s, const ExchangeCall& c, 
                 bool scale) {
     CodeValue subLength = immediate(c.subLength);
     forEachGroupButterfly(st, s, k, [&](int64_t i, int64_t) {
-        addImmediate(st, &st->stageInvocationID, s.t, i * s.T);
-        emitAssign(st, &st->blockInvocationID, &st->stageInvocationID);
-        emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
-        emitSub(st, &st->blockInvocationID, &st->blockInvocationID, &st->stageInvocationID);
+        if (!rowButterflyPosition(st, s, c.subLength, i, true)) {
+            addImmediate(st, &st->stageInvocationID, s.t, i * s.T);
+            emitAssign(st, &st->blockInvocationID, &st->stageInvocationID);
+            emitMod(st, &st->stageInvocationID, &st->stageInvocationID, &subLength);
+            emitSub(st, &st->blockInvocationID, &st->blockInvocationID, &st->stageInvocationID);
+        }
         mulImmediate(st, &st->inoutID, &st->blockInvocationID, s.R);
         emitAdd(st, &st->inoutID, &st->inoutID, &st->stageInvocationID);
         for (int64_t j = 0; j < s.R; j++) {

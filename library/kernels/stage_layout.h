@@ -68,6 +68,28 @@ void forEachGroupButterfly(KernelGenState* st, const StageShape& s, int64_t k, B
     }
 }
 
+// Items in rows of W = affineRowWidth, item t = x + W * y: butterfly
+// b = t + n * T of a stage whose sub-transforms are s >= W long is
+// b = x + W * L with L = y + n * T / W, so b % s = x + W * (L % (s / W)) and
+// b / s = L / (s / W): only the row enters a division, and positions stay
+// linear along the row. Writes b % s to stageInvocationID and, with
+// `block`, (b / s) * s to blockInvocationID; false (nothing written) where
+// the plain form applies (first stage, rows not dividing the butterflies).
+inline bool rowButterflyPosition(KernelGenState* st, const StageShape& s, int64_t subLength, int64_t n,
+                                 bool block) {
+    int64_t W = st->affineRowWidth;
+    if (W <= 0 || s.strided || subLength < W || subLength % W != 0 || s.T % W != 0) return false;
+    int64_t span = subLength / W;
+    addImmediate(st, &st->tempInt2, &st->rowItem[1], n * (s.T / W));
+    modImmediate(st, &st->stageInvocationID, &st->tempInt2, span);
+    mulImmediate(st, &st->stageInvocationID, &st->stageInvocationID, W);
+    emitAdd(st, &st->stageInvocationID, &st->stageInvocationID, &st->rowItem[0]);
+    if (!block) return true;
+    divImmediate(st, &st->blockInvocationID, &st->tempInt2, span);
+    mulImmediate(st, &st->blockInvocationID, &st->blockInvocationID, subLength);
+    return true;
+}
+
 // A convolution kernel that runs its stages more than once.
 inline bool convolvesRepeatedly(const KernelGenState* st) {
     return (st->convolutionHere || (st->useBluestein && st->bluesteinConvolutionHere)) &&

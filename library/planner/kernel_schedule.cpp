@@ -2,6 +2,7 @@
 // that the dispatch and the launch geometry read.
 #include "planner/kernel_schedule.h"
 
+#include "core/launch_shape.h"
 #include "core/upload_order.h"
 
 namespace spekt::internal {
@@ -13,7 +14,9 @@ KernelView viewOf(const ScheduledKernel& k) {
     const KernelGenState& st = k.upload->state;
     KernelView v{};
     v.transformLength = constantOf(st.transformLength);
-    for (int i = 0; i < 3; i++) v.groupSize[i] = constantOf(st.groupSize[i]);
+    int64_t shape[3];
+    launchGroupShape(st, shape);
+    for (int i = 0; i < 3; i++) v.groupSize[i] = shape[i] > 0 ? (uint64_t)shape[i] : 0;
     v.groupSpan = k.upload->groupSpan;
     v.groupBatch = k.upload->groupBatch;
     v.useBluestein = st.useBluestein != 0;

@@ -1,0 +1,66 @@
+// Whether a kernel runs its items as rows whose shared, buffer and twiddle
+// addresses grow linearly along the row (affineRowWidth). Only where the
+// configuration asks for it (the CPU row) and only for the form whose index
+// arithmetic it rewrites: the contiguous complex kernel of a power-of-two
+// axis on one kernel, one sequence per group, one register group, in single
+// or double precision with the buffers in the compute precision.
+#include "core/kernel_type_codes.h"
+#include "planner/kernel_context.h"
+
+namespace spekt::internal {
+
+
+namespace planner {
+namespace {
+
+// Rows of eight: a first stage of radix eight then writes whole interleave
+// groups of eight, and every later stage's sub-transforms (at least eight
+// long) keep their row index out of every division.
+constexpr int64_t kWidestRow = 8;
+
+bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+bool anyZeroRegion(const TransformConfig& c) {
+    for (int d = 0; d < 4; d++)
+        if (c.zeroPadAxis[d]) return true;
+    return false;
+}
+
+bool plainPrecision(const KernelGenState* st) {
+    int32_t p = typePrecision(st->complexType);
+    if (p != kPrecisionFloat && p != kPrecisionDouble) return false;
+    return typePrecision(st->inputBufferType) == p && typePrecision(st->outputBufferType) == p;
+}
+
+bool plainKernel(const KernelContext* k, int type) {
+    const KernelGenState* st = k->st;
+    return type == kPositionAxisZeroFirst && k->uploadCount == 1 && !st->forceStridedAccess &&
+           !st->sequencePerItem && !st->useBluestein && st->raderCount == 0 && !st->convolutionHere &&
+           !st->r2cInKernel && !st->r2cPackingHere && st->componentCount <= 1 && st->registerMultiplier <= 1 &&
+           st->groupSize[1].intValue == 1 && st->groupSize[2].intValue == 1 && !anyZeroRegion(*k->cfg);
+}
+
+// Every stage's radix a power of two; the row is as wide as the first radix
+// allows, so that the second stage's sub-transforms are no shorter than it.
+int64_t rowWidth(const KernelGenState* st) {
+    if (st->stageCount < 1 || !isPowerOfTwo(st->transformLength.intValue)) return 0;
+    for (int64_t i = 0; i < st->stageCount; i++)
+        if (!isPowerOfTwo(st->stageRadix[i]) || st->stageRader[i]) return 0;
+    int64_t width = st->stageRadix[0] < kWidestRow ? st->stageRadix[0] : kWidestRow;
+    if (width < 2 || st->groupSize[0].intValue % width != 0) return 0;
+    return width;
+}
+
+}  // namespace
+
+void setAffineSharedLayout(KernelContext* k, int type) {
+    KernelGenState* st = k->st;
+    st->affineRowWidth = 0;
+    if (k->cfg->affineSharedLayout <= 0 || !plainKernel(k, type) || !plainPrecision(st)) return;
+    st->affineRowWidth = rowWidth(st);
+    if (st->affineRowWidth > 0) st->splitSharedComplex = 1;
+}
+
+}  // namespace planner
+
+}  // namespace spekt::internal
