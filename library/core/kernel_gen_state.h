@@ -226,6 +226,13 @@ struct KernelGenState {
     // shared memory then holds planes of parts without bank padding.
     int64_t affineRowWidth;
     int64_t barriersWritten;  // with affineRowWidth: barriers so far (names each row index)
+    // Planner: shared memory holds two copies of the planes and each exchange
+    // writes the one the stage did not read, so that no barrier is needed
+    // between a stage's loads and the stores after it (1 on). The generator
+    // keeps the real-element offset of the second copy and that of the copy
+    // in use.
+    int64_t sharedTwoCopies;
+    int64_t sharedCopyOffset, sharedCopy;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

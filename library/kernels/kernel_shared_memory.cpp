@@ -90,6 +90,9 @@ void emitSharedMemory(KernelGenState* st, int variant) {
         count = 2 * elements;
         st->sharedImagOffset = elements;
     }
+    st->sharedCopy = 0;
+    st->sharedCopyOffset = st->sharedTwoCopies && st->splitSharedComplex ? count : 0;
+    if (st->sharedCopyOffset > 0) count *= 2;
     if (variant == 0)
         appendFormatted(st,
                         "__local %s sdata[%lli];// sharedStride - fft size,  gl_WorkGroupSize.y - "

@@ -81,12 +81,14 @@ bool movesByParts(KernelGenState* st, const CodeValue* buffer, const CodeValue* 
     if (typeKind(value->type) != kKindVariable || value->name == nullptr) return false;
     if (isDoubleDouble(value) || packedAccessOf(buffer->type) != nullptr) return false;
     if (blockLayoutOf(st, buffer).count > 1) return false;
-    return typePrecision(buffer->type) == typePrecision(value->type);
+    int32_t memory = typePrecision(buffer->type);
+    return memory == kPrecisionFloat || memory == kPrecisionDouble;
 }
 
-// "((__global float*)inputs)[2 * (inoutID) + part]"
+// "((__global float*)inputs)[2 * (inoutID) + part]"; single memory and double
+// compute meet in ordinary conversions of the parts, which round to nearest.
 std::string partText(KernelGenState* st, const CodeValue* buffer, const CodeValue* index, int part) {
-    const char* real = lookupTypeName(st, partTypeOf(st->complexType))->name;
+    const char* real = lookupTypeName(st, makeTypeCode(0, typePrecision(buffer->type), kShapeReal))->name;
     std::string at = isConstant(index) ? std::to_string(2 * index->intValue + part)
                                        : "2 * (" + std::string(index->name) + ")" + (part ? " + 1" : "");
     return "((__global " + std::string(real) + "*)" + buffer->name + ")[" + at + "]";
@@ -142,15 +144,22 @@ void emitGlobalStore(KernelGenState* st, const CodeValue* buffer, const CodeValu
     appendFormatted(st, ";\n");
 }
 
+namespace {
+
+// The split planes of the shared copy in use: part 0 real, 1 imaginary.
+int64_t planeOffset(const KernelGenState* st, int part) { return st->sharedCopy + part * st->sharedImagOffset; }
+
+}  // namespace
+
 void emitSharedStore(KernelGenState* st, const CodeValue* index, const CodeValue* value) {
     if (st->status != 0 || !validIndex(st, index)) return;
     if (!st->splitSharedComplex) {
         appendFormatted(st, "sdata[%s] = %s;\n", indexText(index, 0).c_str(), value->name);
         return;
     }
-    appendFormatted(st, "sdata[%s] = %s;\n", indexText(index, 0).c_str(), value->parts[0].name);
-    appendFormatted(st, "sdata[%s] = %s;\n", indexText(index, st->sharedImagOffset).c_str(),
-                    value->parts[1].name);
+    for (int part = 0; part < 2; part++)
+        appendFormatted(st, "sdata[%s] = %s;\n", indexText(index, planeOffset(st, part)).c_str(),
+                        value->parts[part].name);
 }
 
 void emitSharedLoad(KernelGenState* st, CodeValue* r, const CodeValue* index) {
@@ -159,15 +168,15 @@ void emitSharedLoad(KernelGenState* st, CodeValue* r, const CodeValue* index) {
         appendFormatted(st, "%s = sdata[%s];\n", r->name, indexText(index, 0).c_str());
         return;
     }
-    appendFormatted(st, "%s = sdata[%s];\n", r->parts[0].name, indexText(index, 0).c_str());
-    appendFormatted(st, "%s = sdata[%s];\n", r->parts[1].name,
-                    indexText(index, st->sharedImagOffset).c_str());
+    for (int part = 0; part < 2; part++)
+        appendFormatted(st, "%s = sdata[%s];\n", r->parts[part].name,
+                        indexText(index, planeOffset(st, part)).c_str());
 }
 
 void emitSharedStorePart(KernelGenState* st, const CodeValue* index, int part, const CodeValue* value) {
     if (st->status != 0 || !validIndex(st, index)) return;
     if (st->splitSharedComplex) {
-        appendFormatted(st, "sdata[%s] = %s;\n", indexText(index, part * st->sharedImagOffset).c_str(), value->name);
+        appendFormatted(st, "sdata[%s] = %s;\n", indexText(index, planeOffset(st, part)).c_str(), value->name);
         return;
     }
     appendFormatted(st, "sdata[%s].%s = %s;\n", indexText(index, 0).c_str(), part == 0 ? "x" : "y", value->name);
@@ -176,7 +185,7 @@ void emitSharedStorePart(KernelGenState* st, const CodeValue* index, int part, c
 void emitSharedLoadPart(KernelGenState* st, CodeValue* r, const CodeValue* index, int part) {
     if (st->status != 0 || !validIndex(st, index)) return;
     if (st->splitSharedComplex) {
-        appendFormatted(st, "%s = sdata[%s];\n", r->name, indexText(index, part * st->sharedImagOffset).c_str());
+        appendFormatted(st, "%s = sdata[%s];\n", r->name, indexText(index, planeOffset(st, part)).c_str());
         return;
     }
     appendFormatted(st, "%s = sdata[%s].%s;\n", r->name, indexText(index, 0).c_str(), part == 0 ? "x" : "y");
@@ -230,7 +239,7 @@ void emitSharedZero(KernelGenState* st, const CodeValue* index) {
         // The real plane at the index, the imaginary one sharedImagOffset behind;
         // double-double planes hold (high, low) pairs.
         for (int64_t plane = 0; plane < 2; plane++) {
-            std::string at = indexText(index, plane * st->sharedImagOffset);
+            std::string at = indexText(index, planeOffset(st, (int)plane));
             if (doubleDouble) appendFormatted(st, "sdata[%s].x = 0;\nsdata[%s].y = 0;\n", at.c_str(), at.c_str());
             else appendFormatted(st, "sdata[%s] = 0;\n", at.c_str());
         }

@@ -184,9 +184,13 @@ void emitStageExchange(KernelGenState* st, int64_t subLength, int64_t lutOffset,
     bool scale = n != 1;
     if (s.strided && lastStage(s, c)) st->sharedStride = st->plainStride;
     bool stay = registersStay(st, s, c);
+    // Two shared copies: the stores go to the copy the stage did not read.
+    bool otherCopy = st->sharedCopyOffset > 0 && s.K == 1 && !stay;
     // No barrier is needed after a last stage that staged its twiddles in
-    // sdata: each thread stores exactly the positions whose entries it read.
-    if (exchangeBarrier(st, s, c)) emitBarrier(st);
+    // sdata: each thread stores exactly the positions whose entries it read;
+    // nor before stores into the other copy.
+    if (exchangeBarrier(st, s, c) && !otherCopy) emitBarrier(st);
+    if (otherCopy) st->sharedCopy = st->sharedCopy > 0 ? 0 : st->sharedCopyOffset;
 
     if (stay) {
         if (!scale) return;

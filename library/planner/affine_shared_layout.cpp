@@ -3,7 +3,7 @@
 // configuration asks for it (the CPU row) and only for the form whose index
 // arithmetic it rewrites: the contiguous complex kernel of a power-of-two
 // axis on one kernel, one sequence per group, one register group, in single
-// or double precision with the buffers in the compute precision.
+// or double precision (computed in single or double).
 #include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
 
@@ -26,10 +26,13 @@ bool anyZeroRegion(const TransformConfig& c) {
     return false;
 }
 
+bool singleOrDouble(int32_t type) {
+    return typePrecision(type) == kPrecisionFloat || typePrecision(type) == kPrecisionDouble;
+}
+
 bool plainPrecision(const KernelGenState* st) {
-    int32_t p = typePrecision(st->complexType);
-    if (p != kPrecisionFloat && p != kPrecisionDouble) return false;
-    return typePrecision(st->inputBufferType) == p && typePrecision(st->outputBufferType) == p;
+    return singleOrDouble(st->complexType) && singleOrDouble(st->inputBufferType) &&
+           singleOrDouble(st->outputBufferType);
 }
 
 bool plainKernel(const KernelContext* k, int type) {
@@ -56,9 +59,14 @@ int64_t rowWidth(const KernelGenState* st) {
 void setAffineSharedLayout(KernelContext* k, int type) {
     KernelGenState* st = k->st;
     st->affineRowWidth = 0;
+    st->sharedTwoCopies = 0;
     if (k->cfg->affineSharedLayout <= 0 || !plainKernel(k, type) || !plainPrecision(st)) return;
     st->affineRowWidth = rowWidth(st);
-    if (st->affineRowWidth > 0) st->splitSharedComplex = 1;
+    if (st->affineRowWidth <= 0) return;
+    st->splitSharedComplex = 1;
+    // Two copies of the sequence where they fit: a barrier fewer per stage.
+    uint64_t bytes = 2 * (uint64_t)st->transformLength.intValue * (uint64_t)st->complexSize;
+    st->sharedTwoCopies = bytes <= k->cfg->localMemorySize ? 1 : 0;
 }
 
 }  // namespace planner

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/launch_shape.h"
 #include "kernels/register_direct.h"
 #include "planner/planner_fixture.h"
 
@@ -279,6 +280,77 @@ TEST(KernelSetup, SequencePerItemDecisions) {
         EXPECT_EQ(s.st(0, 0, 0).sequencePerItem, row.expected) << row.name;
         EXPECT_EQ(s.st(1, 0, 0).sequencePerItem, row.expected) << row.name;
     }
+}
+
+// Items in rows with addresses linear along a row: only where the configuration asks for it,
+// only for power-of-two complex axes on one kernel with one sequence per group, and launched
+// as rows of eight items; every other axis keeps its kernels.
+struct AffineLayoutCase {
+    const char* name;
+    TransformConfig config;
+    int64_t choice;
+    int64_t rowWidth;  // of axis 0's first kernel, both plans
+};
+
+TEST(KernelSetup, AffineSharedLayoutDecisions) {
+    auto batched = [](uint64_t n, uint64_t batch) {
+        TransformConfig c = config1d(n);
+        c.batchCount = batch;
+        return c;
+    };
+    TransformConfig doublePrecision = batched(1024, 3);
+    doublePrecision.precisionDouble = 1;
+    TransformConfig doubleCompute = batched(2048, 3);
+    doubleCompute.precisionDoubleCompute = 1;
+    TransformConfig half = batched(1024, 3);
+    half.precisionHalf = 1;
+    TransformConfig zeroPadded = batched(1024, 3);
+    zeroPadded.zeroPadAxis[0] = 1;
+    zeroPadded.zeroPadStart[0] = 2;
+    zeroPadded.zeroPadEnd[0] = 4;
+    TransformConfig split = batched(1 << 20, 1);
+    const AffineLayoutCase cases[] = {
+        {"256, on", batched(256, 7), 1, 8},
+        {"1024, on", batched(1024, 3), 1, 8},
+        {"4096, on", batched(4096, 3), 1, 8},
+        {"1024, off", batched(1024, 3), -1, 0},
+        {"1024, device default of an untyped device", batched(1024, 3), 0, 0},
+        {"double", doublePrecision, 1, 8},
+        {"double compute", doubleCompute, 1, 8},
+        {"half", half, 1, 0},
+        {"64 x 1000: whole sequences per item", batched(64, 1000), 1, 0},
+        {"not a power of two", batched(1000, 3), 1, 0},
+        {"prime: Rader", batched(4099, 1), 1, 0},
+        {"split axis", split, 1, 0},
+        {"real-to-complex", withReal(batched(1024, 3)), 1, 0},
+        {"cosine", withCosine(batched(1024, 3), 2), 1, 0},
+        {"zero region", zeroPadded, 1, 0},
+        {"2-D, first axis", config2d(1024, 5), 1, 8},
+    };
+    for (const AffineLayoutCase& row : cases) {
+        TransformConfig c = row.config;
+        c.affineSharedLayout = row.choice;
+        c.sequencePerItemDirect = row.choice;
+        SetUpApp s(c, vendorRow("intel"));
+        ASSERT_EQ(s.forwardResult, 0u) << row.name;
+        for (int inverse = 0; inverse < 2; inverse++) {
+            const KernelGenState& st = s.st(inverse, 0, 0);
+            EXPECT_EQ(st.affineRowWidth, row.rowWidth) << row.name;
+            EXPECT_EQ(st.splitSharedComplex, row.rowWidth > 0 ? 1 : 0) << row.name;
+            int64_t shape[3];
+            launchGroupShape(st, shape);
+            int64_t items = st.groupSize[0].intValue;
+            EXPECT_EQ(shape[0], row.rowWidth > 0 ? row.rowWidth : items) << row.name;
+            EXPECT_EQ(shape[0] * shape[1], items * st.groupSize[1].intValue) << row.name;
+            EXPECT_EQ(shape[2], st.groupSize[2].intValue) << row.name;
+        }
+    }
+    // The strided axis of a 2-D system keeps its kernel.
+    TransformConfig two = config2d(1024, 512);
+    two.affineSharedLayout = 1;
+    SetUpApp s(two, vendorRow("intel"));
+    ASSERT_EQ(s.forwardResult, 0u);
+    EXPECT_EQ(s.st(0, 1, 0).affineRowWidth, 0);
 }
 
 TEST(KernelSetup, TwiddleTableSlotAndFlags) {
