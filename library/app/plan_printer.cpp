@@ -64,7 +64,8 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
             st.forceStridedAccess ? " (contiguous kernel in strided layout)" : "",
             st.sequencePerItem ? " sequence per item, read and written directly" : "");
     if (st.affineRowWidth > 0)
-        fprintf(out, " items in rows of %" PRId64 ", shared planes without padding", st.affineRowWidth);
+        fprintf(out, " items in rows of %" PRId64 ", shared planes without padding%s", st.affineRowWidth,
+                st.sharedTwoCopies ? ", two copies" : "");
     fprintf(out, "\n");
     fprintf(out, "     ");
     printStrides("in", st.inputStride, out);

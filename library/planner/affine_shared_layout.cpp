@@ -45,12 +45,14 @@ bool plainKernel(const KernelContext* k, int type) {
 
 // Every stage's radix a power of two; the row is as wide as the first radix
 // allows, so that the second stage's sub-transforms are no shorter than it.
-int64_t rowWidth(const KernelGenState* st) {
+// The rows go along the launch's second dimension, which the device bounds.
+int64_t rowWidth(const KernelGenState* st, const TransformConfig& c) {
     if (st->stageCount < 1 || !isPowerOfTwo(st->transformLength.intValue)) return 0;
     for (int64_t i = 0; i < st->stageCount; i++)
         if (!isPowerOfTwo(st->stageRadix[i]) || st->stageRader[i]) return 0;
     int64_t width = st->stageRadix[0] < kWidestRow ? st->stageRadix[0] : kWidestRow;
-    if (width < 2 || st->groupSize[0].intValue % width != 0) return 0;
+    int64_t items = st->groupSize[0].intValue;
+    if (width < 2 || items % width != 0 || (uint64_t)(items / width) > c.maxWorkItemSizes[1]) return 0;
     return width;
 }
 
@@ -61,7 +63,7 @@ void setAffineSharedLayout(KernelContext* k, int type) {
     st->affineRowWidth = 0;
     st->sharedTwoCopies = 0;
     if (k->cfg->affineSharedLayout <= 0 || !plainKernel(k, type) || !plainPrecision(st)) return;
-    st->affineRowWidth = rowWidth(st);
+    st->affineRowWidth = rowWidth(st, *k->cfg);
     if (st->affineRowWidth <= 0) return;
     st->splitSharedComplex = 1;
     // Two copies of the sequence where they fit: a barrier fewer per stage.

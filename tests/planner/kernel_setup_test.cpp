@@ -289,7 +289,8 @@ struct AffineLayoutCase {
     const char* name;
     TransformConfig config;
     int64_t choice;
-    int64_t rowWidth;  // of axis 0's first kernel, both plans
+    int64_t rowWidth;   // of axis 0's first kernel, both plans
+    int64_t twoCopies;  // two shared copies: where twice the sequence fits the local memory
 };
 
 TEST(KernelSetup, AffineSharedLayoutDecisions) {
@@ -309,23 +310,27 @@ TEST(KernelSetup, AffineSharedLayoutDecisions) {
     zeroPadded.zeroPadStart[0] = 2;
     zeroPadded.zeroPadEnd[0] = 4;
     TransformConfig split = batched(1 << 20, 1);
+    TransformConfig oneCopy = batched(2048, 2);
+    oneCopy.precisionDouble = 1;
+    oneCopy.localMemorySize = 48 * 1024;  // one 32 KiB copy fits, two do not
     const AffineLayoutCase cases[] = {
-        {"256, on", batched(256, 7), 1, 8},
-        {"1024, on", batched(1024, 3), 1, 8},
-        {"4096, on", batched(4096, 3), 1, 8},
-        {"1024, off", batched(1024, 3), -1, 0},
-        {"1024, device default of an untyped device", batched(1024, 3), 0, 0},
-        {"double", doublePrecision, 1, 8},
-        {"double compute", doubleCompute, 1, 8},
-        {"half", half, 1, 0},
-        {"64 x 1000: whole sequences per item", batched(64, 1000), 1, 0},
-        {"not a power of two", batched(1000, 3), 1, 0},
-        {"prime: Rader", batched(4099, 1), 1, 0},
-        {"split axis", split, 1, 0},
-        {"real-to-complex", withReal(batched(1024, 3)), 1, 0},
-        {"cosine", withCosine(batched(1024, 3), 2), 1, 0},
-        {"zero region", zeroPadded, 1, 0},
-        {"2-D, first axis", config2d(1024, 5), 1, 8},
+        {"256, on", batched(256, 7), 1, 8, 1},
+        {"1024, on", batched(1024, 3), 1, 8, 1},
+        {"4096, on", batched(4096, 3), 1, 8, 1},
+        {"2048 double, one copy fits", oneCopy, 1, 8, 0},
+        {"1024, off", batched(1024, 3), -1, 0, 0},
+        {"1024, device default of an untyped device", batched(1024, 3), 0, 0, 0},
+        {"double", doublePrecision, 1, 8, 1},
+        {"double compute", doubleCompute, 1, 8, 1},
+        {"half", half, 1, 0, 0},
+        {"64 x 1000: whole sequences per item", batched(64, 1000), 1, 0, 0},
+        {"not a power of two", batched(1000, 3), 1, 0, 0},
+        {"prime: Rader", batched(4099, 1), 1, 0, 0},
+        {"split axis", split, 1, 0, 0},
+        {"real-to-complex", withReal(batched(1024, 3)), 1, 0, 0},
+        {"cosine", withCosine(batched(1024, 3), 2), 1, 0, 0},
+        {"zero region", zeroPadded, 1, 0, 0},
+        {"2-D, first axis", config2d(1024, 5), 1, 8, 1},
     };
     for (const AffineLayoutCase& row : cases) {
         TransformConfig c = row.config;
@@ -337,6 +342,7 @@ TEST(KernelSetup, AffineSharedLayoutDecisions) {
             const KernelGenState& st = s.st(inverse, 0, 0);
             EXPECT_EQ(st.affineRowWidth, row.rowWidth) << row.name;
             EXPECT_EQ(st.splitSharedComplex, row.rowWidth > 0 ? 1 : 0) << row.name;
+            EXPECT_EQ(st.sharedTwoCopies, row.twoCopies) << row.name;
             int64_t shape[3];
             launchGroupShape(st, shape);
             int64_t items = st.groupSize[0].intValue;
