@@ -103,6 +103,10 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     const config::DeviceTypeRow* row = deviceTypeRow(facts.deviceType);
     int64_t byDevice = row != nullptr ? row->sequencePerItemDirect : -1;
     a.sequencePerItemDirect = orDefault<int64_t>(c.sequencePerItemDirect, byDevice);
+    int64_t lanes = -1;
+    bool doubleCompute = a.precisionDouble || a.precisionDoubleCompute;
+    if (row != nullptr) lanes = doubleCompute ? row->laneVectorWidthDouble : row->laneVectorWidthSingle;
+    a.laneVectorWidth = orDefault<int64_t>(c.laneVectorWidth, lanes);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

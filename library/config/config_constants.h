@@ -93,13 +93,21 @@ constexpr VendorRow kVendorRows[] = {
 // stays: dropping it was not faster, as the padding also keeps power-of-two
 // strides off the same cache sets. A device that matches no row keeps its
 // vendor row as it is.
+// The shared-memory kernels of plain complex axes run several butterflies of
+// a work-item as the lanes of vectors (real and imaginary parts apart, in
+// separate shared arrays): that compiler does not vectorise across work-items
+// through complex loads and stores, so the arithmetic stays scalar unless the
+// kernel text itself is written on vectors. Lanes per precision (single,
+// double); -1 keeps the usual kernels.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
+    int64_t laneVectorWidthSingle;
+    int64_t laneVectorWidthDouble;
 };
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1},
+    {CL_DEVICE_TYPE_CPU, 1, 8, 4},
 };
 
 }  // namespace config

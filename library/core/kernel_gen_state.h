@@ -219,6 +219,9 @@ struct KernelGenState {
     // Planner: the items along each sequence hold it whole in their registers,
     // read from global memory straight into them and written straight back.
     int64_t sequencePerItem;
+    // Planner: the stages run as vector lanes of this many butterflies, with
+    // split shared arrays (0: the usual stages).
+    int64_t laneVectors;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's
