@@ -30,9 +30,6 @@ std::string vectorType(const std::string& real, int64_t lanes);
 // The lane selector ".s3" of lane 3.
 std::string laneSelector(int64_t lane);
 
-// Declares the vectors <base>r and <base>i, zeroed.
-void declareLaneComplex(KernelGenState* st, const LaneTypes& t, const std::string& base);
-
 // x = lanes consecutive complex elements of the interleaved global `buffer`
 // from element index `at` (an expression), converted to the compute type.
 void loadLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
@@ -40,12 +37,19 @@ void loadLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& 
 // The same for a store of x (converted to the buffer's type).
 void storeLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& buffer,
                       const std::string& memoryReal, const std::string& at, const std::string& x);
-// x = laneRe/laneIm[at .. at + lanes).
-void loadLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& at);
-void storeLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& at, const std::string& x);
+// Declares a register without a value: registers live only inside one
+// stage, so nothing of them is kept across a barrier.
+void declareLaneComplex(KernelGenState* st, const LaneTypes& t, const std::string& base);
+// The shared arrays <array>Re and <array>Im of `count` reals each.
+void declareLaneArrays(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count);
+// x = <array>Re/<array>Im[at .. at + lanes).
+void loadLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& array,
+                     const std::string& at);
+void storeLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                      const std::string& x);
 // Stores one vector made of chosen lanes of several registers: element e of
 // the stored vector is lane lane[e] of register source[e].
-void storeGatheredShared(KernelGenState* st, const LaneTypes& t, const std::string& at,
+void storeGatheredShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
                          const std::string* source, const int64_t* lane);
 
 // x *= w, with w conjugated when `conjugate` (tw is scratch).

@@ -1,12 +1,16 @@
 // The lane form of a one-kernel complex transform (see lane_vector_stages.h).
-// Stockham stages in place in shared memory: stage s of radix R over
+// Stockham stages between two shared arrays, turn about: stage s of radix R over
 // sub-transforms of length L takes butterfly b (k = b % L, j = b / L) from
 // positions b + r * N / R, multiplies element r by w^(r k), w = e^(-+2 pi i /
 // (L R)), and puts output q at j * L * R + q * L + k. Lanes take consecutive
 // b, so the loads are always consecutive; the stores are consecutive per
 // output once L reaches the lane count, and before that the lanes' outputs
 // still fill one contiguous block, which a lane permutation writes as whole
-// vectors. The first stage reads global memory and the last writes it.
+// vectors. The first stage reads global memory and the last writes it. With
+// two arrays a stage never overwrites what another item still reads, so one
+// barrier between stages suffices, and no register lives across it (the
+// compiler, which runs the group as loops over the items between barriers,
+// would keep every live register of every item in memory there).
 #include "kernels/lane_vector_stages.h"
 
 #include <cmath>
@@ -31,13 +35,13 @@ struct LaneShape {
     int64_t N;          // transform length
     int64_t sequences;  // sequences one work-group holds
     int64_t items;      // work-items of the group
-    int64_t units;      // most vector butterflies of one item in any stage
 };
 
 struct LaneStage {
     int64_t R, L;
     int64_t lutOffset;
     bool first, last;
+    std::string from, to;  // shared arrays read and written
 };
 
 int64_t log2Of(int64_t v) {
@@ -59,13 +63,8 @@ int64_t unitsOf(const LaneShape& s, int64_t R) {
 }
 
 void declareLocals(KernelGenState* st, const LaneShape& s) {
-    const char* real = s.t.real.c_str();
-    appendFormatted(st, "__local %s* laneRe = (__local %s*)sdata;\n", real, real);
-    appendFormatted(st, "__local %s* laneIm = laneRe + %lli;\n", real, (long long)(s.sequences * s.N));
-    for (int64_t u = 0; u < s.units; u++)
-        for (int64_t r = 0; r < kMaxLaneRadix; r++) declareLaneComplex(st, s.t, reg(u, r));
-    for (int64_t r = 1; r < kMaxLaneRadix; r++) declareLaneComplex(st, s.t, twiddle(r));
-    declareLaneComplex(st, s.t, "lt");
+    declareLaneArrays(st, s.t, "lane0", s.sequences * s.N);
+    declareLaneArrays(st, s.t, "lane1", s.sequences * s.N);
     const char* index = s.t.index.c_str();
     appendFormatted(st, "%s laneItem = %s + %s * %lli;\n", index, st->localId[0].name, st->localId[1].name,
                     (long long)groupX(st));
@@ -122,14 +121,13 @@ void loadUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, int64_
     int64_t step = s.N / g.R;
     if (g.first) {
         globalPosition(st, st->inputStride);
-        bool partial = openSequence(st, s);
         for (int64_t r = 0; r < g.R; r++)
             loadLanesGlobal(st, s.t, reg(unit, r), "inputs", s.t.input, "laneAt + " + std::to_string(r * step));
-        closeIf(st, partial);
         return;
     }
     appendFormatted(st, "laneAt = laneSeq * %lli + laneB;\n", (long long)s.N);
-    for (int64_t r = 0; r < g.R; r++) loadLanesShared(st, s.t, reg(unit, r), "laneAt + " + std::to_string(r * step));
+    for (int64_t r = 0; r < g.R; r++)
+        loadLanesShared(st, s.t, reg(unit, r), g.from, "laneAt + " + std::to_string(r * step));
 }
 
 // Lanes b .. b+lanes-1 with L >= lanes share j and have consecutive k: the
@@ -148,7 +146,7 @@ void tableTwiddles(KernelGenState* st, const LaneShape& s, const LaneStage& g, i
         if (high == r) continue;
         productLanes(st, twiddle(r), twiddle(r - high), twiddle(high));
     }
-    for (int64_t r = 1; r < g.R; r++) multiplyLanes(st, reg(unit, r), twiddle(r), !st->inverse, "lt");
+    for (int64_t r = 1; r < g.R; r++) multiplyLanes(st, reg(unit, r), twiddle(r), !st->inverseStages, "lt");
 }
 
 // L < lanes: lane e has k = e % L, so every factor is a constant.
@@ -158,7 +156,7 @@ void constantTwiddles(KernelGenState* st, const LaneShape& s, const LaneStage& g
         for (int64_t e = 0; e < s.t.lanes; e++) {
             CosSin w = cosSinPiRatioHigh(2 * r * (e % g.L), g.L * g.R);
             c[e] = w.cos.high;
-            sn[e] = st->inverse ? w.sin.high : -w.sin.high;
+            sn[e] = st->inverseStages ? w.sin.high : -w.sin.high;
         }
         multiplyLanesConstant(st, s.t, reg(unit, r), c, sn, "lt");
     }
@@ -168,8 +166,8 @@ void computeUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, int
     if (g.L >= s.t.lanes) tableTwiddles(st, s, g, unit);
     else if (g.L > 1) constantTwiddles(st, s, g, unit);
     for (int64_t r = 0; r < g.R; r++) out[r] = reg(unit, r);
-    emitLaneDft(st, s.t, out, g.R, st->inverse != 0, "lt");
-    long double n = g.first ? stageScaleLength(st, 1, st->inverse ? 1.0 : -1.0) : 1;
+    emitLaneDft(st, s.t, out, g.R, st->inverseStages != 0, "lt");
+    long double n = g.first ? stageScaleLength(st, 1, st->inverseStages ? 1.0 : -1.0) : 1;
     if (n != 1)
         for (int64_t r = 0; r < g.R; r++) scaleLanes(st, s.t, out[r], 1.0L / n);
 }
@@ -188,7 +186,7 @@ void storePermuted(KernelGenState* st, const LaneShape& s, const LaneStage& g, c
             source[e] = out[(q / g.L) % g.R];
             lane[e] = (q / (g.L * g.R)) * g.L + q % g.L;
         }
-        storeGatheredShared(st, s.t, "laneAt + " + std::to_string(v * s.t.lanes), source, lane);
+        storeGatheredShared(st, s.t, g.to, "laneAt + " + std::to_string(v * s.t.lanes), source, lane);
     }
 }
 
@@ -196,10 +194,8 @@ void storeUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, const
     if (g.last) {
         // j = 0: output q at q * L + k, k = b.
         globalPosition(st, st->outputStride);
-        bool partial = openSequence(st, s);
         for (int64_t q = 0; q < g.R; q++)
             storeLanesGlobal(st, s.t, "outputs", s.t.output, "laneAt + " + std::to_string(q * g.L), out[q]);
-        closeIf(st, partial);
         return;
     }
     if (g.L < s.t.lanes) {
@@ -209,29 +205,35 @@ void storeUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, const
     appendFormatted(st, "laneAt = laneSeq * %lli + (laneB / %lli) * %lli + laneB %% %lli;\n", (long long)s.N,
                     (long long)g.L, (long long)(g.L * g.R), (long long)g.L);
     for (int64_t q = 0; q < g.R; q++)
-        storeLanesShared(st, s.t, "laneAt + " + std::to_string(q * g.L), out[q]);
+        storeLanesShared(st, s.t, g.to, "laneAt + " + std::to_string(q * g.L), out[q]);
 }
 
-// One stage: loads and butterflies of every unit; the stores after a barrier
-// where other items may still read what they overwrite.
+// The registers of one stage, declared in its own block.
+void declareStageRegisters(KernelGenState* st, const LaneShape& s, const LaneStage& g, int64_t units) {
+    for (int64_t u = 0; u < units; u++)
+        for (int64_t r = 0; r < g.R; r++) declareLaneComplex(st, s.t, reg(u, r));
+    for (int64_t r = 1; r < g.R && g.L >= s.t.lanes; r++) declareLaneComplex(st, s.t, twiddle(r));
+    declareLaneComplex(st, s.t, "lt");
+}
+
+// One stage: every unit of the item loads, computes and stores; the
+// sequences a partial last group lacks are skipped altogether.
 void emitLaneStage(KernelGenState* st, const LaneShape& s, const LaneStage& g) {
     int64_t units = unitsOf(s, g.R);
-    std::string out[kMaxLaneRadix * 8];
+    std::string out[kMaxLaneRadix];
     if (g.last) groupOffsets(st, kMemoryWrite);
+    appendFormatted(st, "{\n");
+    declareStageRegisters(st, s, g, units);
     for (int64_t u = 0; u < units; u++) {
         bool guard = openUnit(st, s, g, u);
+        bool partial = openSequence(st, s);
         loadUnit(st, s, g, u);
-        computeUnit(st, s, g, u, out + u * kMaxLaneRadix);
-        if (g.first || g.last) storeUnit(st, s, g, out + u * kMaxLaneRadix);
+        computeUnit(st, s, g, u, out);
+        storeUnit(st, s, g, out);
+        closeIf(st, partial);
         closeIf(st, guard);
     }
-    if (g.first || g.last) return;
-    emitBarrier(st);
-    for (int64_t u = 0; u < units; u++) {
-        bool guard = openUnit(st, s, g, u);
-        storeUnit(st, s, g, out + u * kMaxLaneRadix);
-        closeIf(st, guard);
-    }
+    appendFormatted(st, "}\n");
 }
 
 }  // namespace
@@ -243,13 +245,11 @@ void emitLaneVectorTransform(KernelGenState* st) {
     s.N = lengthOf(st);
     s.sequences = groupY(st);
     s.items = groupX(st) * groupY(st);
-    s.units = 1;
-    bool fits = st->stageCount >= 2 && st->sharedElements >= s.sequences * s.N && s.t.lanes <= 8;
+    bool fits = st->stageCount >= 2 && s.t.lanes <= 8;
     for (int64_t i = 0; i < st->stageCount && fits; i++) {
         int64_t R = st->stageRadix[i];
         fits = R >= 2 && R <= kMaxLaneRadix && (R & (R - 1)) == 0 && s.N % (R * s.t.lanes) == 0 &&
                unitsOf(s, R) <= 8;
-        if (fits && unitsOf(s, R) > s.units) s.units = unitsOf(s, R);
     }
     if (!fits) {
         setStatus(st, kGenUnsupported);
@@ -260,7 +260,8 @@ void emitLaneVectorTransform(KernelGenState* st) {
     int64_t L = 1, lutOffset = 0;
     for (int64_t i = 0; i < st->stageCount && st->status == 0; i++) {
         int64_t R = st->stageRadix[i];
-        LaneStage g{R, L, lutOffset, i == 0, i + 1 == st->stageCount};
+        std::string from = i % 2 ? "lane0" : "lane1", to = i % 2 ? "lane1" : "lane0";
+        LaneStage g{R, L, lutOffset, i == 0, i + 1 == st->stageCount, from, to};
         if (i > 0) emitBarrier(st);
         emitLaneStage(st, s, g);
         if (i >= 1) lutOffset += L * twiddleStageBlocks(R, 0);

@@ -2,8 +2,9 @@
 // laneVectorWidth, set by the CPU row): only for the plain form it covers,
 // a complex axis 0 on one kernel in the contiguous layout whose sequences
 // are dense in memory, single or double compute, power-of-two radices up to
-// 16, each stage with at least one vector of butterflies per sequence, and
-// a twiddle table. Everything else keeps the usual kernels.
+// 16, each stage with at least one vector of butterflies per sequence, a
+// twiddle table, and room for two split shared arrays. Everything else keeps
+// the usual kernels.
 #include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
 
@@ -39,6 +40,14 @@ bool plainMemory(const KernelGenState* st) {
            st->outputBlockCount <= 1 && !st->useInputOffset && !st->useOutputOffset && !st->bufferBoundCheck;
 }
 
+// The two split arrays beside the usual sdata (which the kernel still
+// declares) stay well inside the device's local memory.
+bool sharedFits(const KernelContext* k) {
+    const KernelGenState* st = k->st;
+    int64_t bytes = st->transformLength.intValue * st->groupSize[1].intValue * st->complexSize;
+    return 4 * bytes <= (int64_t)k->cfg->localMemorySize;
+}
+
 bool stagesFit(const KernelGenState* st, int64_t lanes) {
     int64_t N = st->transformLength.intValue;
     if (st->stageCount < 2 || !st->useTwiddleLUT) return false;
@@ -55,7 +64,7 @@ void setLaneVectors(KernelContext* k, int type) {
     KernelGenState* st = k->st;
     int64_t lanes = k->cfg->laneVectorWidth;
     bool on = validWidth(lanes) && plainPrecision(*k->cfg) && !anyZeroRegion(*k->cfg) && plainKernel(k, type) &&
-              plainMemory(st) && stagesFit(st, lanes);
+              plainMemory(st) && stagesFit(st, lanes) && sharedFits(k);
     st->laneVectors = on ? lanes : 0;
 }
 
