@@ -107,7 +107,7 @@ struct DeviceTypeRow {
 };
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 8, 4},
+    {CL_DEVICE_TYPE_CPU, 1, 8, 8},
 };
 
 }  // namespace config
