@@ -8,17 +8,11 @@ namespace spekt::internal {
 
 namespace {
 
-std::string literal(const LaneTypes& t, long double v) {
-    char text[64];
-    snprintf(text, sizeof(text), "%.17Le%s", v, t.suffix);
-    return text;
-}
-
-// "(float8)(c0, c1, ...)" of one constant per lane.
-std::string vectorLiteral(const LaneTypes& t, const long double* v) {
-    std::string text = "(" + vectorType(t.real, t.lanes) + ")(";
-    for (int64_t e = 0; e < t.lanes; e++) text += (e ? ", " : "") + literal(t, v[e]);
-    return text + ")";
+// name = (float8)(v0, v1, ...), one constant per lane.
+void assignLaneConstant(KernelGenState* st, const LaneTypes& t, const std::string& name, const long double* v) {
+    appendFormatted(st, "%s = (%s)(", name.c_str(), vectorType(t.real, t.lanes).c_str());
+    for (int64_t e = 0; e < t.lanes; e++) appendFormatted(st, "%s%.17Le%s", e ? ", " : "", v[e], t.suffix);
+    appendFormatted(st, ");\n");
 }
 
 const char* nameOf(KernelGenState* st, int32_t type) {
@@ -127,19 +121,25 @@ void productLanes(KernelGenState* st, const std::string& r, const std::string& a
 }
 
 void multiplyLanesConstant(KernelGenState* st, const LaneTypes& t, const std::string& x, const long double* c,
-                           const long double* s, const std::string& tw) {
-    multiplyBy(st, x, vectorLiteral(t, c), vectorLiteral(t, s), tw);
+                           const long double* s, const std::string& tw, const std::string& factor) {
+    assignLaneConstant(st, t, factor + "r", c);
+    assignLaneConstant(st, t, factor + "i", s);
+    multiplyLanes(st, x, factor, false, tw);
 }
 
 void multiplyLanesScalar(KernelGenState* st, const LaneTypes& t, const std::string& x, long double c,
                          long double s, const std::string& tw) {
-    multiplyBy(st, x, literal(t, c), "(" + literal(t, s) + ")", tw);
+    const char* X = x.c_str();
+    const char* T = tw.c_str();
+    const char* f = t.suffix;
+    appendFormatted(st, "%sr = %sr * %.17Le%s - %si * (%.17Le%s);\n", T, X, c, f, X, s, f);
+    appendFormatted(st, "%si = %si * %.17Le%s + %sr * (%.17Le%s);\n", X, X, c, f, X, s, f);
+    appendFormatted(st, "%sr = %sr;\n", X, T);
 }
 
 void scaleLanes(KernelGenState* st, const LaneTypes& t, const std::string& x, long double factor) {
-    std::string f = literal(t, factor);
-    appendFormatted(st, "%sr = %sr * %s;\n%si = %si * %s;\n", x.c_str(), x.c_str(), f.c_str(), x.c_str(),
-                    x.c_str(), f.c_str());
+    appendFormatted(st, "%sr = %sr * %.17Le%s;\n%si = %si * %.17Le%s;\n", x.c_str(), x.c_str(), factor, t.suffix,
+                    x.c_str(), x.c_str(), factor, t.suffix);
 }
 
 void butterflyLanes(KernelGenState* st, const std::string& a, const std::string& b, bool rotate, bool inverse,

@@ -57,9 +57,10 @@ void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& 
                    const std::string& tw);
 // r = a * b (r differs from a and b).
 void productLanes(KernelGenState* st, const std::string& r, const std::string& a, const std::string& b);
-// x *= a constant complex value per lane (cosines and sines of every lane).
+// x *= a constant complex value per lane (cosines and sines of every lane),
+// held in the register `factor`.
 void multiplyLanesConstant(KernelGenState* st, const LaneTypes& t, const std::string& x, const long double* c,
-                           const long double* s, const std::string& tw);
+                           const long double* s, const std::string& tw, const std::string& factor);
 // x *= (c + i s), one constant for every lane.
 void multiplyLanesScalar(KernelGenState* st, const LaneTypes& t, const std::string& x, long double c,
                          long double s, const std::string& tw);

@@ -158,7 +158,7 @@ void constantTwiddles(KernelGenState* st, const LaneShape& s, const LaneStage& g
             c[e] = w.cos.high;
             sn[e] = st->inverseStages ? w.sin.high : -w.sin.high;
         }
-        multiplyLanesConstant(st, s.t, reg(unit, r), c, sn, "lt");
+        multiplyLanesConstant(st, s.t, reg(unit, r), c, sn, "lt", "lc");
     }
 }
 
@@ -214,6 +214,7 @@ void declareStageRegisters(KernelGenState* st, const LaneShape& s, const LaneSta
         for (int64_t r = 0; r < g.R; r++) declareLaneComplex(st, s.t, reg(u, r));
     for (int64_t r = 1; r < g.R && g.L >= s.t.lanes; r++) declareLaneComplex(st, s.t, twiddle(r));
     declareLaneComplex(st, s.t, "lt");
+    if (g.L > 1 && g.L < s.t.lanes) declareLaneComplex(st, s.t, "lc");
 }
 
 // One stage: every unit of the item loads, computes and stores; the

@@ -1,9 +1,9 @@
 // Complex one-kernel transforms whose stages run as vector lanes (on by default on a CPU device)
 // and with the usual stages, against FFTW in both directions: every power-of-two length from 256
-// to 4096 (so stages whose sub-transforms are shorter than the lanes and stages of every radix),
-// each lane count, batches that leave the last work-group partly empty, 2-D and 3-D systems whose
-// first axis takes the lanes (the other axes keep their kernels), each precision. The plan must
-// say which form ran, so a case cannot pass on the usual kernels by accident.
+// to 4096 and a few longer ones (stages whose sub-transforms are shorter than the lanes, and
+// stages of every radix the plans choose), each lane count, odd batch counts, 2-D and 3-D systems
+// whose first axis takes the lanes (the other axes keep their kernels), each precision. The plan
+// must say which form ran, so a case cannot pass on the usual kernels by accident.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -27,7 +27,8 @@ const LaneCase kCases[] = {
     {{1, {1024}, 9, D}, 4},        {{1, {4096}, 3, D}, 2},       {{1, {2048}, 5, D}, 8},
     {{1, {512}, 17, DC}, 4},       {{1, {4096}, 2, DC}, 4},      {{2, {256, 12}, 3, S}, 8},
     {{2, {1024, 5}, 2, D}, 4},     {{3, {512, 3, 5}, 2, S}, 8},  {{1, {1024}, 20, S}, -1},
-    {{1, {4096}, 3, D}, -1},
+    {{1, {4096}, 3, D}, -1},      {{1, {16384}, 2, S}, 8},      {{1, {8192}, 2, D}, 8},
+    {{1, {8192}, 3, DC}, 8},
 };
 
 void PrintTo(const LaneCase& c, std::ostream* os) { *os << describe(c.system) << " lanes " << c.lanes; }
