@@ -263,7 +263,10 @@ void emitLaneVectorTransform(KernelGenState* st) {
         int64_t R = st->stageRadix[i];
         std::string from = i % 2 ? "lane0" : "lane1", to = i % 2 ? "lane1" : "lane0";
         LaneStage g{R, L, lutOffset, i == 0, i + 1 == st->stageCount, from, to};
-        if (i > 0) emitBarrier(st);
+        // In place, the last stage writes global elements that other items
+        // of the group read in the first: the fence orders those too.
+        if (i > 0 && g.last) emitGlobalBarrier(st);
+        else if (i > 0) emitBarrier(st);
         emitLaneStage(st, s, g);
         if (i >= 1) lutOffset += L * twiddleStageBlocks(R, 0);
         L *= R;
