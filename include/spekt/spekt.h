@@ -592,6 +592,13 @@ typedef struct TransformConfig {
     // devices, off elsewhere. A non-zero value wins. Taken only by
     // complex-to-complex power-of-two axes on one kernel.
     int64_t affineSharedLayout;
+    // Shared-memory kernels of plain complex axes run each work-item's
+    // butterflies this many at a time as vector lanes, with the real and the
+    // imaginary parts in separate vectors and separate shared arrays: 2, 4 or
+    // 8 lanes, -1 off, 0 (default) by the device's type and the precision (on
+    // for CPU devices, off elsewhere). A non-zero value wins; kernels the
+    // lane form does not cover keep their usual text.
+    int64_t laneVectorWidth;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "codegen/gen_core.h"
 #include "app/app_lifecycle.h"
@@ -16,6 +17,10 @@ namespace spekt::internal {
 
 
 namespace {
+
+std::string laneText(int64_t lanes) {
+    return lanes > 0 ? " stages in vector lanes of " + std::to_string(lanes) : std::string();
+}
 
 void printStages(const KernelGenState& st, FILE* out) {
     fprintf(out, "stages");
@@ -58,11 +63,12 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
                                        app->configuration.sineTransformType, app->configuration.axisLength[axis]);
     fprintf(out,
             "      type %d group %" PRId64 "x%" PRId64 " span %" PRIu64 " batch %" PRIu64 " transforms %" PRIu64
-            " slots %" PRIu64 " swap %" PRId64 " strided %" PRId64 "%s%s",
+            " slots %" PRIu64 " swap %" PRId64 " strided %" PRId64 "%s%s%s",
             type, st.groupSize[0].intValue, st.groupSize[1].intValue, up.groupSpan, up.groupBatch,
             up.groupTransforms, up.slotCount, st.groupIdSwap, st.stridedAxis,
             st.forceStridedAccess ? " (contiguous kernel in strided layout)" : "",
-            st.sequencePerItem ? " sequence per item, read and written directly" : "");
+            st.sequencePerItem ? " sequence per item, read and written directly" : "",
+            laneText(st.laneVectors).c_str());
     if (st.affineRowWidth > 0)
         fprintf(out, " items in rows of %" PRId64 ", shared planes without padding%s", st.affineRowWidth,
                 st.sharedTwoCopies ? ", two copies" : "");
@@ -109,9 +115,11 @@ void printPlan(const TransformApp* app, FILE* out) {
     const TransformConfig& c = app->configuration;
     fprintf(out,
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
-            " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s affine shared layout %s\n",
+            " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s affine shared layout %s lane vectors %" PRId64
+            "\n",
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
-            c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off");
+            c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off",
+            c.laneVectorWidth > 0 ? c.laneVectorWidth : 0);
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64

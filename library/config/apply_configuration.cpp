@@ -105,6 +105,10 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     a.sequencePerItemDirect = orDefault<int64_t>(c.sequencePerItemDirect, byDevice);
     int64_t affineByDevice = row != nullptr ? row->affineSharedLayout : -1;
     a.affineSharedLayout = orDefault<int64_t>(c.affineSharedLayout, affineByDevice);
+    int64_t lanes = -1;
+    bool doubleCompute = a.precisionDouble || a.precisionDoubleCompute;
+    if (row != nullptr) lanes = doubleCompute ? row->laneVectorWidthDouble : row->laneVectorWidthSingle;
+    a.laneVectorWidth = orDefault<int64_t>(c.laneVectorWidth, lanes);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

@@ -101,14 +101,24 @@ constexpr VendorRow kVendorRows[] = {
 // padding, move buffers and twiddles part by part, and run their items as rows
 // of a two-dimensional group whose row index never enters a division
 // (affineSharedLayout).
+//
+// Faster still, where they cover the kernel, the shared-memory kernels of
+// plain complex axes run several butterflies of a work-item as the lanes of
+// vectors (real and imaginary parts apart, in separate shared arrays): the
+// kernel text itself is written on vectors, so the arithmetic is packed
+// whatever the vectoriser makes of the loops. Lanes per precision (single,
+// double); -1 keeps the usual kernels. A kernel in lanes does not also take
+// the affine layout.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
     int64_t affineSharedLayout;
+    int64_t laneVectorWidthSingle;
+    int64_t laneVectorWidthDouble;
 };
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8},
 };
 
 }  // namespace config

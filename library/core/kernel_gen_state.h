@@ -233,6 +233,9 @@ struct KernelGenState {
     // in use.
     int64_t sharedTwoCopies;
     int64_t sharedCopyOffset, sharedCopy;
+    // Planner: the stages run as vector lanes of this many butterflies, with
+    // split shared arrays (0: the usual stages).
+    int64_t laneVectors;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

@@ -13,6 +13,7 @@
 #include "kernels/cosine_four_steps.h"
 #include "kernels/cosine_steps.h"
 #include "kernels/kernel_multiply.h"
+#include "kernels/lane_vector_stages.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_sequence_per_item.h"
 #include "kernels/rader_stage.h"
@@ -199,6 +200,10 @@ void emitKernelBody(KernelGenState* st, int type) {
     // The first stage finds its registers filled, the last leaves them for the write.
     if (st->sequencePerItem) st->directInput = st->directOutput = 1;
     declareKernelLocals(st, type);
+    if (st->laneVectors > 0) {
+        emitLaneVectorTransform(st);
+        return;
+    }
 
     st->featureIndex = 0;
     st->kernelIndex = 0;

@@ -52,6 +52,7 @@ void setLaunchFlags(KernelContext* k);            // strided flag, group ids, sh
 void setScalingAndZeroRegions(KernelContext* k);  // convolution, normalisation, zero regions
 int setTypeAndMemory(KernelContext* k);           // type code (returned) and memory types
 void setSequencePerItem(KernelContext* k, int type);  // whole sequences per work-item, moved directly
+void setLaneVectors(KernelContext* k, int type);      // butterflies as vector lanes (after setSequencePerItem)
 void setAffineSharedLayout(KernelContext* k, int type);  // items in rows, addresses linear along a row
 
 // The type code of the catalogue for a kernel (pure).

@@ -38,6 +38,7 @@ int decideKernelParameters(const TransformApp* app, DirectionPlan* plan, uint64_
     setupPrecision(k.st, precisionChoiceOf(app->configuration, (int64_t)app->firstAxis));
     int type = setTypeAndMemory(&k);
     setSequencePerItem(&k, type);
+    setLaneVectors(&k, type);
     setAffineSharedLayout(&k, type);
     strncpy(k.upload->kernelName, "Spekt_main", sizeof(k.upload->kernelName) - 1);
     *adjustments = k.adjustments;

@@ -291,17 +291,20 @@ struct DeviceTypeCase {
     int64_t callerChoice;  // both choices
     int64_t sequencePerItemDirect;
     int64_t affineSharedLayout;
+    int64_t callerLanes;
+    int64_t laneVectorWidth;
 };
 
 const DeviceTypeCase kDeviceTypeCases[] = {
-    {"Intel CPU", 0x8086, CL_DEVICE_TYPE_CPU, 0, 1, 1},
-    {"other CPU", 0x1234, CL_DEVICE_TYPE_CPU | CL_DEVICE_TYPE_DEFAULT, 0, 1, 1},
-    {"Intel GPU", 0x8086, CL_DEVICE_TYPE_GPU, 0, -1, -1},
-    {"AMD GPU", 0x1002, CL_DEVICE_TYPE_GPU, 0, -1, -1},
-    {"NVIDIA GPU", 0x10DE, CL_DEVICE_TYPE_GPU, 0, -1, -1},
-    {"unknown type", 0x10DE, 0, 0, -1, -1},
-    {"CPU, caller off", 0x8086, CL_DEVICE_TYPE_CPU, -1, -1, -1},
-    {"GPU, caller on", 0x1002, CL_DEVICE_TYPE_GPU, 1, 1, 1},
+    {"Intel CPU", 0x8086, CL_DEVICE_TYPE_CPU, 0, 1, 1, 0, 8},
+    {"other CPU", 0x1234, CL_DEVICE_TYPE_CPU | CL_DEVICE_TYPE_DEFAULT, 0, 1, 1, 0, 8},
+    {"Intel GPU", 0x8086, CL_DEVICE_TYPE_GPU, 0, -1, -1, 0, -1},
+    {"AMD GPU", 0x1002, CL_DEVICE_TYPE_GPU, 0, -1, -1, 0, -1},
+    {"NVIDIA GPU", 0x10DE, CL_DEVICE_TYPE_GPU, 0, -1, -1, 0, -1},
+    {"unknown type", 0x10DE, 0, 0, -1, -1, 0, -1},
+    {"CPU, caller off", 0x8086, CL_DEVICE_TYPE_CPU, -1, -1, -1, -1, -1},
+    {"CPU, caller's lanes", 0x8086, CL_DEVICE_TYPE_CPU, 0, 1, 1, 4, 4},
+    {"GPU, caller on", 0x1002, CL_DEVICE_TYPE_GPU, 1, 1, 1, 8, 8},
 };
 
 TEST(Configuration, DeviceTypeRows) {
@@ -309,12 +312,14 @@ TEST(Configuration, DeviceTypeRows) {
         TransformConfig c = minimalConfig();
         c.sequencePerItemDirect = row.callerChoice;
         c.affineSharedLayout = row.callerChoice;
+        c.laneVectorWidth = row.callerLanes;
         DeviceFacts f = fakeFacts(row.vendorId);
         f.deviceType = row.deviceType;
         ConfiguredApp a(c, f);
         ASSERT_EQ(a.result, kResultSuccess) << row.name;
         EXPECT_EQ(a.cfg().sequencePerItemDirect, row.sequencePerItemDirect) << row.name;
         EXPECT_EQ(a.cfg().affineSharedLayout, row.affineSharedLayout) << row.name;
+        EXPECT_EQ(a.cfg().laneVectorWidth, row.laneVectorWidth) << row.name;
         // The vendor row is applied as it is.
         EXPECT_EQ(a.cfg().vendorId, row.vendorId) << row.name;
     }

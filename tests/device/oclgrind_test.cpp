@@ -30,6 +30,9 @@ void multiplyRader(TransformConfig& c) { c.raderMultiplyBound = 89; }
 // 1850 = 50 * 37: with 256 threads the inner transforms of the 50 Rader
 // transforms run in batches.
 void smallGroups(TransformConfig& c) { c.maxWorkGroupSize = 256; }
+// Stages as vector lanes, whatever device type the simulator reports.
+void eightLanes(TransformConfig& c) { c.laneVectorWidth = 8; }
+void fourLanes(TransformConfig& c) { c.laneVectorWidth = 4; }
 
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
@@ -46,6 +49,8 @@ const GrindCase kGrindCases[] = {
     {"bluestein strided", {2, {4, 23 * 5}, 1, Storage::Single}, 0, true, false},
     {"rader in batches of transforms", {1, {1850}, 1, Storage::Single}, 0, true, false, smallGroups},
     {"bluestein over two kernels", {1, {2053}, 1, Storage::Single}, 0, true, false},
+    {"vector lanes", {1, {512}, 3, Storage::Single}, 0, true, false, eightLanes},
+    {"vector lanes in place, double", {1, {256}, 2, Storage::Double}, 0, false, false, fourLanes},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {

@@ -359,6 +359,83 @@ TEST(KernelSetup, AffineSharedLayoutDecisions) {
     EXPECT_EQ(s.st(0, 1, 0).affineRowWidth, 0);
 }
 
+// The stages run as vector lanes only where the lane form covers the kernel: a complex axis 0 on
+// one kernel, power-of-two radices, single or double compute, no real, cosine, Rader, Bluestein,
+// zero-region or half and double-double kernels, and not where a work-item holds a whole sequence.
+struct LaneVectorCase {
+    const char* name;
+    TransformConfig config;
+    int64_t lanes;     // laneVectorWidth
+    int64_t expected;  // laneVectors of the first kernel of axis 0
+};
+
+// A device with the local memory of a CPU device.
+const DeviceRow kLargeLocalMemory = {"large local memory", kVendorIdIntel, 1 << 20, 1024};
+
+TransformConfig lanesSystem(uint64_t length, uint64_t batch) {
+    TransformConfig c = config1d(length);
+    c.batchCount = batch;
+    return c;
+}
+
+TEST(KernelSetup, LaneVectorDecisions) {
+    TransformConfig single = lanesSystem(1024, 16);
+    TransformConfig doubles = single;
+    doubles.precisionDouble = 1;
+    TransformConfig doubleCompute = single;
+    doubleCompute.precisionDoubleCompute = 1;
+    TransformConfig half = single;
+    half.precisionHalf = 1;
+    TransformConfig doubleDouble = single;
+    doubleDouble.precisionDoubleDouble = 1;
+    TransformConfig zeroPadded = single;
+    zeroPadded.zeroPadAxis[0] = 1;
+    zeroPadded.zeroPadStart[0] = 2;
+    zeroPadded.zeroPadEnd[0] = 4;
+    TransformConfig split = lanesSystem(4096, 4);
+    split.localMemorySize = 8192;
+    TransformConfig perItem = lanesSystem(64, 1000);
+    perItem.sequencePerItemDirect = 1;
+    TransformConfig sharedShort = perItem;
+    sharedShort.sequencePerItemDirect = -1;
+    const LaneVectorCase cases[] = {
+        {"1024 single, 8 lanes", single, 8, 8},
+        {"1024 single, 4 lanes", single, 4, 4},
+        {"1024 single, off", single, -1, 0},
+        {"1024 single, 3 lanes: no such width", single, 3, 0},
+        {"1024 double, 4 lanes", doubles, 4, 4},
+        {"1024 double compute, 2 lanes", doubleCompute, 2, 2},
+        {"4096 split over kernels", split, 8, 0},
+        {"768: a radix 3 stage", lanesSystem(768, 16), 8, 0},
+        {"1031: Rader", lanesSystem(1031, 4), 8, 0},
+        {"64 held by items", perItem, 8, 0},
+        {"64 x 1000 in the strided layout", sharedShort, 8, 0},
+        {"real-to-complex", withReal(single), 8, 0},
+        {"cosine", withCosine(single, 2), 8, 0},
+        {"zero region", zeroPadded, 8, 0},
+        {"half", half, 8, 0},
+        {"double-double", doubleDouble, 8, 0},
+    };
+    for (const LaneVectorCase& row : cases) {
+        TransformConfig c = row.config;
+        c.laneVectorWidth = row.lanes;
+        SetUpApp s(c, kLargeLocalMemory);
+        ASSERT_EQ(s.forwardResult, 0u) << row.name;
+        EXPECT_EQ(s.st(0, 0, 0).laneVectors, row.expected) << row.name;
+        EXPECT_EQ(s.st(1, 0, 0).laneVectors, row.expected) << row.name;
+    }
+}
+
+// In a 2-D system the first axis takes the lanes; the strided second axis keeps its kernels.
+TEST(KernelSetup, LaneVectorsOnlyOnTheContiguousAxis) {
+    TransformConfig c = config2d(1024, 64);
+    c.laneVectorWidth = 8;
+    SetUpApp s(c, kLargeLocalMemory);
+    ASSERT_EQ(s.forwardResult, 0u);
+    EXPECT_EQ(s.st(0, 0, 0).laneVectors, 8);
+    EXPECT_EQ(s.st(0, 1, 0).laneVectors, 0);
+}
+
 TEST(KernelSetup, TwiddleTableSlotAndFlags) {
     SetUpApp intel(config1d(64), vendorRow("intel"));  // tables by default on Intel
     ASSERT_EQ(intel.forwardResult, 0u);

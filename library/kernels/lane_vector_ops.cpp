@@ -1,0 +1,164 @@
+// Statements on lane vectors (see lane_vector_ops.h).
+#include "kernels/lane_vector_ops.h"
+
+#include "codegen/gen_core.h"
+
+namespace spekt::internal {
+
+
+namespace {
+
+// name = (float8)(v0, v1, ...), one constant per lane.
+void assignLaneConstant(KernelGenState* st, const LaneTypes& t, const std::string& name, const long double* v) {
+    appendFormatted(st, "%s = (%s)(", name.c_str(), vectorType(t.real, t.lanes).c_str());
+    for (int64_t e = 0; e < t.lanes; e++) appendFormatted(st, "%s%.17Le%s", e ? ", " : "", v[e], t.suffix);
+    appendFormatted(st, ");\n");
+}
+
+const char* nameOf(KernelGenState* st, int32_t type) {
+    const CodeValue* record = lookupTypeName(st, type);
+    return record != nullptr && record->name != nullptr ? record->name : "";
+}
+
+// x = a * (c + i s) where c and s are expressions.
+void multiplyBy(KernelGenState* st, const std::string& x, const std::string& c, const std::string& s,
+                const std::string& tw) {
+    appendFormatted(st, "%sr = %sr * %s - %si * %s;\n", tw.c_str(), x.c_str(), c.c_str(), x.c_str(), s.c_str());
+    appendFormatted(st, "%si = %si * %s + %sr * %s;\n", x.c_str(), x.c_str(), c.c_str(), x.c_str(), s.c_str());
+    appendFormatted(st, "%sr = %sr;\n", x.c_str(), tw.c_str());
+}
+
+}  // namespace
+
+LaneTypes laneTypesOf(KernelGenState* st, int64_t lanes) {
+    LaneTypes t;
+    t.lanes = lanes;
+    t.real = nameOf(st, st->realType);
+    t.input = nameOf(st, st->inputMemRealType);
+    t.output = nameOf(st, st->outputMemRealType);
+    t.index = nameOf(st, st->uintType);
+    t.suffix = literalSuffix(st, st->realType);
+    return t;
+}
+
+std::string vectorType(const std::string& real, int64_t lanes) { return real + std::to_string(lanes); }
+
+std::string laneSelector(int64_t lane) {
+    static const char digits[] = "0123456789abcdef";
+    return std::string(".s") + digits[lane & 15];
+}
+
+void declareLaneComplex(KernelGenState* st, const LaneTypes& t, const std::string& base) {
+    std::string type = vectorType(t.real, t.lanes);
+    appendFormatted(st, "%s %sr, %si;\n", type.c_str(), base.c_str(), base.c_str());
+}
+
+void declareLaneArrays(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count) {
+    appendFormatted(st, "__local %s %sRe[%lli];\n__local %s %sIm[%lli];\n", t.real.c_str(), array.c_str(),
+                    (long long)count, t.real.c_str(), array.c_str(), (long long)count);
+}
+
+void loadLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
+                     const std::string& memoryReal, const std::string& at) {
+    std::string wide = vectorType(memoryReal, 2 * t.lanes);
+    std::string convert = "convert_" + vectorType(t.real, t.lanes);
+    appendFormatted(st, "{\n%s laneMemory = vload%lli(0, (__global const %s*)(%s + %s));\n", wide.c_str(),
+                    (long long)(2 * t.lanes), memoryReal.c_str(), buffer.c_str(), at.c_str());
+    appendFormatted(st, "%sr = %s(laneMemory.even);\n%si = %s(laneMemory.odd);\n}\n", x.c_str(), convert.c_str(),
+                    x.c_str(), convert.c_str());
+}
+
+void storeLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& buffer,
+                      const std::string& memoryReal, const std::string& at, const std::string& x) {
+    std::string narrow = vectorType(memoryReal, t.lanes);
+    std::string convert = "convert_" + narrow;
+    appendFormatted(st, "{\n%s laneOutRe = %s(%sr);\n%s laneOutIm = %s(%si);\n", narrow.c_str(), convert.c_str(),
+                    x.c_str(), narrow.c_str(), convert.c_str(), x.c_str());
+    std::string pairs = "(" + vectorType(memoryReal, 2 * t.lanes) + ")(";
+    for (int64_t e = 0; e < t.lanes; e++)
+        pairs += (e ? ", laneOutRe" : "laneOutRe") + laneSelector(e) + ", laneOutIm" + laneSelector(e);
+    appendFormatted(st, "vstore%lli(%s), 0, (__global %s*)(%s + %s));\n}\n", (long long)(2 * t.lanes),
+                    pairs.c_str(), memoryReal.c_str(), buffer.c_str(), at.c_str());
+}
+
+void loadLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& array,
+                     const std::string& at) {
+    long long n = (long long)t.lanes;
+    const char* a = array.c_str();
+    appendFormatted(st, "%sr = vload%lli(0, %sRe + %s);\n%si = vload%lli(0, %sIm + %s);\n", x.c_str(), n, a,
+                    at.c_str(), x.c_str(), n, a, at.c_str());
+}
+
+void storeLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                      const std::string& x) {
+    long long n = (long long)t.lanes;
+    const char* a = array.c_str();
+    appendFormatted(st, "vstore%lli(%sr, 0, %sRe + %s);\nvstore%lli(%si, 0, %sIm + %s);\n", n, x.c_str(), a,
+                    at.c_str(), n, x.c_str(), a, at.c_str());
+}
+
+void storeGatheredShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                         const std::string* source, const int64_t* lane) {
+    const char* parts[2] = {"r", "i"};
+    std::string arrays[2] = {array + "Re", array + "Im"};
+    for (int part = 0; part < 2; part++) {
+        std::string v = "(" + vectorType(t.real, t.lanes) + ")(";
+        for (int64_t e = 0; e < t.lanes; e++) v += (e ? ", " : "") + source[e] + parts[part] + laneSelector(lane[e]);
+        appendFormatted(st, "vstore%lli(%s), 0, %s + %s);\n", (long long)t.lanes, v.c_str(),
+                        arrays[part].c_str(), at.c_str());
+    }
+}
+
+void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,
+                   const std::string& tw) {
+    std::string s = conjugate ? "(-" + w + "i)" : w + "i";
+    multiplyBy(st, x, w + "r", s, tw);
+}
+
+void productLanes(KernelGenState* st, const std::string& r, const std::string& a, const std::string& b) {
+    appendFormatted(st, "%sr = %sr * %sr - %si * %si;\n", r.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str());
+    appendFormatted(st, "%si = %sr * %si + %si * %sr;\n", r.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str());
+}
+
+void multiplyLanesConstant(KernelGenState* st, const LaneTypes& t, const std::string& x, const long double* c,
+                           const long double* s, const std::string& tw, const std::string& factor) {
+    assignLaneConstant(st, t, factor + "r", c);
+    assignLaneConstant(st, t, factor + "i", s);
+    multiplyLanes(st, x, factor, false, tw);
+}
+
+void multiplyLanesScalar(KernelGenState* st, const LaneTypes& t, const std::string& x, long double c,
+                         long double s, const std::string& tw) {
+    const char* X = x.c_str();
+    const char* T = tw.c_str();
+    const char* f = t.suffix;
+    appendFormatted(st, "%sr = %sr * %.17Le%s - %si * (%.17Le%s);\n", T, X, c, f, X, s, f);
+    appendFormatted(st, "%si = %si * %.17Le%s + %sr * (%.17Le%s);\n", X, X, c, f, X, s, f);
+    appendFormatted(st, "%sr = %sr;\n", X, T);
+}
+
+void scaleLanes(KernelGenState* st, const LaneTypes& t, const std::string& x, long double factor) {
+    appendFormatted(st, "%sr = %sr * %.17Le%s;\n%si = %si * %.17Le%s;\n", x.c_str(), x.c_str(), factor, t.suffix,
+                    x.c_str(), x.c_str(), factor, t.suffix);
+}
+
+void butterflyLanes(KernelGenState* st, const std::string& a, const std::string& b, bool rotate, bool inverse,
+                    const std::string& tw) {
+    const char* A = a.c_str();
+    const char* B = b.c_str();
+    const char* T = tw.c_str();
+    if (!rotate) {
+        appendFormatted(st, "%sr = %sr - %sr;\n%si = %si - %si;\n", T, A, B, T, A, B);
+        appendFormatted(st, "%sr = %sr + %sr;\n%si = %si + %si;\n", A, A, B, A, A, B);
+    } else if (!inverse) {
+        // b * -i = (b.i, -b.r)
+        appendFormatted(st, "%sr = %sr - %si;\n%si = %si + %sr;\n", T, A, B, T, A, B);
+        appendFormatted(st, "%sr = %sr + %si;\n%si = %si - %sr;\n", A, A, B, A, A, B);
+    } else {
+        appendFormatted(st, "%sr = %sr + %si;\n%si = %si - %sr;\n", T, A, B, T, A, B);
+        appendFormatted(st, "%sr = %sr - %si;\n%si = %si + %sr;\n", A, A, B, A, A, B);
+    }
+    appendFormatted(st, "%sr = %sr;\n%si = %si;\n", B, T, B, T);
+}
+
+}  // namespace spekt::internal

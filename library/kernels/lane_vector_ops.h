@@ -1,0 +1,74 @@
+// Statements on lane vectors: a complex register of the lane form is two
+// vectors of `lanes` reals, its real parts and its imaginary parts, named
+// "<base>r" and "<base>i". Loads and stores move whole vectors between them
+// and the split shared arrays (laneRe, laneIm) or the interleaved global
+// buffers, so the compiler sees packed loads, stores and arithmetic.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/kernel_gen_state.h"
+
+namespace spekt::internal {
+
+
+// Type names and sizes one lane-form kernel writes with.
+struct LaneTypes {
+    int64_t lanes;
+    std::string real;      // compute real ("float", "double")
+    std::string input;     // real of the input buffer
+    std::string output;    // real of the output buffer
+    std::string index;     // unsigned index type
+    const char* suffix;    // literal suffix of the compute real
+};
+
+LaneTypes laneTypesOf(KernelGenState* st, int64_t lanes);
+
+// "float8" for (float, 8).
+std::string vectorType(const std::string& real, int64_t lanes);
+// The lane selector ".s3" of lane 3.
+std::string laneSelector(int64_t lane);
+
+// x = lanes consecutive complex elements of the interleaved global `buffer`
+// from element index `at` (an expression), converted to the compute type.
+void loadLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
+                     const std::string& memoryReal, const std::string& at);
+// The same for a store of x (converted to the buffer's type).
+void storeLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& buffer,
+                      const std::string& memoryReal, const std::string& at, const std::string& x);
+// Declares a register without a value: registers live only inside one
+// stage, so nothing of them is kept across a barrier.
+void declareLaneComplex(KernelGenState* st, const LaneTypes& t, const std::string& base);
+// The shared arrays <array>Re and <array>Im of `count` reals each.
+void declareLaneArrays(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count);
+// x = <array>Re/<array>Im[at .. at + lanes).
+void loadLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& array,
+                     const std::string& at);
+void storeLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                      const std::string& x);
+// Stores one vector made of chosen lanes of several registers: element e of
+// the stored vector is lane lane[e] of register source[e].
+void storeGatheredShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                         const std::string* source, const int64_t* lane);
+
+// x *= w, with w conjugated when `conjugate` (tw is scratch).
+void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,
+                   const std::string& tw);
+// r = a * b (r differs from a and b).
+void productLanes(KernelGenState* st, const std::string& r, const std::string& a, const std::string& b);
+// x *= a constant complex value per lane (cosines and sines of every lane),
+// held in the register `factor`.
+void multiplyLanesConstant(KernelGenState* st, const LaneTypes& t, const std::string& x, const long double* c,
+                           const long double* s, const std::string& tw, const std::string& factor);
+// x *= (c + i s), one constant for every lane.
+void multiplyLanesScalar(KernelGenState* st, const LaneTypes& t, const std::string& x, long double c,
+                         long double s, const std::string& tw);
+// x *= factor (a real constant).
+void scaleLanes(KernelGenState* st, const LaneTypes& t, const std::string& x, long double factor);
+// (a, b) = (a + b, a - b); with `rotate` b is first multiplied by -i (or by
+// +i when `inverse`).
+void butterflyLanes(KernelGenState* st, const std::string& a, const std::string& b, bool rotate, bool inverse,
+                    const std::string& tw);
+
+}  // namespace spekt::internal

@@ -1,0 +1,73 @@
+// Whether a kernel runs its stages as vector lanes (the configuration's
+// laneVectorWidth, set by the CPU row): only for the plain form it covers,
+// a complex axis 0 on one kernel in the contiguous layout whose sequences
+// are dense in memory, single or double compute, power-of-two radices up to
+// 16, each stage with at least one vector of butterflies per sequence, a
+// twiddle table, and room for two split shared arrays. Everything else keeps
+// the usual kernels.
+#include "core/kernel_type_codes.h"
+#include "planner/kernel_context.h"
+
+namespace spekt::internal {
+
+
+namespace planner {
+namespace {
+
+bool validWidth(int64_t lanes) { return lanes == 2 || lanes == 4 || lanes == 8; }
+
+bool plainPrecision(const TransformConfig& c) {
+    return !c.precisionHalf && !c.precisionHalfMemoryOnly && !c.precisionDoubleDouble &&
+           !c.precisionDoubleDoubleCompute;
+}
+
+bool anyZeroRegion(const TransformConfig& c) {
+    for (int d = 0; d < 4; d++)
+        if (c.zeroPadAxis[d]) return true;
+    return false;
+}
+
+bool plainKernel(const KernelContext* k, int type) {
+    const KernelGenState* st = k->st;
+    return type == kPositionAxisZeroFirst && k->uploadCount == 1 && !st->useBluestein && st->raderCount == 0 &&
+           !st->convolutionHere && !st->r2cInKernel && !st->r2cPackingHere && st->componentCount <= 1 &&
+           !st->forceStridedAccess && !st->stridedAxis && st->registerMultiplier <= 1 && !st->sequencePerItem;
+}
+
+// Dense sequences, one pointer per buffer, no offsets or bound checks.
+bool plainMemory(const KernelGenState* st) {
+    return st->inputStride[0].intValue == 1 && st->outputStride[0].intValue == 1 && st->inputBlockCount <= 1 &&
+           st->outputBlockCount <= 1 && !st->useInputOffset && !st->useOutputOffset && !st->bufferBoundCheck;
+}
+
+// The two split arrays beside the usual sdata (which the kernel still
+// declares) stay well inside the device's local memory.
+bool sharedFits(const KernelContext* k) {
+    const KernelGenState* st = k->st;
+    int64_t bytes = st->transformLength.intValue * st->groupSize[1].intValue * st->complexSize;
+    return 4 * bytes <= (int64_t)k->cfg->localMemorySize;
+}
+
+bool stagesFit(const KernelGenState* st, int64_t lanes) {
+    int64_t N = st->transformLength.intValue;
+    if (st->stageCount < 2 || !st->useTwiddleLUT) return false;
+    for (int64_t i = 0; i < st->stageCount; i++) {
+        int64_t R = st->stageRadix[i];
+        if (st->stageRader[i] != 0 || R < 2 || R > 16 || (R & (R - 1)) != 0 || N % (R * lanes) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void setLaneVectors(KernelContext* k, int type) {
+    KernelGenState* st = k->st;
+    int64_t lanes = k->cfg->laneVectorWidth;
+    bool on = validWidth(lanes) && plainPrecision(*k->cfg) && !anyZeroRegion(*k->cfg) && plainKernel(k, type) &&
+              plainMemory(st) && stagesFit(st, lanes) && sharedFits(k);
+    st->laneVectors = on ? lanes : 0;
+}
+
+}  // namespace planner
+
+}  // namespace spekt::internal

@@ -1,0 +1,63 @@
+// Complex one-kernel transforms whose stages run as vector lanes (on by default on a CPU device)
+// and with the usual stages, against FFTW in both directions: every power-of-two length from 256
+// to 4096 and a few longer ones (stages whose sub-transforms are shorter than the lanes, and
+// stages of every radix the plans choose), each lane count, odd batch counts, 2-D and 3-D systems
+// whose first axis takes the lanes (the other axes keep their kernels), each precision. The plan
+// must say which form ran, so a case cannot pass on the usual kernels by accident.
+#include <gtest/gtest.h>
+
+#include "common/ocl_test_env.h"
+#include "device_harness.h"
+
+namespace {
+
+struct LaneCase {
+    DeviceSystem system;
+    int64_t lanes;  // laneVectorWidth; -1 the usual stages
+};
+
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+constexpr Storage DC = Storage::DoubleCompute;
+
+const LaneCase kCases[] = {
+    {{1, {256}, 64, S}, 8},        {{1, {512}, 33, S}, 8},       {{1, {1024}, 20, S}, 8},
+    {{1, {2048}, 9, S}, 8},        {{1, {4096}, 5, S}, 8},       {{1, {256}, 64, S}, 4},
+    {{1, {1024}, 7, S}, 2},        {{1, {4096}, 3, S}, 4},       {{1, {256}, 31, D}, 4},
+    {{1, {1024}, 9, D}, 4},        {{1, {4096}, 3, D}, 2},       {{1, {2048}, 5, D}, 8},
+    {{1, {512}, 17, DC}, 4},       {{1, {4096}, 2, DC}, 4},      {{2, {256, 12}, 3, S}, 8},
+    {{2, {1024, 5}, 2, D}, 4},     {{3, {512, 3, 5}, 2, S}, 8},  {{1, {1024}, 20, S}, -1},
+    {{1, {4096}, 3, D}, -1},      {{1, {16384}, 2, S}, 8},      {{1, {8192}, 2, D}, 8},
+    {{1, {8192}, 3, DC}, 8},
+};
+
+void PrintTo(const LaneCase& c, std::ostream* os) { *os << describe(c.system) << " lanes " << c.lanes; }
+
+class LaneVectors : public ::testing::TestWithParam<LaneCase> {};
+
+TEST_P(LaneVectors, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const LaneCase& c = GetParam();
+    int64_t lanes = c.lanes;
+    RoundErrors e = runRound(c.system, [lanes](TransformConfig& cfg) {
+        cfg.laneVectorWidth = lanes;
+        cfg.normalizeInverse = 1;
+    });
+    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
+    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
+    EXPECT_EQ(e.laneVectors, lanes > 0 ? lanes : 0) << describe(c.system);
+    double bound = transformErrorBound(c.system);
+    EXPECT_LE(e.forward, bound) << describe(c.system);
+    EXPECT_LE(e.inverse, bound) << describe(c.system);
+}
+
+std::string caseName(const ::testing::TestParamInfo<LaneCase>& info) {
+    std::string name = describe(info.param.system) + "_lanes" + std::to_string(info.param.lanes);
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, LaneVectors, ::testing::ValuesIn(kCases), caseName);
+
+}  // namespace
