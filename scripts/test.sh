@@ -25,8 +25,9 @@ ctest --test-dir build --output-on-failure -j"$jobs" || failed=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0"
 export ASAN_OPTIONS="verify_asan_link_order=0"
 # Unoptimised: the sanitizer build then compiles about three times faster (what keeps the whole
-# run within the CI time on two cores) and its reports point at exact lines.
-cmake -S . -B build-asan -DSPEKT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# run within the CI time on two cores) and its reports point at exact lines. The headers were
+# each compiled alone in the first build already.
+cmake -S . -B build-asan -DSPEKT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DSPEKT_HEADER_CHECKS=OFF
 cmake --build build-asan -j"$jobs"
 # Host-side labels in full; of the device label a small set that covers creation, dispatch
 # checks, events and kept handles (the FFTW sweeps ran in the normal build above and cost most of

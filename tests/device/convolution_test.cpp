@@ -1,33 +1,13 @@
 // Convolutions in one dispatch against the direct circular convolution on the host (long
-// double): random data and random spatial kernels, the kernels turned into spectra by a kernel
-// application (kernelAppFlag) of the same system, then one forward dispatch of the convolution
-// application. Matrix kernels over several components (full and symmetric, whose slots the
-// public header documents), several kernels, batches, correlation, unit-magnitude products,
-// real data and an axis split over several kernels.
+// double), one case of each path: matrix kernels over several components (full and symmetric,
+// whose slots the public header documents), several kernels, batches, correlation,
+// unit-magnitude products, real data and axes split over several kernels, in every storage.
+// More sizes of the same paths run in convolution_long.cpp.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "common/ocl_test_env.h"
-#include "convolution_reference.h"
-#include "core/app_records.h"
-#include "device_harness.h"
+#include "convolution_harness.h"
 
 namespace {
-
-
-struct ConvolutionCase {
-    const char* name;
-    uint64_t dims;
-    uint64_t n[3];
-    uint64_t features;    // convolutionComponents (1: one kernel per component)
-    uint64_t components;  // componentCount with one feature
-    uint64_t kernels;     // kernelCount
-    uint64_t batch;
-    bool conjugate, unitMagnitude, symmetric, real;
-    Storage storage;
-    uint64_t localMemory;  // 0: the device's; small values split the last axis
-};
 
 constexpr Storage S1 = Storage::Single;
 constexpr Storage S2 = Storage::Double;
@@ -38,222 +18,22 @@ const ConvolutionCase kCases[] = {
     {"Line48Matrix2UnitMagnitude", 1, {48, 1, 1}, 2, 1, 1, 1, false, true, false, false, S1, 0},
     {"Plane16x8Matrix3", 2, {16, 8, 1}, 3, 1, 1, 1, false, false, false, false, S1, 0},
     {"Plane8x12Symmetric3Double", 2, {8, 12, 1}, 3, 1, 1, 1, false, false, true, false, S2, 0},
-    {"Plane8x8Symmetric4", 2, {8, 8, 1}, 4, 1, 1, 1, false, false, true, false, S1, 0},
     {"Plane32x16Correlation", 2, {32, 16, 1}, 1, 1, 1, 1, true, false, false, false, S1, 0},
-    {"Plane12x10Batch2", 2, {12, 10, 1}, 1, 1, 1, 2, false, false, false, false, S1, 0},
     {"Volume8x4x6Kernels2Components2", 3, {8, 4, 6}, 1, 2, 2, 1, false, false, false, false, S1, 0},
     {"Volume4x6x8Matrix2Double", 3, {4, 6, 8}, 2, 1, 1, 1, true, false, false, false, S2, 0},
     {"Plane16x8Real", 2, {16, 8, 1}, 1, 1, 1, 1, false, false, false, true, S1, 0},
-    {"Volume8x6x4RealKernels2", 3, {8, 6, 4}, 1, 1, 2, 1, false, false, false, true, S1, 0},
-    {"Line1024SplitAxis", 1, {1024, 1, 1}, 1, 1, 1, 1, false, false, false, false, S1, 2048},
-    {"Line4096SplitAxisMatrix2", 1, {4096, 1, 1}, 2, 1, 1, 1, false, false, false, false, S1, 512},
     {"Line128Kernels2Matrix2", 1, {128, 1, 1}, 2, 1, 2, 1, false, false, false, false, S1, 0},
     {"Line2048SplitAxisKernels2", 1, {2048, 1, 1}, 1, 1, 2, 1, false, false, false, false, S1, 2048},
-    {"Line256Matrix2", 1, {256, 1, 1}, 2, 1, 1, 1, false, false, false, false, S2, 0},
     {"Plane4x512SplitAxisMatrix2", 2, {4, 512, 1}, 2, 1, 1, 1, false, false, false, false, S1, 2048},
     {"Plane8x8Matrix2DoubleCompute", 2, {8, 8, 1}, 2, 1, 1, 1, false, false, false, false, Storage::DoubleCompute, 0},
     {"Line64Half", 1, {64, 1, 1}, 1, 1, 1, 1, false, false, false, false, Storage::Half, 0},
 };
 
-void PrintTo(const ConvolutionCase& c, std::ostream* os) { *os << c.name; }
-
-// The slot of output j and input i as the public header documents it (not the library's own
-// function, so that the layout itself is under test): j * F + i, or symmetric the upper triangle
-// row by row, a * F - a(a + 1)/2 + b with a = min(i, j), b = max(i, j).
-uint64_t documentedSlot(uint64_t j, uint64_t i, uint64_t F, bool symmetric) {
-    if (!symmetric) return j * F + i;
-    uint64_t a = std::min(i, j), b = std::max(i, j);
-    return a * F - a * (a + 1) / 2 + b;
-}
-
-uint64_t dataComponents(const ConvolutionCase& c) { return c.features > 1 ? c.features : c.components; }
-// Kernel sets: one per kernel index, or one per batch entry with one kernel.
-uint64_t kernelSets(const ConvolutionCase& c) { return c.kernels > 1 ? c.kernels : c.batch; }
-uint64_t slots(const ConvolutionCase& c) {
-    if (c.features < 2) return c.components;
-    return c.symmetric ? c.features * (c.features + 1) / 2 : c.features * c.features;
-}
-
-// Complex elements of one block (one component of one batch entry) in memory: the half
-// spectrum's rows hold n0/2 + 1 values, which carry the n0 reals and two unused ones.
-uint64_t blockElements(const ConvolutionCase& c) {
-    uint64_t row = c.real ? c.n[0] / 2 + 1 : c.n[0];
-    return row * c.n[1] * c.n[2];
-}
-
-ConvolutionGrid gridOf(const ConvolutionCase& c) { return {{c.n[0], c.n[1], c.n[2]}}; }
-
-// Random blocks as the storage keeps them, real ones with a zero imaginary part.
-std::vector<std::vector<LongComplex>> randomBlocks(const ConvolutionCase& c, uint64_t count, uint32_t seed) {
-    uint64_t points = gridOf(c).points();
-    std::vector<Complex> values = roundedToStorage(randomSignal(points * count, seed), c.storage);
-    std::vector<std::vector<LongComplex>> blocks(count, std::vector<LongComplex>(points));
-    for (uint64_t b = 0; b < count; b++)
-        for (uint64_t p = 0; p < points; p++) {
-            Complex v = values[b * points + p];
-            blocks[b][p] = LongComplex(v.real(), c.real ? 0.0L : static_cast<long double>(v.imag()));
-        }
-    return blocks;
-}
-
-// Blocks in the buffer's layout (reals of a row in pairs, rows n0 + 2 reals apart).
-std::vector<Complex> memoryOf(const ConvolutionCase& c, const std::vector<std::vector<LongComplex>>& blocks) {
-    std::vector<Complex> out(blocks.size() * blockElements(c));
-    uint64_t n0 = c.n[0], rows = c.n[1] * c.n[2];
-    for (uint64_t b = 0; b < blocks.size(); b++) {
-        Complex* block = &out[b * blockElements(c)];
-        for (uint64_t r = 0; r < rows; r++)
-            for (uint64_t x = 0; x < n0; x++) {
-                double v = static_cast<double>(blocks[b][r * n0 + x].real());
-                if (!c.real) block[r * n0 + x] = Complex(v, static_cast<double>(blocks[b][r * n0 + x].imag()));
-                else if (x % 2 == 0) block[r * (n0 / 2 + 1) + x / 2].real(v);
-                else block[r * (n0 / 2 + 1) + x / 2].imag(v);
-            }
-    }
-    return out;
-}
-
-// Block b of a buffer read back, on the grid (reals as complex values with zero imaginary part).
-std::vector<Complex> gridOfBlock(const ConvolutionCase& c, const std::vector<Complex>& memory, uint64_t b) {
-    uint64_t n0 = c.n[0], rows = c.n[1] * c.n[2];
-    std::vector<Complex> out(gridOf(c).points());
-    const Complex* block = &memory[b * blockElements(c)];
-    for (uint64_t r = 0; r < rows; r++)
-        for (uint64_t x = 0; x < n0; x++) {
-            if (!c.real) out[r * n0 + x] = block[r * n0 + x];
-            else {
-                Complex pair = block[r * (n0 / 2 + 1) + x / 2];
-                out[r * n0 + x] = Complex(x % 2 == 0 ? pair.real() : pair.imag(), 0);
-            }
-        }
-    return out;
-}
-
-std::vector<Complex> narrowed(const std::vector<LongComplex>& v) {
-    std::vector<Complex> out(v.size());
-    for (size_t i = 0; i < v.size(); i++)
-        out[i] = Complex(static_cast<double>(v[i].real()), static_cast<double>(v[i].imag()));
-    return out;
-}
-
-TransformConfig systemConfig(const ConvolutionCase& c, const OclTestEnv* env, DeviceBuffer* buffer) {
-    DeviceSystem s{c.dims, {c.n[0], c.n[1], c.n[2], 1}, 1, c.storage};
-    TransformConfig config =
-        baseConfig(s, const_cast<cl_device_id*>(&env->device), const_cast<cl_context*>(&env->context), buffer);
-    config.realToComplex = c.real;
-    config.localMemorySize = c.localMemory;
-    config.normalizeInverse = 1;
-    return config;
-}
-
-struct ConvolutionRun {
-    ResultCode created = 0, dispatched = 0;
-    double error = INFINITY;
-    uint64_t lastAxisUploads = 0;
-};
-
-// The spatial kernels through a kernel application into `kernel`; the result code.
-ResultCode makeSpectra(const ConvolutionCase& c, const OclTestEnv* env, DeviceBuffer* kernel,
-                       const std::vector<std::vector<LongComplex>>& spatial) {
-    TransformConfig config = systemConfig(c, env, kernel);
-    config.kernelAppFlag = 1;
-    config.componentCount = slots(c);
-    config.batchCount = kernelSets(c);
-    TransformApp app{};
-    ResultCode r = createTransformApp(&app, config);
-    if (r != kResultSuccess) return r;
-    cl_command_queue queue = env->queue;
-    kernel->write(queue, memoryOf(c, spatial));
-    DispatchArgs args{};
-    args.queue = &queue;
-    r = dispatchTransform(&app, kForward, &args);
-    clFinish(queue);
-    destroyTransformApp(&app);
-    return r;
-}
-
-// The worst relative error over the output blocks.
-double compareOutputs(const ConvolutionCase& c, const std::vector<Complex>& memory,
-                      const std::vector<std::vector<LongComplex>>& spatial,
-                      const std::vector<std::vector<LongComplex>>& inputs) {
-    uint64_t F = dataComponents(c);
-    double worst = 0;
-    for (uint64_t t = 0; t < std::max(c.kernels, c.batch); t++)
-        for (uint64_t j = 0; j < F; j++) {
-            std::vector<const std::vector<LongComplex>*> k, x;
-            uint64_t set = kernelSets(c) > 1 ? t : 0, entry = c.kernels > 1 ? 0 : t;
-            if (c.features > 1) {
-                for (uint64_t i = 0; i < F; i++) {
-                    k.push_back(&spatial[set * slots(c) + documentedSlot(j, i, F, c.symmetric)]);
-                    x.push_back(&inputs[entry * F + i]);
-                }
-            } else {
-                k.push_back(&spatial[set * slots(c) + j]);
-                x.push_back(&inputs[entry * F + j]);
-            }
-            std::vector<Complex> expected = narrowed(convolveComponents(gridOf(c), k, x, c.conjugate, c.unitMagnitude));
-            worst = std::max(worst, relativeL2(gridOfBlock(c, memory, t * F + j), expected));
-        }
-    return worst;
-}
-
-ConvolutionRun runConvolution(const ConvolutionCase& c) {
-    ConvolutionRun run;
-    const OclTestEnv* env = oclTestEnv();
-    cl_command_queue queue = env->queue;
-    const uint64_t F = dataComponents(c);
-    const uint64_t outputBlocks = std::max(c.kernels, c.batch) * F;
-    const uint64_t kernelBlocks = kernelSets(c) * slots(c);
-    DeviceBuffer data, kernel;
-    uint64_t element = storedComplexBytes(c.storage);
-    if (!data.create(env->context, outputBlocks * blockElements(c) * element, c.storage) ||
-        !kernel.create(env->context, kernelBlocks * blockElements(c) * element, c.storage)) {
-        run.created = kResultCreateBufferFailed;
-        return run;
-    }
-    uint32_t seed = static_cast<uint32_t>(c.n[0] * 7 + c.n[1] * 3 + c.features);
-    std::vector<std::vector<LongComplex>> spatial = randomBlocks(c, kernelBlocks, seed);
-    std::vector<std::vector<LongComplex>> inputs = randomBlocks(c, c.batch * F, seed + 1);
-    run.created = makeSpectra(c, env, &kernel, spatial);
-    if (run.created != kResultSuccess) return run;
-
-    TransformConfig config = systemConfig(c, env, &data);
-    config.convolution = 1;
-    config.convolutionComponents = c.features;
-    config.componentCount = c.components;
-    config.kernelCount = c.kernels;
-    config.batchCount = c.batch;
-    config.convolutionConjugate = c.conjugate;
-    config.normalizeConvolution = c.unitMagnitude;
-    config.kernelSymmetric = c.symmetric;
-    config.kernelBuffer = &kernel.mem;
-    config.kernelBufferSizes = &kernel.bytes;
-    TransformApp app{};
-    run.created = createTransformApp(&app, config);
-    if (run.created != kResultSuccess) return run;
-    run.lastAxisUploads = app.forwardPlan->uploadCount[c.dims - 1];
-    data.write(queue, memoryOf(c, inputs));
-    DispatchArgs args{};
-    args.queue = &queue;
-    run.dispatched = dispatchTransform(&app, kForward, &args);
-    clFinish(queue);
-    destroyTransformApp(&app);
-    if (run.dispatched != kResultSuccess) return run;
-    run.error = compareOutputs(c, data.read(queue, outputBlocks * blockElements(c)), spatial, inputs);
-    return run;
-}
-
 class Convolution : public ::testing::TestWithParam<ConvolutionCase> {};
 
 TEST_P(Convolution, MatchesDirectConvolution) {
     SPEKT_REQUIRE_DEVICE(env);
-    const ConvolutionCase& c = GetParam();
-    ConvolutionRun run = runConvolution(c);
-    ASSERT_EQ(run.created, kResultSuccess);
-    ASSERT_EQ(run.dispatched, kResultSuccess);
-    if (c.localMemory != 0) EXPECT_GE(run.lastAxisUploads, 2u) << "the last axis was meant to be split";
-    StoredPrecision precision = storedPrecision(c.storage);
-    EXPECT_LE(run.error, transformErrorBound(precision, gridOf(c).points()));
+    expectMatchesDirectConvolution(GetParam());
 }
 
 // Spectra of 1 on the diagonal of a 3 x 3 matrix, written directly: the convolution returns the

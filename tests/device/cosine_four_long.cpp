@@ -1,6 +1,8 @@
 // Long sweeps of the type-IV cosine and sine transforms against FFTW's REDFT11 and RODFT11:
 // both kinds at every length up to 200, and powers of two and composite lengths up to 2^16 on
-// one kernel (local memory fixed so that the whole axis fits one kernel) and split over several.
+// one kernel (local memory fixed so that the whole axis fits one kernel) and split over several,
+// and more systems of the paths cosine_four_test.cpp runs once (cosine_long.cpp runs the split
+// ones).
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -72,5 +74,30 @@ const LongCase kSplitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineFourLongSplit, ::testing::ValuesIn(kSplitCases));
+
+// More systems of the default table's paths, none of them packed: both twiddle modes of the
+// other kind, a Bluestein 2-D system, a batch of single sequences, 2-D and 3-D systems.
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+
+const RealToRealSystem kMoreSystems[] = {
+    {{1, {1024}, 1, S}, 4, true, 0, -1, false},     {{1, {4096}, 2, D}, 4, true, 65536, 1, false},
+    {{1, {360}, 2, D}, 4, true, 0, -1, false},      {{2, {59, 3}, 2, S}, 4, true, 0, 1, false},
+    {{1, {64}, 7, S}, 4, true, 0, 0, false},        {{2, {30, 7}, 1, S}, 4, false, 0, 1, false},
+    {{3, {10, 6, 4}, 1, D}, 4, false, 0, -1, false}, {{3, {8, 8, 8}, 1, S}, 4, true, 0, 1, false},
+};
+
+class CosineFourTableLong : public ::testing::TestWithParam<RealToRealSystem> {};
+
+TEST_P(CosineFourTableLong, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealToRealSystem& s = GetParam();
+    RealToRealErrors e = runRealToRealRound(s);
+    expectRealToRealWithinBound(s, e);
+    for (uint64_t a = 0; a < s.shape.dims; a++) EXPECT_EQ(e.uploads[a], 1u) << describe(s);
+    EXPECT_FALSE(e.packed) << describe(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineFourTableLong, ::testing::ValuesIn(kMoreSystems));
 
 }  // namespace

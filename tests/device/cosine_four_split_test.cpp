@@ -21,14 +21,11 @@ struct SplitCase {
 
 const SplitCase kSplitCases[] = {
     {{{1, {8192}, 1, S}, 4, false, 4096, kComputed, false}, 0, 2},
-    {{{1, {8192}, 2, S}, 4, true, 4096, kTable, false}, 0, 2},
-    {{{1, {2048}, 2, D}, 4, false, 4096, kTable, false}, 0, 2},
     {{{1, {3000}, 1, D}, 4, true, 4096, kComputed, false}, 0, 2},
     {{{1, {4095}, 1, S}, 4, false, 4096, kTable, false}, 0, 3},
     {{{1, {2025}, 3, D}, 4, true, 4096, kComputed, false}, 0, 2},
     {{{2, {6, 4096}, 1, S}, 4, false, 4096, kTable, false}, 1, 2},
     {{{2, {5, 1215}, 1, D}, 4, true, 4096, kComputed, false}, 1, 2},
-    {{{3, {4, 3, 2048}, 1, S}, 4, true, 4096, kComputed, false}, 2, 2},
     // Bluestein's padded length split over two kernels (half length 1031, and 1031).
     {{{1, {2062}, 1, S}, 4, false, 4096, kTable, false}, 0, 2},
     {{{1, {1031}, 2, D}, 4, true, 4096, kComputed, false}, 0, 2},

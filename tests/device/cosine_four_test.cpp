@@ -1,8 +1,8 @@
 // Cosine and sine transforms of type IV against FFTW's REDFT11 and RODFT11: forward, inverse
-// (the same kind) and the round trip, which multiplies by 2N on every axis. The lengths 2 to 64
+// (the same kind) and the round trip, which multiplies by 2N on every axis. The lengths 2 to 20
 // run forward only (one compilation each); the table runs both directions for the even and the
-// odd method, packed and not, on every axis of 1-D to 3-D systems, both twiddle modes. Longer
-// sweeps are in cosine_four_long.cpp.
+// odd method, packed and not, on every axis of 1-D to 3-D systems, both twiddle modes, one case
+// of each path. Longer sweeps, and more systems of the same paths, are in cosine_four_long.cpp.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -32,20 +32,15 @@ const FourCase kCases[] = {
     {{{1, {3}, 2, S}, 4, kSin, 0, 0, false}, true},
     // Powers of two and composites, both twiddle modes.
     {{{1, {1024}, 2, S}, 4, kCos, 0, kTable, false}, false},
-    {{{1, {1024}, 1, S}, 4, kSin, 0, kComputed, false}, false},
     {{{1, {4096}, 1, D}, 4, kCos, 65536, kComputed, false}, false},
-    {{{1, {4096}, 2, D}, 4, kSin, 65536, kTable, false}, false},
     {{{1, {1000}, 4, S}, 4, kSin, 0, kTable, false}, false},
     {{{1, {999}, 2, S}, 4, kCos, 0, kTable, false}, true},
     {{{1, {999}, 3, DC}, 4, kSin, 0, kComputed, false}, true},
-    {{{1, {360}, 2, D}, 4, kSin, 0, kComputed, false}, false},
     {{{1, {106}, 1, D}, 4, kCos, 0, 0, false}, false},  // half length 53: a Rader stage
     {{{1, {53}, 2, D}, 4, kSin, 0, 0, false}, true},
-    // Bluestein's padding (half length 47, and 59): the multi-kernel form, never packed.
+    // Bluestein's padding (half length 47): the multi-kernel form, never packed.
     {{{1, {94}, 2, D}, 4, kCos, 0, 0, false}, false},
-    {{{2, {59, 3}, 2, S}, 4, kSin, 0, kTable, false}, false},
-    // Batches of single sequences and of packed pairs with an odd count.
-    {{{1, {64}, 7, S}, 4, kSin, 0, 0, false}, false},
+    // A batch of packed pairs with an odd count.
     {{{1, {63}, 5, D}, 4, kCos, 0, 0, false}, true},
     // Half storage (single compute), both methods.
     {{{1, {64}, 2, H}, 4, kCos, 0, 0, false}, false},
@@ -53,10 +48,7 @@ const FourCase kCases[] = {
     // Every axis of 2-D and 3-D systems.
     {{{2, {16, 12}, 2, S}, 4, kCos, 0, kComputed, false}, false},
     {{{2, {9, 15}, 1, D}, 4, kSin, 0, kTable, false}, true},
-    {{{2, {30, 7}, 1, S}, 4, kCos, 0, kTable, false}, false},
-    {{{3, {10, 6, 4}, 1, D}, 4, kCos, 0, kComputed, false}, false},
     {{{3, {7, 5, 9}, 2, S}, 4, kSin, 0, kComputed, false}, true},
-    {{{3, {8, 8, 8}, 1, S}, 4, kSin, 0, kTable, false}, false},
 };
 
 void PrintTo(const FourCase& c, std::ostream* os) { *os << describe(c.system); }
@@ -82,9 +74,10 @@ TEST_P(CosineFourTable, MatchesFftwBothDirections) {
 INSTANTIATE_TEST_SUITE_P(Systems, CosineFourTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return caseName(info.param.system); });
 
-// Every length from 2 to 32, forward only, three sequences (an odd count of packed pairs): the
+// Every length from 2 to 20, forward only, three sequences (an odd count of packed pairs): the
 // cosine for lengths 0 and 1 mod 4, the sine for 2 and 3 mod 4, so each kind meets both methods
-// (cosine_four_long.cpp runs both kinds at every length to 200).
+// and a Rader length of the odd one, 17 and 19 (cosine_four_long.cpp runs both kinds at every
+// length to 200).
 class CosineFourLengths : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(CosineFourLengths, MatchFftw) {
@@ -96,7 +89,7 @@ TEST_P(CosineFourLengths, MatchFftw) {
     EXPECT_EQ(e.uploads[0], 1u) << describe(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, CosineFourLengths, ::testing::Range<uint64_t>(2, 33));
+INSTANTIATE_TEST_SUITE_P(Lengths, CosineFourLengths, ::testing::Range<uint64_t>(2, 21));
 
 TEST(CosineFour, NormalizedInverseDividesByTwiceTheLengths) {
     SPEKT_REQUIRE_DEVICE(env);

@@ -1,9 +1,12 @@
 // Long sweeps of the cosine and sine transforms of types I to III against FFTW's r2r kinds:
 // every kind at every length from 2 to 64 in double precision (one-dimensional and batched, and
 // packed two sequences in one on a 2-D system), powers of two and composite lengths up to 2^16
-// in single precision (one kernel for types II and III), and more axes split over two and three
-// kernels.
+// in single precision (one kernel for types II and III), more axes split over two and three
+// kernels, and the systems of the default tables' paths that run there once.
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
 
 #include "common/ocl_test_env.h"
 #include "real_to_real_harness.h"
@@ -12,6 +15,8 @@ namespace {
 
 constexpr Storage S = Storage::Single;
 constexpr Storage D = Storage::Double;
+constexpr int64_t kTable = 1;
+constexpr int64_t kComputed = -1;
 
 // The test device's local memory (PoCL: 1 MiB).
 constexpr uint64_t kOneKernelLocalMemory = uint64_t(1) << 20;
@@ -89,5 +94,75 @@ TEST(CosineSplitAxesLong, MatchFftw) {
         EXPECT_GE(most, 2u) << describe(s);
     }
 }
+
+// More systems of the paths cosine_test.cpp runs once: packed 2-D systems of every type, 3-D
+// systems, Rader and Bluestein lengths of the other types, half storage of type II, a longer
+// type III axis. {shape, type, sine, local memory, twiddle mode, forward only}
+const RealToRealSystem kMoreSystems[] = {
+    {{2, {9, 4}, 1, S}, 1, true, 0, kComputed, false},
+    {{2, {20, 3}, 2, D}, 2, false, 0, kComputed, false},
+    {{2, {14, 7}, 1, D}, 3, false, 0, kComputed, false},
+    {{3, {6, 10, 4}, 2, S}, 2, false, 0, 0, false},
+    {{3, {5, 4, 9}, 1, D}, 3, true, 0, 0, false},
+    {{1, {16}, 1, S}, 1, true, 0, 0, false},
+    {{2, {19, 3}, 1, D}, 2, false, 0, 0, false},
+    {{2, {59, 3}, 1, D}, 2, false, 0, 0, false},
+    {{1, {47}, 1, S}, 1, true, 0, 0, false},
+    {{1, {24}, 2, Storage::Half}, 2, false, 0, 0, false},
+    {{1, {1000}, 1, D}, 3, true, 0, 0, false},
+};
+
+std::string systemName(const RealToRealSystem& s) {
+    std::string name = describe(s);
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+class CosineTableLong : public ::testing::TestWithParam<RealToRealSystem> {};
+
+TEST_P(CosineTableLong, MatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealToRealSystem& s = GetParam();
+    expectRealToRealWithinBound(s, runRealToRealRound(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineTableLong, ::testing::ValuesIn(kMoreSystems),
+                         [](const auto& info) { return systemName(info.param); });
+
+// More split axes of the paths the default split tables (cosine_test.cpp and
+// cosine_four_split_test.cpp) run once: {system, the axis that splits, its kernels}.
+struct SplitCase {
+    RealToRealSystem system;
+    uint64_t axis;
+    uint64_t kernels;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << describe(c.system); }
+
+const SplitCase kMoreSplitCases[] = {
+    {{{1, {1024}, 1, S}, 2, true, 2048, kComputed, false}, 0, 2},
+    {{{1, {511}, 2, S}, 1, true, 2048, kComputed, false}, 0, 2},
+    {{{2, {5, 768}, 1, S}, 3, true, 2048, 0, false}, 1, 2},
+    {{{2, {4, 257}, 1, D}, 1, false, 4096, 0, false}, 1, 2},
+    {{{3, {512, 3, 2}, 1, D}, 2, true, 4096, 0, false}, 0, 2},
+    // type IV
+    {{{1, {8192}, 2, S}, 4, true, 4096, kTable, false}, 0, 2},
+    {{{1, {2048}, 2, D}, 4, false, 4096, kTable, false}, 0, 2},
+    {{{3, {4, 3, 2048}, 1, S}, 4, true, 4096, kComputed, false}, 2, 2},
+};
+
+class CosineSplitAxesTableLong : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CosineSplitAxesTableLong, MatchFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const SplitCase& c = GetParam();
+    RealToRealErrors e = runRealToRealRound(c.system);
+    expectRealToRealWithinBound(c.system, e);
+    EXPECT_EQ(e.uploads[c.axis], c.kernels) << describe(c.system);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineSplitAxesTableLong, ::testing::ValuesIn(kMoreSplitCases),
+                         [](const auto& info) { return systemName(info.param.system); });
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Cosine and sine transforms of types I to III against FFTW's REDFT00/10/01 and RODFT00/10/01:
 // forward, inverse (types II and III swap kinds) and the round trip, which multiplies by FFTW's
-// logical length (2(N - 1), 2(N + 1) or 2N) on every axis. Every length from 2 to 64 runs here
-// with one of the six kinds each; every kind at every length, and larger lengths, run in
-// cosine_long.cpp.
+// logical length (2(N - 1), 2(N + 1) or 2N) on every axis. The tables hold one case of each
+// path; every length from 2 to 22 runs here with one of the six kinds each. Every kind at every
+// length, more systems of the same paths, and larger lengths run in cosine_long.cpp.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -32,32 +32,21 @@ const RealToRealSystem kCases[] = {
     // Two sequences packed in one on axis 0 (an odd count leaves one alone), the other axes
     // strided.
     {{2, {10, 5}, 1, D}, 1, false, 0, kTable, false},
-    {{2, {9, 4}, 1, S}, 1, true, 0, kComputed, false},
-    {{2, {20, 3}, 2, D}, 2, false, 0, kComputed, false},
     {{2, {11, 6}, 1, S}, 2, true, 0, kTable, false},
-    {{2, {14, 7}, 1, D}, 3, false, 0, kComputed, false},
     {{2, {16, 2}, 1, S}, 3, true, 0, kTable, false},
-    // 3-D systems.
+    // 3-D and 4-D systems.
     {{3, {8, 6, 5}, 1, D}, 1, true, 0, 0, false},
-    {{3, {6, 10, 4}, 2, S}, 2, false, 0, 0, false},
-    {{3, {5, 4, 9}, 1, D}, 3, true, 0, 0, false},
     {{4, {6, 4, 3, 2}, 1, D}, 1, false, 0, 0, false},
-    // Rader stages: 2 * 17 for the type I extensions, 19 and 23 for types II and III.
+    // Rader stages: 2 * 17 for a type I extension, 23 for type III.
     {{1, {18}, 2, D}, 1, false, 0, 0, false},
-    {{1, {16}, 1, S}, 1, true, 0, 0, false},
-    {{2, {19, 3}, 1, D}, 2, false, 0, 0, false},
     {{1, {23}, 2, S}, 3, true, 0, 0, false},
-    // Bluestein's padding: 2 * 47, 59.
+    // Bluestein's padding: 2 * 47 (type I), 59 (type III).
     {{1, {48}, 2, D}, 1, false, 0, 0, false},
     {{1, {59}, 2, D}, 3, true, 0, 0, false},
-    {{2, {59, 3}, 1, D}, 2, false, 0, 0, false},
-    {{1, {47}, 1, S}, 1, true, 0, 0, false},
     // Half storage, single compute.
-    {{1, {24}, 2, Storage::Half}, 2, false, 0, 0, false},
     {{1, {20}, 1, Storage::Half}, 1, true, 0, 0, false},
     // Larger lengths on one kernel.
     {{1, {1024}, 2, S}, 2, false, 0, 0, false},
-    {{1, {1000}, 1, D}, 3, true, 0, 0, false},
     {{1, {513}, 1, S}, 1, false, 0, 0, false},
     {{1, {65536}, 1, S}, 2, false, 1 << 20, 0, false},
 };
@@ -79,9 +68,10 @@ std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineTable, ::testing::ValuesIn(kCases), caseName);
 
-// Every length from 2 to 34, the six kinds (cosine and sine of types I, II and III) taking turns,
-// one-dimensional and batched in double precision: each kind is a test of its own, so that the
-// compilations spread over the test jobs (cosine_long.cpp runs every kind at every length to 64).
+// Every length from 2 to 22 (Rader's 17 and 19 among them), the six kinds (cosine and sine of
+// types I, II and III) taking turns, one-dimensional and batched in double precision: each kind
+// is a test of its own, so that the compilations spread over the test jobs (cosine_long.cpp runs
+// every kind at every length to 64).
 struct Kind {
     uint64_t type;
     bool sine;
@@ -95,7 +85,7 @@ TEST_P(CosineLengths, TwoTo64MatchFftw) {
     SPEKT_REQUIRE_DEVICE(env);
     const int turn = GetParam();
     const Kind kind = kKinds[turn];
-    for (uint64_t n = 2 + turn; n <= 34; n += 6) {
+    for (uint64_t n = 2 + turn; n <= 22; n += 6) {
         RealToRealSystem s{{1, {n}, 2, D}, kind.type, kind.sine, 0, 0, false};
         expectRealToRealWithinBound(s, runRealToRealRound(s));
     }
@@ -149,16 +139,11 @@ void PrintTo(const SplitCase& c, std::ostream* os) { *os << describe(c.system); 
 
 const SplitCase kSplitCases[] = {
     {{{1, {1024}, 2, D}, 2, false, 4096, kTable, false}, 0, 2},
-    {{{1, {1024}, 1, S}, 2, true, 2048, kComputed, false}, 0, 2},
     {{{1, {720}, 1, D}, 3, false, 4096, kComputed, false}, 0, 2},
     {{{1, {1000}, 3, S}, 3, true, 2048, kTable, false}, 0, 3},
     {{{1, {513}, 1, D}, 1, false, 4096, kTable, false}, 0, 2},
-    {{{1, {511}, 2, S}, 1, true, 2048, kComputed, false}, 0, 2},
     {{{2, {6, 1024}, 1, D}, 2, false, 4096, 0, false}, 1, 2},
-    {{{2, {5, 768}, 1, S}, 3, true, 2048, 0, false}, 1, 2},
-    {{{2, {4, 257}, 1, D}, 1, false, 4096, 0, false}, 1, 2},
     {{{3, {4, 3, 1023}, 1, S}, 1, true, 2048, 0, false}, 2, 3},
-    {{{3, {512, 3, 2}, 1, D}, 2, true, 4096, 0, false}, 0, 2},
 };
 
 class CosineSplitAxes : public ::testing::TestWithParam<SplitCase> {};

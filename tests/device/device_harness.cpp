@@ -1,6 +1,7 @@
 #include "device_harness.h"
 
 #include <fftw3.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -331,4 +332,18 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak, const spek
     destroyTransformApp(&app);
     noteError(s.storage, std::max(errors.forward, errors.inverse));
     return errors;
+}
+
+void expectBothTwiddleModesMatchFftw(const DeviceSystem& s) {
+    RoundErrors computed = runRound(s, [](TransformConfig& c) { c.twiddleTableMode = -1; });
+    RoundErrors tables = runRound(s, [](TransformConfig& c) { c.twiddleTableMode = 1; });
+    ASSERT_EQ(computed.created, kResultSuccess) << describe(s);
+    ASSERT_EQ(tables.created, kResultSuccess) << describe(s);
+    ASSERT_EQ(computed.dispatched, kResultSuccess) << describe(s);
+    ASSERT_EQ(tables.dispatched, kResultSuccess) << describe(s);
+    double bound = transformErrorBound(s);
+    EXPECT_LE(computed.forward, bound) << describe(s) << " computed twiddles";
+    EXPECT_LE(computed.inverse, bound) << describe(s) << " computed twiddles";
+    EXPECT_LE(tables.forward, bound) << describe(s) << " twiddle tables";
+    EXPECT_LE(tables.inverse, bound) << describe(s) << " twiddle tables";
 }

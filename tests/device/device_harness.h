@@ -119,3 +119,7 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak = nullptr,
 // The test device's facts with another vendor id, local memory size and work-group limit (0
 // keeps the device's), so that a plan follows that vendor's rules while its kernels run here.
 spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemory, uint64_t maxGroup = 0);
+
+// Creates the system once with computed twiddles and once with twiddle tables; expects creation,
+// dispatch and both directions of each within the bound.
+void expectBothTwiddleModesMatchFftw(const DeviceSystem& s);

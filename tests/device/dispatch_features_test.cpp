@@ -33,22 +33,11 @@ protected:
 
 const DeviceSystem k1d{1, {240}, 2, Storage::Single};
 
+// A mixed-radix, a double and a 2-D system (a longer axis in transform_sweep_long.cpp).
 TEST_F(DispatchFeatures, BothTwiddleModesMatchFftw) {
-    const DeviceSystem systems[] = {{1, {1000}, 1, Storage::Single}, {1, {4096}, 1, Storage::Single},
-                                    {1, {243}, 2, Storage::Double}, {2, {12, 40}, 1, Storage::Single}};
-    for (const DeviceSystem& s : systems) {
-        RoundErrors computed = runRound(s, [](TransformConfig& c) { c.twiddleTableMode = -1; });
-        RoundErrors tables = runRound(s, [](TransformConfig& c) { c.twiddleTableMode = 1; });
-        ASSERT_EQ(computed.created, kResultSuccess) << describe(s);
-        ASSERT_EQ(tables.created, kResultSuccess) << describe(s);
-        ASSERT_EQ(computed.dispatched, kResultSuccess) << describe(s);
-        ASSERT_EQ(tables.dispatched, kResultSuccess) << describe(s);
-        double bound = transformErrorBound(s);
-        EXPECT_LE(computed.forward, bound) << describe(s) << " computed twiddles";
-        EXPECT_LE(computed.inverse, bound) << describe(s) << " computed twiddles";
-        EXPECT_LE(tables.forward, bound) << describe(s) << " twiddle tables";
-        EXPECT_LE(tables.inverse, bound) << describe(s) << " twiddle tables";
-    }
+    const DeviceSystem systems[] = {{1, {1000}, 1, Storage::Single}, {1, {243}, 2, Storage::Double},
+                                    {2, {12, 40}, 1, Storage::Single}};
+    for (const DeviceSystem& s : systems) expectBothTwiddleModesMatchFftw(s);
 }
 
 TEST_F(DispatchFeatures, SeparateInputAndOutputBuffers) {

@@ -16,28 +16,27 @@ constexpr PrecisionMode C = PrecisionMode::DoubleDoubleCompute;
 constexpr Storage X = Storage::Single;  // the precision flags are set by the mode
 
 // Radix lengths that fit one kernel: every direct radix alone (the butterfly constants), their
-// products (the twiddle tables), batched and not, 2-D and 3-D. Then one case of each table the
-// other algorithms read; the larger systems run in the long label.
+// products (the twiddle tables), batched and not, a strided axis, and double-double compute on
+// double storage. Then one case of each table the other algorithms read. More systems of the
+// same paths (other products, 3-D, the other algorithms in double-double compute) and the larger
+// systems run in the long label.
 const QuadCase kCases[] = {
     {{1, {2}, 1, X}, F, false},       {{1, {3}, 3, X}, F, false},     {{1, {4}, 1, X}, F, true},
     {{1, {5}, 2, X}, F, false},       {{1, {6}, 1, X}, F, false},     {{1, {7}, 1, X}, F, false},
     {{1, {8}, 1, X}, F, true},        {{1, {9}, 1, X}, F, false},     {{1, {10}, 1, X}, F, false},
     {{1, {12}, 1, X}, F, false},      {{1, {14}, 1, X}, F, false},    {{1, {15}, 1, X}, F, false},
     {{1, {16}, 2, X}, F, false},      {{1, {32}, 1, X}, F, false},    {{1, {60}, 1, X}, F, false},
-    {{1, {243}, 1, X}, F, false},     {{1, {1024}, 2, X}, F, false},  {{1, {384}, 1, X}, F, true},
-    {{2, {16, 12}, 1, X}, F, false},  {{2, {8, 35}, 2, X}, F, true},  {{3, {8, 6, 5}, 1, X}, F, false},
-    {{1, {16}, 1, X}, C, false},      {{1, {7}, 1, X}, C, true},      {{1, {210}, 2, X}, C, false},
+    {{1, {243}, 1, X}, F, false},     {{2, {8, 35}, 2, X}, F, true},
+    {{1, {16}, 1, X}, C, false},      {{1, {210}, 2, X}, C, false},
     // The twiddles between the kernels of a split axis.
     {{1, {4096}, 1, X}, F, false, 16384, 2},
-    {{1, {4096}, 2, X}, C, true, 16384, 2},
-    // Rader stages by multiplication and by an inner FFT (its kernel spectrum).
+    // Rader stages by multiplication (normalised: the stage's factor in double-double) and by an
+    // inner FFT (its kernel spectrum).
     {{1, {11}, 1, X}, F, false, 0, 1, kUsesRaderMultiply},
     {{1, {23}, 2, X}, F, true, 0, 1, kUsesRaderMultiply},
-    {{1, {13 * 16}, 1, X}, C, false, 0, 1, kUsesRaderMultiply},
     {{1, {31}, 1, X}, F, false, 0, 1, kUsesRaderFft},
     // Bluestein's algorithm: the chirp and its spectra.
     {{1, {67}, 1, X}, F, false, 0, 1, kUsesBluestein},
-    {{1, {67}, 1, X}, C, true, 0, 1, kUsesBluestein},
 };
 
 class DoubleDoubleTable : public ::testing::TestWithParam<QuadCase> {};

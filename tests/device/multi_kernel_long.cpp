@@ -1,7 +1,8 @@
 // Long multi-kernel tests: powers of two 2^13 to 2^27 in single precision (to 2^25 in double),
 // the composite lengths of three kernels, long strided axes, twiddles computed between the kernels
-// of long single-precision axes, and keepUploadOrder on 8192 x 8192. The local memory is fixed, so
-// the split is the same on every device.
+// of long single-precision axes, keepUploadOrder on 8192 x 8192, and more systems of the paths
+// the default multi-kernel tests run once. The local memory is fixed, so the split is the same on
+// every device.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,9 +11,6 @@
 #include "core/app_records.h"
 #include "device_app_fixture.h"
 #include "multi_kernel_cases.h"
-// The long test program is built from the *_long.cpp files alone; transform_sweep_long.cpp brings
-// the device harness, this file the multi-kernel cases.
-#include "multi_kernel_cases.cpp"
 
 using namespace spekt::internal;
 
@@ -42,6 +40,16 @@ std::vector<MultiKernelCase> longCases() {
     cases.push_back({{2, {1 << 20, 4}, 1, D}, kLocal, 0, 3, -1, 0, true});
     cases.push_back({{3, {16, 16, 65536}, 1, S}, kLocal, 2, 2, 1, -1, false});
     cases.push_back({{2, {15625, 64}, 2, S}, 16384, 0, 2, 0, 0, false});
+    // More systems of the paths multi_kernel_test.cpp runs once: 64 x 64 x 8, 7^5 and
+    // 2^4 3^3 5^2 on three kernels, a strided axis 1 and axis 2 of 3-D systems, tables inside
+    // and computed twiddles between three kernels, a strided axis of three kernels.
+    cases.push_back({{1, {32768}, 1, D}, 8192, 0, 3, 0, 0, false});
+    cases.push_back({{1, {16807}, 1, D}, 4096, 0, 3, 0, 0, false});
+    cases.push_back({{1, {10800}, 2, D}, 2048, 0, 3, 0, 0, true});
+    cases.push_back({{3, {6, 8192, 3}, 1, S}, 16384, 1, 2, 0, 0, false});
+    cases.push_back({{3, {4, 4, 19683}, 1, D}, 4096, 2, 3, 1, -1, false});
+    cases.push_back({{1, {8192}, 1, D}, 2048, 0, 3, 1, -1, false});
+    cases.push_back({{2, {10, 3432}, 1, D}, 2048, 1, 3, 0, 0, false});
     return cases;
 }
 
@@ -70,6 +78,45 @@ TEST_F(KeptOrderLong, RoundTripOf8192By8192OnTwoKernelsPerAxis) {
     EXPECT_EQ(app.forwardPlan->uploadCount[0], 2u);
     EXPECT_EQ(app.forwardPlan->uploadCount[1], 2u);
     EXPECT_LE(roundTripError(&app, &buffer, queue, count, 43), 2 * transformErrorBound(storedPrecision(s.storage), count));
+}
+
+// More systems of the option checks multi_kernel_options_test.cpp runs once: wide indexing and
+// coalescing bytes on three kernels, separate buffers kept in upload order, an omitted axis of a
+// 3-D system, images of a double and of a strided system.
+const TuningCase kMoreTuning[] = {
+    {"wide indexing, three kernels", {{2, {4, 8192}, 1, D}, 2048, 1, 3, 0, 0, false},
+     [](TransformConfig& c) { c.wideIndexing = 1; }},
+    {"coalescing bytes and computed twiddles", {{1, {15625}, 1, D}, 4096, 0, 3, -1, 0, false},
+     [](TransformConfig& c) { c.coalescingBytes = 128; }},
+};
+
+TEST(MultiKernelOptionsLong, CallerSetTuningValuesKeepTheResult) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (const TuningCase& t : kMoreTuning) expectTuningKeepsTheResult(t);
+}
+
+TEST(MultiKernelOptionsLong, SeparateBuffersWithOffsetsInTheKeptUploadOrder) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectSeparateBuffersWithOffsets(1);
+}
+
+TEST(MultiKernelOptionsLong, InverseBackIntoTheInputBufferInTheKeptUploadOrder) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectInverseBackIntoTheInputBuffer(1);
+}
+
+TEST(MultiKernelOptionsLong, OmittedAxisBesideASplitAxis) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectOnlyTheOtherAxesTransformed({{3, {5, 8192, 3}, 1, S}, 2});
+}
+
+TEST(MultiKernelOptionsLong, ApplicationFromImageGivesBitIdenticalResults) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const ImageCase images[] = {
+        {{{1, {8192}, 1, D}, 2048, 0, 3, -1, 0, true}, 0},
+        {{{2, {4, 8192}, 1, S}, 16384, 1, 2, 1, -1, false}, 0},
+    };
+    for (const ImageCase& ic : images) expectImageGivesBitIdenticalResults(ic);
 }
 
 // Prints the largest error per storage after all tests of the program ran.

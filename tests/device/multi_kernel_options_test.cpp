@@ -81,144 +81,35 @@ TEST_F(MultiKernelOptions, FailedCreationWithTooSmallTemporaryBufferLeavesTheRec
     EXPECT_TRUE(zero);
 }
 
-// Caller-set values that change the kernels but not the result.
-struct TuningCase {
-    const char* name;
-    MultiKernelCase base;
-    void (*tweak)(TransformConfig&);
-};
-
+// Caller-set values that change the kernels but not the result (more in multi_kernel_long.cpp).
 const TuningCase kTuning[] = {
     {"wide indexing", {{1, {8192}, 2, S}, 16384, 0, 2, 0, 0, false}, [](TransformConfig& c) { c.wideIndexing = 1; }},
-    {"wide indexing, three kernels", {{2, {4, 8192}, 1, D}, 2048, 1, 3, 0, 0, false},
-     [](TransformConfig& c) { c.wideIndexing = 1; }},
     {"transforms per group", {{2, {8192, 4}, 1, S}, 16384, 0, 2, 0, 0, false},
      [](TransformConfig& c) { c.transformsPerGroup[0] = 2; c.transformsPerGroup[1] = 2; }},
     {"target group threads", {{1, {8192}, 2, S}, 16384, 0, 2, 0, 0, false},
      [](TransformConfig& c) { c.targetGroupThreads = 64; }},
     {"coalescing bytes", {{2, {6, 8192}, 1, S}, 16384, 1, 2, 0, 0, false},
      [](TransformConfig& c) { c.coalescingBytes = 32; }},
-    {"coalescing bytes and computed twiddles", {{1, {15625}, 1, D}, 4096, 0, 3, -1, 0, false},
-     [](TransformConfig& c) { c.coalescingBytes = 128; }},
 };
 
 TEST_F(MultiKernelOptions, CallerSetTuningValuesKeepTheResult) {
-    for (const TuningCase& t : kTuning) {
-        const MultiKernelCase& c = t.base;
-        RoundErrors e = runRound(c.system, [&t](TransformConfig& config) {
-            applyCase(t.base, config);
-            t.tweak(config);
-        });
-        ASSERT_EQ(e.created, kResultSuccess) << t.name;
-        ASSERT_EQ(e.dispatched, kResultSuccess) << t.name;
-        EXPECT_EQ(e.uploads[c.splitAxis], c.kernels) << t.name;
-        double bound = transformErrorBound(storedPrecision(c.system.storage), systemPoints(c.system));
-        EXPECT_LE(e.forward, bound) << t.name;
-        EXPECT_LE(e.inverse, bound) << t.name;
-    }
+    for (const TuningCase& t : kTuning) expectTuningKeepsTheResult(t);
 }
 
-// Separate input and output buffers with offsets, in the default and in the kept upload order.
-TEST_F(MultiKernelOptions, SeparateBuffersWithOffsets) {
-    const DeviceSystem s{2, {8192, 2}, 1, S};
-    uint64_t n = systemElements(s);
-    const uint64_t offset = 64;
-    for (uint64_t keep : {0, 1}) {
-        DeviceBuffer main, in, out;
-        ASSERT_TRUE(main.create(context, n * 8 + offset, s.storage) && in.create(context, n * 8 + offset, s.storage) &&
-                    out.create(context, n * 8 + offset, s.storage));
-        TransformConfig c = baseConfig(s, &device, &context, &main);
-        c.localMemorySize = 16384;
-        c.keepUploadOrder = keep;
-        c.separateInputBuffer = c.separateOutputBuffer = 1;
-        c.inputBuffer = &in.mem;
-        c.outputBuffer = &out.mem;
-        c.inputBufferSizes = &in.bytes;
-        c.outputBufferSizes = &out.bytes;
-        c.inputBufferOffset = c.outputBufferOffset = c.bufferOffset = offset;
-        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-        ASSERT_EQ(app.forwardPlan->uploadCount[0], 2u);
-        args.inputBufferOffset = args.outputBufferOffset = args.bufferOffset = offset;
-        std::vector<Complex> x = randomSignal(n, 41);
-        in.write(queue, x, offset);
-        ASSERT_EQ(run(kForward), kResultSuccess);
-        EXPECT_EQ(relativeL2(in.read(queue, n, offset), x), 0.0) << "the input stays untouched";
-        double bound = transformErrorBound(storedPrecision(s.storage), systemPoints(s));
-        if (!keep) {
-            EXPECT_LE(relativeL2(out.read(queue, n, offset), fftwReference(s, x, -1)), bound);
-        }
-        // The inverse of the forward's output gives the input back, whatever the order.
-        std::vector<Complex> spectrum = out.read(queue, n, offset);
-        in.write(queue, spectrum, offset);
-        ASSERT_EQ(run(kInverse), kResultSuccess);
-        std::vector<Complex> back = out.read(queue, n, offset);
-        for (Complex& v : back) v /= static_cast<double>(systemPoints(s));
-        EXPECT_LE(relativeL2(back, x), 2 * bound) << "keepUploadOrder " << keep;
-        destroyTransformApp(&app);
-    }
-}
+// Separate input and output buffers with offsets, in the default upload order (kept in upload
+// order in multi_kernel_long.cpp).
+TEST_F(MultiKernelOptions, SeparateBuffersWithOffsets) { expectSeparateBuffersWithOffsets(0); }
 
 // A separate input buffer that the inverse writes its result back into: the forward reads the
-// input and leaves the spectrum in the main buffer, the inverse reads that and writes the input.
-TEST_F(MultiKernelOptions, InverseBackIntoTheInputBuffer) {
-    const DeviceSystem s{1, {8192}, 2, S};
-    uint64_t n = systemElements(s);
-    for (uint64_t keep : {0, 1}) {
-        DeviceBuffer main, in;
-        ASSERT_TRUE(main.create(context, n * 8, s.storage) && in.create(context, n * 8, s.storage));
-        TransformConfig c = baseConfig(s, &device, &context, &main);
-        c.localMemorySize = 2048;
-        c.keepUploadOrder = keep;
-        c.normalizeInverse = 1;
-        c.separateInputBuffer = 1;
-        c.inverseToInputBuffer = 1;
-        c.inputBuffer = &in.mem;
-        c.inputBufferSizes = &in.bytes;
-        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-        ASSERT_GT(app.forwardPlan->uploadCount[0], 1u);
-        std::vector<Complex> x = randomSignal(n, 47);
-        in.write(queue, x);
-        ASSERT_EQ(run(kForward), kResultSuccess);
-        double bound = transformErrorBound(s);
-        if (!keep) {
-            EXPECT_LE(relativeL2(main.read(queue, n), fftwReference(s, x, -1)), bound);
-        }
-        in.fill(queue, 0);
-        ASSERT_EQ(run(kInverse), kResultSuccess);
-        EXPECT_LE(relativeL2(in.read(queue, n), x), 2 * bound) << "keepUploadOrder " << keep;
-        destroyTransformApp(&app);
-    }
-}
+// input and leaves the spectrum in the main buffer, the inverse reads that and writes the input
+// (kept in upload order in multi_kernel_long.cpp).
+TEST_F(MultiKernelOptions, InverseBackIntoTheInputBuffer) { expectInverseBackIntoTheInputBuffer(0); }
 
-// An omitted axis beside a split one: only the split axis is transformed, in both directions.
+// An omitted axis beside a split one: only the split axis is transformed, in both directions
+// (a 3-D system in multi_kernel_long.cpp).
 TEST_F(MultiKernelOptions, OmittedAxisBesideASplitAxis) {
-    struct OmitCase {
-        DeviceSystem system;
-        uint64_t omitted;
-    };
-    const OmitCase cases[] = {{{2, {8192, 6}, 1, S}, 1}, {{2, {6, 8192}, 1, D}, 0}, {{3, {5, 8192, 3}, 1, S}, 2}};
-    for (const OmitCase& oc : cases) {
-        const DeviceSystem& s = oc.system;
-        uint64_t n = systemElements(s);
-        DeviceBuffer buffer;
-        ASSERT_TRUE(buffer.create(context, n * storedComplexBytes(s.storage), s.storage));
-        TransformConfig c = baseConfig(s, &device, &context, &buffer);
-        c.localMemorySize = 16384;
-        c.omitAxis[oc.omitted] = 1;
-        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << describe(s);
-        uint64_t omit[4] = {0, 0, 0, 0};
-        omit[oc.omitted] = 1;
-        uint64_t transformed = systemPoints(s) / s.lengths[oc.omitted];
-        double bound = transformErrorBound(storedPrecision(s.storage), transformed);
-        std::vector<Complex> x = randomSignal(n, 53);
-        buffer.write(queue, x);
-        ASSERT_EQ(run(kForward), kResultSuccess);
-        EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, -1, omit)), bound) << describe(s);
-        buffer.write(queue, x);
-        ASSERT_EQ(run(kInverse), kResultSuccess);
-        EXPECT_LE(relativeL2(buffer.read(queue, n), fftwReference(s, x, 1, omit)), bound) << describe(s);
-        destroyTransformApp(&app);
-    }
+    const OmitCase cases[] = {{{2, {8192, 6}, 1, S}, 1}, {{2, {6, 8192}, 1, D}, 0}};
+    for (const OmitCase& oc : cases) expectOnlyTheOtherAxesTransformed(oc);
 }
 
 // Zero regions on the split axis (and on the other axis of a 2-D system): [start, end) of every
@@ -328,46 +219,15 @@ std::string zeroPadName(const ::testing::TestParamInfo<ZeroPadRun>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, ZeroPadding, ::testing::ValuesIn(zeroPadRuns()), zeroPadName);
 
-struct ImageCase {
-    MultiKernelCase base;
-    uint64_t keepUploadOrder;
-};
-
+// Two kernels, and three kept in upload order; a double-precision and a strided system run in
+// multi_kernel_long.cpp.
 const ImageCase kImages[] = {
     {{{1, {8192}, 2, S}, 16384, 0, 2, 1, 1, false}, 0},
-    {{{1, {8192}, 1, D}, 2048, 0, 3, -1, 0, true}, 0},
-    {{{2, {4, 8192}, 1, S}, 16384, 1, 2, 1, -1, false}, 0},
     {{{1, {10800}, 1, S}, 2048, 0, 3, 0, 0, false}, 1},
 };
 
 TEST_F(MultiKernelOptions, ApplicationFromImageGivesBitIdenticalResults) {
-    for (const ImageCase& ic : kImages) {
-        const MultiKernelCase& mk = ic.base;
-        uint64_t n = systemElements(mk.system);
-        DeviceBuffer buffer;
-        ASSERT_TRUE(buffer.create(context, n * storedComplexBytes(mk.system.storage), mk.system.storage));
-        TransformConfig c = baseConfig(mk.system, &device, &context, &buffer);
-        applyCase(mk, c);
-        c.keepUploadOrder = ic.keepUploadOrder;
-        c.saveImage = 1;
-        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << describe(mk);
-        ASSERT_EQ(app.forwardPlan->uploadCount[mk.splitAxis], mk.kernels) << describe(mk);
-        std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
-                                   static_cast<const uint8_t*>(app.imageData) + app.imageBytes);
-        std::vector<Complex> x = randomSignal(n, 71);
-        std::vector<uint8_t> compiled = bytesAfterDispatches(&app, &buffer, queue, x, {kForward, kInverse});
-        destroyTransformApp(&app);
-
-        c.saveImage = 0;
-        c.loadImage = 1;
-        c.imageData = image.data();
-        c.imageSize = image.size();
-        ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << describe(mk);
-        std::vector<uint8_t> loaded = bytesAfterDispatches(&app, &buffer, queue, x, {kForward, kInverse});
-        ASSERT_FALSE(compiled.empty()) << describe(mk);
-        EXPECT_TRUE(compiled == loaded) << describe(mk);
-        destroyTransformApp(&app);
-    }
+    for (const ImageCase& ic : kImages) expectImageGivesBitIdenticalResults(ic);
 }
 
 // Every kernel's twiddle buffer, its own or one borrowed from another kernel, holds exactly the

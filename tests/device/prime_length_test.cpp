@@ -16,6 +16,7 @@
 #include "core/app_records.h"
 #include "core/vendor_ids.h"
 #include "device_harness.h"
+#include "prime_cases.h"
 
 using namespace spekt::internal;
 
@@ -27,91 +28,50 @@ constexpr Storage DC = Storage::DoubleCompute;
 constexpr Storage H = Storage::Half;
 constexpr uint64_t kLocal = 65536;
 
-struct PrimeCase {
-    DeviceSystem system;
-    uint64_t vendor;  // plans follow this vendor's Rader bounds
-    uint64_t localMemory;
-    bool normalize = false;
-    uint64_t maxGroup = 0;  // work-group limit of the row (0: the test device's)
-};
-
 // Intel's row keeps both Rader bounds at 17 (method 0 only); AMD's takes
 // primes below 89 whose p - 1 has a factor of 17 or more, and in double
 // also those below 29, by multiplication. A 2-D system tests the
-// contiguous axis 0 and the strided axis 1 at once.
-void normalized(TransformConfig& c) { c.normalizeInverse = 1; }
-
+// contiguous axis 0 and the strided axis 1 at once. More systems of the
+// same paths run in prime_sweep_long.cpp.
 const PrimeCase kCases[] = {
     // method 0
     {{1, {17}, 1, S}, kVendorIdIntel, kLocal},
-    {{1, {257}, 2, D}, kVendorIdIntel, kLocal},
-    {{1, {1009}, 1, S}, kVendorIdIntel, kLocal},
     {{1, {97 * 81}, 1, S}, kVendorIdIntel, kLocal},
-    {{1, {17 * 512}, 1, S}, kVendorIdIntel, 2 * kLocal},
     {{1, {17 * 19}, 3, S}, kVendorIdIntel, kLocal},
-    {{2, {17, 97}, 1, D}, kVendorIdIntel, kLocal},
-    {{3, {4, 5, 17}, 2, S}, kVendorIdIntel, kLocal},
     // method 1, and the two bounds of the methods: 23 | 29 in double, 83 | 89
     {{2, {23, 29}, 2, D}, kVendorIdAmd, kLocal},
     {{2, {83, 89}, 1, S}, kVendorIdAmd, kLocal},
     {{2, {8, 47}, 2, S}, kVendorIdAmd, kLocal},
     {{1, {17 * 59}, 1, S}, kVendorIdAmd, kLocal},
-    {{1, {23 * 64}, 1, D}, kVendorIdAmd, kLocal},
-    // with work-groups of 256 the inner transforms of 1850 = 50 * 37 and
-    // 2088 = 72 * 29 run in batches of transforms
+    // with work-groups of 256 the inner transforms of 1850 = 50 * 37 run in
+    // batches of transforms
     {{1, {1850}, 1, S}, kVendorIdAmd, 4 * kLocal, false, 256},
-    {{1, {2088}, 1, D}, kVendorIdAmd, 4 * kLocal, false, 256},
     // axes split over two kernels with Rader stages: 17 * 1024 is split for
-    // its 1024 Rader transforms, the others by their length
+    // its 1024 Rader transforms, the other by its length
     {{1, {17 * 1024}, 1, S}, kVendorIdIntel, 4 * kLocal},
-    {{2, {16, 17 * 1024}, 1, S}, kVendorIdIntel, kLocal},
-    {{1, {47 * 4096}, 1, S}, kVendorIdAmd, kLocal},
     {{2, {4, 83 * 1024}, 1, D}, kVendorIdAmd, kLocal},
-    // Rader in single precision (in double it is Bluestein's, below)
+    // Rader in single precision (in double it is Bluestein's: prime_sweep_long.cpp)
     {{1, {4159}, 1, S}, kVendorIdAmd, kLocal},
-    // Bluestein's algorithm: a 2-D system with a radix axis 0 and the other way round
+    // Bluestein's algorithm, also on the strided axis of a 2-D system
     {{1, {47}, 1, S}, kVendorIdIntel, kLocal},
     {{1, {107}, 3, D}, kVendorIdIntel, kLocal, true},
     {{2, {16, 47}, 1, S}, kVendorIdIntel, kLocal},
-    {{2, {47, 16}, 2, D}, kVendorIdIntel, kLocal},
-    {{1, {4099}, 1, S}, kVendorIdIntel, 4 * kLocal},
-    // Bluestein over two kernels (the second chain): a strided axis, and
-    // contiguous in double, batched
+    // Bluestein over two kernels (the second chain), on a strided axis
     {{2, {4, 4099}, 1, S}, kVendorIdIntel, kLocal},
-    {{1, {4159}, 2, D}, kVendorIdAmd, kLocal},
-    // a 4-D system behind a radix axis: method 1 on axis 1, method 0 on
-    // axis 2 and Bluestein on axis 3
-    {{4, {2, 23, 53, 103}, 1, D}, kVendorIdAmd, kLocal},
     // double compute with single storage, single compute with half storage
     {{1, {97}, 2, DC}, kVendorIdIntel, kLocal},
-    {{2, {47, 3}, 1, DC}, kVendorIdIntel, kLocal},
     {{1, {17 * 3}, 2, H}, kVendorIdIntel, kLocal},
     {{1, {47}, 1, H}, kVendorIdIntel, kLocal},
 };
-
-std::string caseName(const ::testing::TestParamInfo<PrimeCase>& info) {
-    std::string name = describe(info.param.system) + (info.param.vendor == kVendorIdAmd ? " amd" : " intel") +
-                       (info.param.normalize ? " normalized" : "");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-}
 
 class PrimeLength : public ::testing::TestWithParam<PrimeCase> {};
 
 TEST_P(PrimeLength, MatchesFftwBothDirections) {
     SPEKT_REQUIRE_DEVICE(env);
-    const PrimeCase& c = GetParam();
-    DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory, c.maxGroup);
-    RoundErrors e = runRound(c.system, c.normalize ? normalized : nullptr, &facts);
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
+    expectPrimeCaseMatchesFftw(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, PrimeLength, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Systems, PrimeLength, ::testing::ValuesIn(kCases), primeCaseName);
 
 // 8192 x 107 in double on AMD's row (256 threads, 64 KiB): the Bluestein
 // axis 1 forces the register multiplier limit to 1 after the inverse plan

@@ -5,10 +5,8 @@
 // multiplication and Bluestein's algorithm. Each test takes one block of
 // lengths so that ctest runs the blocks side by side; each prints the worst
 // relative L2 error / bound per way and precision of its block. Then the
-// large primes of Bluestein's algorithm over several kernels.
-//
-// The harness comes with transform_sweep_long.cpp, which the long test
-// program is built with.
+// large primes of Bluestein's algorithm over several kernels, and more
+// systems of the paths prime_length_test.cpp runs once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "common/ocl_test_env.h"
 #include "core/vendor_ids.h"
 #include "device_harness.h"
+#include "prime_cases.h"
 
 using namespace spekt::internal;
 
@@ -104,5 +103,43 @@ TEST(LargePrimes, MatchFftwBothDirections) {
                std::max(e.forward, e.inverse) / transformErrorBound(s));
     }
 }
+
+}  // namespace
+
+namespace {
+
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+constexpr uint64_t kLocal = 65536;
+
+const PrimeCase kMorePrimeCases[] = {
+    {{1, {257}, 2, D}, kVendorIdIntel, kLocal},
+    {{1, {1009}, 1, S}, kVendorIdIntel, kLocal},
+    {{1, {17 * 512}, 1, S}, kVendorIdIntel, 2 * kLocal},
+    {{3, {4, 5, 17}, 2, S}, kVendorIdIntel, kLocal},
+    {{1, {23 * 64}, 1, D}, kVendorIdAmd, kLocal},
+    // 2088 = 72 * 29: inner transforms in batches with work-groups of 256
+    {{1, {2088}, 1, D}, kVendorIdAmd, 4 * kLocal, false, 256},
+    {{2, {16, 17 * 1024}, 1, S}, kVendorIdIntel, kLocal},
+    {{2, {47, 16}, 2, D}, kVendorIdIntel, kLocal},
+    // a 4-D system behind a radix axis: method 1 on axis 1, method 0 on
+    // axis 2 and Bluestein on axis 3
+    {{4, {2, 23, 53, 103}, 1, D}, kVendorIdAmd, kLocal},
+    {{2, {47, 3}, 1, Storage::DoubleCompute}, kVendorIdIntel, kLocal},
+    {{2, {17, 97}, 1, D}, kVendorIdIntel, kLocal},
+    {{1, {47 * 4096}, 1, S}, kVendorIdAmd, kLocal},
+    {{1, {4099}, 1, S}, kVendorIdIntel, 4 * kLocal},
+    // Bluestein over two kernels, contiguous in double, batched
+    {{1, {4159}, 2, D}, kVendorIdAmd, kLocal},
+};
+
+class PrimeLengthLong : public ::testing::TestWithParam<PrimeCase> {};
+
+TEST_P(PrimeLengthLong, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectPrimeCaseMatchesFftw(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, PrimeLengthLong, ::testing::ValuesIn(kMorePrimeCases), primeCaseName);
 
 }  // namespace

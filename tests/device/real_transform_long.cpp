@@ -1,6 +1,7 @@
 // Long sweeps of the real transforms against FFTW: every length from 2 to 64 in double precision
 // (one sequence, an odd count packed in pairs, an even count on a 2-D system), split axes of both
-// methods, and the powers of two up to 2^20 in single precision. Lengths that this build refuses (code 9) must be refused
+// methods, the powers of two up to 2^20 in single precision, and more systems of the default
+// tests' paths. Lengths that this build refuses (code 9) must be refused
 // for the complex transform that computes them too.
 #include <gtest/gtest.h>
 
@@ -63,5 +64,47 @@ TEST(RealPowersOfTwo, MatchFftwUpTo2To20) {
     printf("largest relative L2 error: single %.3e, double %.3e\n", largestNotedError(Storage::Single),
            largestNotedError(Storage::Double));
 }
+
+// More systems of the paths real_transform_test.cpp runs once: a 2-D system whose half length
+// splits, a Rader length in double out of place and a Bluestein length on a 2-D system.
+TEST(RealTransformLong, MoreSplitRaderAndBluesteinSystems) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealSystem halfSplit{{2, {2048, 3}, 1, Storage::Single}, RealLayout::InPlace, 2048};
+    expectRealRoundUnlessComplexRefused(halfSplit, halfSplit.shape.lengths[0] / 2);
+    const RealSystem cases[] = {
+        {{1, {38}, 1, Storage::Double}, RealLayout::OutOfPlace, 0},
+        {{2, {47, 6}, 1, Storage::Single}, RealLayout::InPlace, 0},
+    };
+    for (const RealSystem& s : cases) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0]);
+}
+
+// More systems of the table real_transform_test.cpp runs one of each path from: a long packed
+// length, packed 3-D and 4-D systems, the extra kernel in double and on a 3-D system.
+struct RealCase {
+    RealSystem system;
+    RealMethod method;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << describe(c.system); }
+
+const RealCase kMoreRealCases[] = {
+    {{{1, {1024}, 6, Storage::Single}, RealLayout::InPlace, 0}, RealMethod::InKernelPacked},
+    {{{3, {16, 6, 5}, 2, Storage::Double}, RealLayout::InPlace, 0}, RealMethod::InKernelPacked},
+    {{{4, {10, 3, 2, 2}, 1, Storage::Single}, RealLayout::OutOfPlace, 0}, RealMethod::InKernelPacked},
+    {{{1, {512}, 2, Storage::Double}, RealLayout::OutOfPlace, 4096}, RealMethod::ExtraKernel},
+    {{{3, {96, 4, 3}, 1, Storage::Double}, RealLayout::OutOfPlace, 1024}, RealMethod::ExtraKernel},
+};
+
+class RealTableLong : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealTableLong, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const RealCase& c = GetParam();
+    RealRoundErrors e = runRealRound(c.system);
+    expectRealRoundWithinBound(c.system, e);
+    EXPECT_EQ(static_cast<int>(e.method), static_cast<int>(c.method)) << describe(c.system);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, RealTableLong, ::testing::ValuesIn(kMoreRealCases));
 
 }  // namespace

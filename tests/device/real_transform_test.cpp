@@ -1,6 +1,7 @@
 // Real-to-complex and complex-to-real transforms against FFTW's r2c and c2r: forward, inverse and
 // the round trip c2r(r2c(x)) = N x, each within the shared error bound, for a table of systems
-// that takes every path of both methods. The exhaustive sweeps are in real_transform_long.cpp.
+// that takes every path of both methods. The exhaustive sweeps, and more systems of the same
+// paths, are in real_transform_long.cpp.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -35,19 +36,14 @@ const RealCase kCases[] = {
     {{{1, {21}, 5, D}, IP, 0}, KP},
     {{{1, {22}, 4, S}, OP, 0}, KP},
     {{{1, {33}, 3, D}, OP, 0}, KP},
-    {{{1, {1024}, 6, S}, IP, 0}, KP},
     {{{1, {96}, 7, DC}, IP, 0}, KP},
     // Other axes complex, odd and even counts of sequences.
     {{{2, {9, 7}, 2, S}, IP, 0}, KP},
     {{{2, {30, 12}, 1, D}, OP, 0}, KP},
-    {{{3, {16, 6, 5}, 2, D}, IP, 0}, KP},
-    {{{4, {10, 3, 2, 2}, 1, S}, OP, 0}, KP},
     // Half-length complex transform and the extra kernel: N a multiple of 4 and not.
     {{{1, {1024}, 3, S}, IP, 4096}, X},
     {{{1, {1000}, 1, S}, OP, 4096}, X},
-    {{{1, {512}, 2, D}, OP, 4096}, X},
     {{{2, {240, 6}, 2, S}, IP, 1024}, X},
-    {{{3, {96, 4, 3}, 1, D}, OP, 1024}, X},
 };
 
 void PrintTo(const RealCase& c, std::ostream* os) { *os << describe(c.system); }
@@ -123,12 +119,11 @@ TEST(RealTransform, PackingSwitchedOffComputesTheSame) {
 // (refused with it otherwise): even lengths through the extra kernel after a split half length,
 // odd ones with the real step inside the split kernels (the inverse's first kernel reads the
 // half spectrum mirrored, the forward's last writes only the half spectrum), on two and three
-// kernels.
+// kernels (a 2-D system in real_transform_long.cpp).
 TEST(RealTransform, SplitAxes) {
     SPEKT_REQUIRE_DEVICE(env);
     const RealSystem halfSplit[] = {
         {{1, {4096}, 2, S}, RealLayout::SeparateBoth, 4096},
-        {{2, {2048, 3}, 1, S}, IP, 2048},
     };
     for (const RealSystem& s : halfSplit) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0] / 2);
     const RealSystem inKernelSplit[] = {
@@ -139,13 +134,14 @@ TEST(RealTransform, SplitAxes) {
 }
 
 // Lengths with Rader stages and with Bluestein's padding (read and write limits in the packing and
-// unpacking), run wherever the complex transform of the length runs (refused with it otherwise).
+// unpacking), run wherever the complex transform of the length runs (refused with it otherwise);
+// more of them in real_transform_long.cpp.
 TEST(RealTransform, RaderAndBluesteinLengths) {
     SPEKT_REQUIRE_DEVICE(env);
     const RealSystem cases[] = {
-        {{1, {34}, 3, S}, IP, 0},   {{1, {38}, 1, D}, OP, 0},
-        {{1, {47}, 4, S}, IP, 0},   {{1, {202}, 1, D}, OP, 0},
-        {{2, {47, 6}, 1, S}, IP, 0},
+        {{1, {34}, 3, S}, IP, 0},
+        {{1, {47}, 4, S}, IP, 0},
+        {{1, {202}, 1, D}, OP, 0},
     };
     for (const RealSystem& s : cases) expectRealRoundUnlessComplexRefused(s, s.shape.lengths[0]);
 }

@@ -2,7 +2,8 @@
 // sequences moved straight between global memory and registers (on by default on a CPU device)
 // and through shared memory (the vendor plans), against FFTW in both directions: batches that do
 // and do not fill the last work-group, every short radix, 2-D systems whose first axis takes the
-// path, each precision.
+// path, each precision. More lengths and systems of the same paths run in
+// transform_sweep_long.cpp.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -22,10 +23,9 @@ constexpr Storage DC = Storage::DoubleCompute;
 const PerItemCase kCases[] = {
     {{1, {2}, 1000, S}, 1},     {{1, {3}, 129, S}, 1},      {{1, {4}, 1000, S}, 1},   {{1, {5}, 127, S}, 1},
     {{1, {7}, 300, S}, 1},      {{1, {8}, 1000, S}, 1},     {{1, {8}, 1024, S}, 1},   {{1, {9}, 333, S}, 1},
-    {{1, {12}, 1000, S}, 1},    {{1, {16}, 1000, S}, 1},    {{1, {8}, 1000, D}, 1},   {{1, {13}, 200, D}, 1},
-    {{1, {16}, 129, D}, 1},     {{1, {6}, 500, DC}, 1},     {{2, {8, 3}, 5, S}, 1},   {{2, {4, 100}, 3, D}, 1},
-    {{1, {32}, 1000, S}, 1},    {{1, {64}, 1000, S}, 1},    {{1, {64}, 77, D}, 1},    {{1, {128}, 100, S}, 1},
-    {{1, {48}, 50, S}, 1},      {{1, {24}, 333, D}, 1},     {{2, {64, 5}, 3, S}, 1},  {{3, {16, 3, 5}, 2, S}, 1},
+    {{1, {12}, 1000, S}, 1},    {{1, {16}, 1000, S}, 1},    {{1, {13}, 200, D}, 1},   {{1, {16}, 129, D}, 1},
+    {{1, {6}, 500, DC}, 1},     {{2, {8, 3}, 5, S}, 1},     {{2, {4, 100}, 3, D}, 1}, {{1, {64}, 1000, S}, 1},
+    {{1, {64}, 77, D}, 1},
     {{1, {8}, 1000, S}, -1},    {{1, {16}, 129, D}, -1},    {{2, {8, 3}, 5, S}, -1},  {{1, {64}, 1000, S}, -1},
 };
 

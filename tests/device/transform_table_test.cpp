@@ -17,24 +17,21 @@ constexpr Storage D = Storage::Double;
 constexpr Storage DC = Storage::DoubleCompute;
 
 // Every radix alone and in combination, short lengths that one thread handles and longer ones
-// that several threads share, batched and not; then 2-D to 4-D systems with mixed lengths.
+// that several threads share, batched and not; then 2-D to 4-D systems with mixed lengths. More
+// systems of the same paths run in transform_sweep_long.cpp.
 const TableCase kCases[] = {
-    {{1, {2}, 1, S}, false},      {{1, {3}, 1, S}, false},     {{1, {4}, 5, S}, true},
-    {{1, {5}, 1, S}, false},      {{1, {6}, 3, S}, false},     {{1, {7}, 1, S}, true},
-    {{1, {8}, 1, S}, false},      {{1, {9}, 2, S}, false},     {{1, {10}, 1, S}, false},
-    {{1, {11}, 1, S}, true},      {{1, {12}, 4, S}, false},    {{1, {13}, 1, S}, false},
-    {{1, {14}, 1, S}, false},     {{1, {15}, 1, S}, true},     {{1, {16}, 1, S}, false},
-    {{1, {32}, 3, S}, false},     {{1, {64}, 1, S}, false},    {{1, {243}, 1, S}, false},
-    {{1, {625}, 1, S}, true},     {{1, {343}, 2, S}, false},   {{1, {121}, 1, S}, false},
-    {{1, {169}, 1, S}, false},    {{1, {210}, 1, S}, false},   {{1, {2310}, 1, S}, false},
-    {{1, {1000}, 3, S}, true},    {{1, {1024}, 8, S}, false},  {{1, {4096}, 1, S}, false},
-    {{1, {4095}, 1, S}, false},   {{1, {3072}, 1, S}, false},  {{1, {2048}, 2, D}, true},
-    {{1, {96}, 7, D}, false},     {{1, {1001}, 1, D}, false},  {{1, {4096}, 1, D}, false},
-    {{1, {384}, 3, DC}, false},   {{1, {35}, 1, DC}, true},
-    {{2, {8, 3}, 1, S}, false},   {{2, {32, 32}, 2, S}, true}, {{2, {5, 64}, 1, S}, false},
-    {{2, {100, 12}, 1, D}, false},
-    {{3, {16, 9, 5}, 1, S}, false}, {{3, {7, 12, 10}, 2, S}, true}, {{3, {8, 8, 8}, 1, D}, false},
-    {{4, {4, 6, 2, 5}, 1, S}, false}, {{4, {3, 4, 5, 7}, 2, D}, true},
+    {{1, {2}, 1, S}, false}, {{1, {3}, 1, S}, false}, {{1, {4}, 5, S}, true},
+    {{1, {5}, 1, S}, false}, {{1, {6}, 3, S}, false}, {{1, {7}, 1, S}, true},
+    {{1, {8}, 1, S}, false}, {{1, {9}, 2, S}, false}, {{1, {10}, 1, S}, false},
+    {{1, {11}, 1, S}, true}, {{1, {12}, 4, S}, false}, {{1, {13}, 1, S}, false},
+    {{1, {14}, 1, S}, false}, {{1, {15}, 1, S}, true}, {{1, {16}, 1, S}, false},
+    {{1, {32}, 3, S}, false}, {{1, {64}, 1, S}, false}, {{1, {243}, 1, S}, false},
+    {{1, {625}, 1, S}, true}, {{1, {121}, 1, S}, false}, {{1, {210}, 1, S}, false},
+    {{1, {2310}, 1, S}, false}, {{1, {1000}, 3, S}, true}, {{1, {4096}, 1, S}, false},
+    {{1, {4095}, 1, S}, false}, {{1, {96}, 7, D}, false}, {{1, {1001}, 1, D}, false},
+    {{1, {384}, 3, DC}, false},
+    {{2, {8, 3}, 1, S}, false}, {{2, {5, 64}, 1, S}, false}, {{2, {100, 12}, 1, D}, false},
+    {{3, {16, 9, 5}, 1, S}, false}, {{4, {3, 4, 5, 7}, 2, D}, true},
 };
 
 void PrintTo(const TableCase& c, std::ostream* os) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ocl_test_env.h"
 #include "codegen/emitters.h"
 #include "codegen/gen_core.h"
 #include "core/kernel_gen_state.h"
@@ -333,4 +334,53 @@ std::vector<std::complex<long double>> butterflyInputs(size_t count, uint64_t st
 
 StoredPrecision butterflyStoredPrecision(int precision) {
     return precision == 1 ? StoredPrecision::Single : StoredPrecision::Double;
+}
+
+std::vector<std::complex<long double>> butterflyTestInputs(size_t count, unsigned seed) {
+    return butterflyInputs(count, 0x9E3779B97F4A7C15ull ^ seed);
+}
+
+namespace {
+
+// Every direction and twiddle source a stage can hand a butterfly.
+const std::vector<ButterflyBlock> kAllBlocks = {
+    {0, 1, TwiddleSource::Computed},
+    {1, 1, TwiddleSource::Computed},
+    {0, kHarnessSubLength, TwiddleSource::Computed},
+    {1, kHarnessSubLength, TwiddleSource::Computed},
+    {0, kHarnessSubLength, TwiddleSource::Table},
+    {1, kHarnessSubLength, TwiddleSource::Table},
+    {0, kHarnessSubLength, TwiddleSource::SharedTable},
+    {1, kHarnessSubLength, TwiddleSource::SharedTable},
+};
+
+const char* sourceName(TwiddleSource s) {
+    return s == TwiddleSource::Computed ? "computed" : s == TwiddleSource::Table ? "table" : "shared table";
+}
+
+}  // namespace
+
+void expectButterflyMatchesDirectDft(int64_t radix, int precision) {
+    const OclTestEnv* env = oclTestEnv();
+    ButterflyKernel kernel = generateButterflyKernel(radix, precision, kAllBlocks);
+    ASSERT_EQ(kernel.status, 0) << kernel.source;
+    for (const std::string& text : kernel.butterflies) EXPECT_FALSE(containsLoop(text)) << text;
+    std::vector<std::complex<long double>> inputs = butterflyTestInputs(kAllBlocks.size() * radix, 7u * radix + precision);
+    std::string error;
+    std::vector<std::complex<long double>> outputs = runButterflyKernel(
+        env->context, env->device, env->queue, kernel, radix, precision, kAllBlocks.size(), inputs, &error);
+    ASSERT_FALSE(outputs.empty()) << error << "\n" << kernel.source;
+    for (size_t m = 0; m < kAllBlocks.size(); m++) {
+        const ButterflyBlock& b = kAllBlocks[m];
+        std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
+        std::vector<std::complex<long double>> y(outputs.begin() + m * radix, outputs.begin() + (m + 1) * radix);
+        const double e = relativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
+        EXPECT_LE(e, transformErrorBound(butterflyStoredPrecision(precision), radix))
+            << "radix " << radix << (b.inverse ? " inverse" : " forward") << " subLength " << b.subLength
+            << " " << sourceName(b.source) << (precision == 1 ? " float" : " double");
+    }
+}
+
+std::string butterflyParamName(const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info) {
+    return "radix" + std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) == 1 ? "_float" : "_double");
 }

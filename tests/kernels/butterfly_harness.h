@@ -6,10 +6,12 @@
 #pragma once
 
 #include <CL/cl.h>
+#include <gtest/gtest.h>
 
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/error_bound.h"
@@ -65,12 +67,24 @@ bool containsLoop(const std::string& text);
 
 // Every radix that has a butterfly.
 constexpr int64_t kButterflyRadices[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 32};
+// One radix of each butterfly family (small, power of two, prime, composite), and the others.
+constexpr int64_t kFloatButterflyRadices[] = {2, 8, 13, 15};
+constexpr int64_t kOtherFloatButterflyRadices[] = {3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 16, 32};
 
 // Fixed inputs in [-1, 1) from a xorshift64 generator started at `state`
 // (non-zero): the same on every run.
 std::vector<std::complex<long double>> butterflyInputs(size_t count, uint64_t state);
+// The inputs of the default butterfly tests.
+std::vector<std::complex<long double>> butterflyTestInputs(size_t count, unsigned seed);
 
 // The precision a butterfly's result is bounded by (the shared error bound of
 // common/error_bound.h over the radix): 1 single, 2 double, and double for
 // double-double too, whose butterfly constants and table entries are doubles.
 StoredPrecision butterflyStoredPrecision(int precision);
+
+// One butterfly per direction and twiddle source a stage can hand it, of the radix in the
+// precision (1 float, 2 double), compiled and run on the test device: no loops in its text, and
+// every block's result within the bound of the direct DFT.
+void expectButterflyMatchesDirectDft(int64_t radix, int precision);
+// "radix<R>_float" or "radix<R>_double".
+std::string butterflyParamName(const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info);

@@ -1,6 +1,7 @@
 // Long sweep of the radix butterflies: every radix in float and double over
 // several sub-transform lengths and positions within the sub-transform, each
-// twiddle source and direction, against a long-double DFT on the device.
+// twiddle source and direction, against a long-double DFT on the device; and the float
+// butterflies of the radices the default tests run only in double.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,9 +53,18 @@ TEST_P(ButterflySweep, EveryPositionAndSource) {
 
 INSTANTIATE_TEST_SUITE_P(AllRadices, ButterflySweep,
                          ::testing::Combine(::testing::ValuesIn(kButterflyRadices), ::testing::Values(1, 2)),
-                         [](const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info) {
-                             return "radix" + std::to_string(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) == 1 ? "_float" : "_double");
-                         });
+                         butterflyParamName);
+
+// The float butterflies the default tests leave to one radix per family, on the default blocks.
+class ButterflyOnDeviceFloat : public ::testing::TestWithParam<std::tuple<int64_t, int>> {};
+
+TEST_P(ButterflyOnDeviceFloat, MatchesDirectDft) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectButterflyMatchesDirectDft(std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherRadices, ButterflyOnDeviceFloat,
+                         ::testing::Combine(::testing::ValuesIn(kOtherFloatButterflyRadices), ::testing::Values(1)),
+                         butterflyParamName);
 
 }  // namespace

@@ -20,58 +20,22 @@ using namespace spekt::internal;
 
 namespace {
 
-// Every direction and twiddle source a stage can hand a butterfly.
-const std::vector<ButterflyBlock> kAllBlocks = {
-    {0, 1, TwiddleSource::Computed},
-    {1, 1, TwiddleSource::Computed},
-    {0, kHarnessSubLength, TwiddleSource::Computed},
-    {1, kHarnessSubLength, TwiddleSource::Computed},
-    {0, kHarnessSubLength, TwiddleSource::Table},
-    {1, kHarnessSubLength, TwiddleSource::Table},
-    {0, kHarnessSubLength, TwiddleSource::SharedTable},
-    {1, kHarnessSubLength, TwiddleSource::SharedTable},
-};
-
-const char* sourceName(TwiddleSource s) {
-    return s == TwiddleSource::Computed ? "computed" : s == TwiddleSource::Table ? "table" : "shared table";
-}
-
-// Fixed inputs in [-1, 1): the same on every run.
-std::vector<std::complex<long double>> testInputs(size_t count, unsigned seed) {
-    return butterflyInputs(count, 0x9E3779B97F4A7C15ull ^ seed);
-}
-
 class ButterflyOnDevice : public ::testing::TestWithParam<std::tuple<int64_t, int>> {};
 
 TEST_P(ButterflyOnDevice, MatchesDirectDft) {
     SPEKT_REQUIRE_DEVICE(env);
-    const int64_t radix = std::get<0>(GetParam());
-    const int precision = std::get<1>(GetParam());
-    ButterflyKernel kernel = generateButterflyKernel(radix, precision, kAllBlocks);
-    ASSERT_EQ(kernel.status, 0) << kernel.source;
-    for (const std::string& text : kernel.butterflies) EXPECT_FALSE(containsLoop(text)) << text;
-    std::vector<std::complex<long double>> inputs = testInputs(kAllBlocks.size() * radix, 7u * radix + precision);
-    std::string error;
-    std::vector<std::complex<long double>> outputs = runButterflyKernel(
-        env->context, env->device, env->queue, kernel, radix, precision, kAllBlocks.size(), inputs, &error);
-    ASSERT_FALSE(outputs.empty()) << error << "\n" << kernel.source;
-    for (size_t m = 0; m < kAllBlocks.size(); m++) {
-        const ButterflyBlock& b = kAllBlocks[m];
-        std::vector<std::complex<long double>> x(inputs.begin() + m * radix, inputs.begin() + (m + 1) * radix);
-        std::vector<std::complex<long double>> y(outputs.begin() + m * radix, outputs.begin() + (m + 1) * radix);
-        const double e = relativeL2(y, referenceButterfly(x, blockAngle(kernel, b, m), b.inverse));
-        EXPECT_LE(e, transformErrorBound(butterflyStoredPrecision(precision), radix))
-            << "radix " << radix << (b.inverse ? " inverse" : " forward") << " subLength " << b.subLength
-            << " " << sourceName(b.source) << (precision == 1 ? " float" : " double");
-    }
+    expectButterflyMatchesDirectDft(std::get<0>(GetParam()), std::get<1>(GetParam()));
 }
 
+// Every radix in double, whose bound checks each butterfly's constants to double accuracy; in
+// float, whose literals and types every radix shares, one radix of each butterfly family (the
+// others run in butterfly_long.cpp).
 INSTANTIATE_TEST_SUITE_P(AllRadices, ButterflyOnDevice,
-                         ::testing::Combine(::testing::ValuesIn(kButterflyRadices), ::testing::Values(1, 2)),
-                         [](const ::testing::TestParamInfo<std::tuple<int64_t, int>>& info) {
-                             return "radix" + std::to_string(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) == 1 ? "_float" : "_double");
-                         });
+                         ::testing::Combine(::testing::ValuesIn(kButterflyRadices), ::testing::Values(2)),
+                         butterflyParamName);
+INSTANTIATE_TEST_SUITE_P(RadixFamilies, ButterflyOnDevice,
+                         ::testing::Combine(::testing::ValuesIn(kFloatButterflyRadices), ::testing::Values(1)),
+                         butterflyParamName);
 
 // The Rader forms leave the loc names permuted for the butterflies that follow;
 // a second butterfly of the same kernel must still be right.
@@ -83,7 +47,7 @@ TEST(ButterflySequence, RaderFormsTwiceInOneKernel) {
     for (int64_t radix : {7, 11, 13, 14}) {
         ButterflyKernel kernel = generateButterflyKernel(radix, 2, twice);
         ASSERT_EQ(kernel.status, 0);
-        std::vector<std::complex<long double>> inputs = testInputs(twice.size() * radix, 99);
+        std::vector<std::complex<long double>> inputs = butterflyTestInputs(twice.size() * radix, 99);
         std::string error;
         std::vector<std::complex<long double>> outputs = runButterflyKernel(
             env->context, env->device, env->queue, kernel, radix, 2, twice.size(), inputs, &error);
@@ -157,7 +121,7 @@ TEST(ButterflyOnDeviceDoubleDouble, MatchesDirectDft) {
     for (int64_t radix : {6, 7, 8}) {
         ButterflyKernel kernel = generateButterflyKernel(radix, 3, blocks);
         ASSERT_EQ(kernel.status, 0) << radix;
-        std::vector<std::complex<long double>> inputs = testInputs(blocks.size() * radix, 5u * radix);
+        std::vector<std::complex<long double>> inputs = butterflyTestInputs(blocks.size() * radix, 5u * radix);
         std::string error;
         std::vector<std::complex<long double>> outputs = runButterflyKernel(
             env->context, env->device, env->queue, kernel, radix, 3, blocks.size(), inputs, &error);

@@ -9,10 +9,6 @@
 
 #include "common/ocl_test_env.h"
 #include "kernel_fixture.h"
-// The long program is built from the *_long sources alone; it takes the
-// fixture's code directly.
-#include "kernel_fixture.cpp"
-#include "kernel_runner.cpp"
 
 namespace {
 

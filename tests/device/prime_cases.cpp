@@ -1,0 +1,26 @@
+#include "prime_cases.h"
+
+#include <cctype>
+
+#include "core/vendor_ids.h"
+
+using namespace spekt::internal;
+
+void expectPrimeCaseMatchesFftw(const PrimeCase& c) {
+    DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory, c.maxGroup);
+    const bool normalize = c.normalize;
+    RoundErrors e = runRound(c.system, [normalize](TransformConfig& config) { config.normalizeInverse = normalize; }, &facts);
+    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
+    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
+    double bound = transformErrorBound(c.system);
+    EXPECT_LE(e.forward, bound) << describe(c.system);
+    EXPECT_LE(e.inverse, bound) << describe(c.system);
+}
+
+std::string primeCaseName(const ::testing::TestParamInfo<PrimeCase>& info) {
+    std::string name = describe(info.param.system) + (info.param.vendor == kVendorIdAmd ? " amd" : " intel") +
+                       (info.param.normalize ? " normalized" : "");
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
