@@ -582,6 +582,15 @@ typedef struct TransformConfig {
     // (default) by the device's type: on for CPU devices, off elsewhere. A
     // non-zero value wins.
     int64_t sequencePerItemDirect;
+
+    // Largest estimated bytes of private values (every work-item's registers,
+    // kept across barriers) that one work-group may hold; longer axes are
+    // split over more kernels and groups take fewer transforms. 0 (default)
+    // by the device's type: 3 MiB on CPU devices, whose drivers keep these
+    // values on a worker thread's stack (8 MiB by default), no bound
+    // elsewhere. A non-zero value wins (a program that gives its threads
+    // larger stacks may raise it).
+    uint64_t groupPrivateBytes;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

@@ -105,9 +105,9 @@ void printPlan(const TransformApp* app, FILE* out) {
     const TransformConfig& c = app->configuration;
     fprintf(out,
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
-            " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s\n",
+            " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s group private bytes %" PRIu64 "\n",
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
-            c.sequencePerItemDirect > 0 ? "direct" : "off");
+            c.sequencePerItemDirect > 0 ? "direct" : "off", c.groupPrivateBytes);
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64

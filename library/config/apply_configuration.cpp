@@ -103,6 +103,7 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     const config::DeviceTypeRow* row = deviceTypeRow(facts.deviceType);
     int64_t byDevice = row != nullptr ? row->sequencePerItemDirect : -1;
     a.sequencePerItemDirect = orDefault<int64_t>(c.sequencePerItemDirect, byDevice);
+    a.groupPrivateBytes = orDefault<uint64_t>(c.groupPrivateBytes, row != nullptr ? row->groupPrivateBytes : 0);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

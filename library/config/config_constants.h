@@ -93,13 +93,26 @@ constexpr VendorRow kVendorRows[] = {
 // stays: dropping it was not faster, as the padding also keeps power-of-two
 // strides off the same cache sets. A device that matches no row keeps its
 // vendor row as it is.
+//
+// Those saved registers live on the stack of the worker thread that runs the
+// group (PoCL: one array per value that crosses a barrier, so the bytes grow
+// with the items, their registers and the kernel's passes), and a thread's
+// stack is 8 MiB unless the program says otherwise. Groups above it crashed
+// the caller's process: a one-kernel Bluestein axis of 42875 points (2859
+// items, single) needed 8.8 MiB of stack, a type-IV cosine of 59049 points
+// in double 9.3 MiB. So a CPU device bounds the planner's estimate of a
+// group's private bytes (core/group_private.h): compiled frames came to at
+// most 1.8 times the estimate, and 3 MiB keeps them under 5.4 MiB.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
+    uint64_t groupPrivateBytes;  // 0 = no bound
 };
 
+constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
+
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1},
+    {CL_DEVICE_TYPE_CPU, 1, kCpuGroupPrivateBytes},
 };
 
 }  // namespace config
