@@ -340,10 +340,11 @@ ResultCode planWork(AxisWork* w) {
 
 // The largest estimated private bytes of one transform's work-items among
 // the kernels of the axis; upload 0 of a Bluestein or convolution axis also
-// runs the inverse stages.
+// runs the inverse stages. A kernel application counts like the convolution
+// it serves, so that both split their axes alike.
 uint64_t largestTransformPrivateBytes(AxisWork* w) {
     const TransformConfig& c = *w->cfg;
-    bool convolutionAxis = c.convolution != 0 && w->axis + 1 == c.dimensionCount;
+    bool convolutionAxis = (c.convolution != 0 || c.kernelAppFlag != 0) && w->axis + 1 == c.dimensionCount;
     uint64_t largest = 0;
     for (uint64_t u = 0; u < w->plan->uploadCount[w->axis]; u++) {
         bool inversePass = u == 0 && (usesBluestein(w) || convolutionAxis);

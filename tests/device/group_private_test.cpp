@@ -2,7 +2,7 @@
 // thread has stack for: PoCL kept them on the 8 MiB default stack and the process died with
 // SIGSEGV inside the driver. This test program leaves the thread stacks as they are (unlike the
 // console program), so such a crash fails the test; the planner now splits these axes, and the
-// results match FFTW.
+// results match FFTW. A kind that does not run split is refused at creation instead.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -69,5 +69,14 @@ std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateCosine, ::testing::ValuesIn(kCosineSystems), caseName);
+
+// Type II at 21269 pads to 42875 points for Bluestein's algorithm: one kernel crashed like the
+// complex axis, and types I to III do not run Bluestein's chains split over kernels.
+TEST(GroupPrivateBound, CosineBluesteinAxisIsRefused) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectDefaultStacks();
+    const RealToRealSystem s = {{1, {21269}, 1, S}, 2, false, kMiB, 0, false};
+    EXPECT_EQ(runRealToRealRound(s).created, kResultNotSupportedYet) << describe(s);
+}
 
 }  // namespace

@@ -93,18 +93,21 @@ TEST(GroupPrivateBound, SplitsOnCpuDevicesOnly) {
     }
 }
 
-// Many short transforms fill a group up to the local memory; on a CPU device the bound takes
-// transforms out of the group instead.
+// Short transforms fill a group up to the local memory: type I at 32770 in double splits into
+// kernels of 198 and 331 points, and the first would take 85 transforms of 33 items. On a CPU
+// device the bound takes transforms out of such groups instead.
 TEST(GroupPrivateBound, TakesTransformsOutOfFullGroups) {
-    TransformConfig c = config1d(4096);
-    c.batchCount = 64;
-    c.precisionDouble = 1;
+    const BoundSystem s = {"cosine I 32770, double, 1 MiB", 32770, true, 1, kMiB};
     for (const DeviceTypeRowCase& row : kDevices) {
-        PlannedApp app(c, factsOf(row));
+        PlannedApp app(configOf(s, row.callerBound), factsOf(row));
         ASSERT_EQ(app.result, kResultSuccess) << row.name;
         ASSERT_EQ(app.planAndSetUp(1), kResultSuccess) << row.name;
+        const DirectionPlan* plan = app.plans[1];
+        ASSERT_EQ(plan->uploadCount[0], 2u) << row.name;
         const uint64_t bound = app.cfg().groupPrivateBytes;
-        if (bound != 0) EXPECT_LE(groupPrivateBytes(app.plans[1]->uploads[0][0].state), bound) << row.name;
+        if (bound == 0) continue;
+        for (uint64_t u = 0; u < 2; u++)
+            EXPECT_LE(groupPrivateBytes(plan->uploads[0][u].state), bound) << row.name << ", kernel " << u;
     }
 }
 
