@@ -46,12 +46,6 @@ const uint64_t kLongLengths[] = {
 
 class CosineOneKernelLengths : public ::testing::TestWithParam<uint64_t> {};
 
-bool testDeviceIsCpu(const OclTestEnv* env) {
-    cl_device_type type = 0;
-    clGetDeviceInfo(env->device, CL_DEVICE_TYPE, sizeof(type), &type, nullptr);
-    return (type & CL_DEVICE_TYPE_CPU) != 0;
-}
-
 // Types II and III keep every length on one kernel, except where a CPU device's bound on a
 // group's private values splits it (46656: one group of 3888 items); the type I extensions
 // (2N -+ 2) of the longer lengths split where the planner's thresholds and that bound say. Types
