@@ -599,6 +599,14 @@ typedef struct TransformConfig {
     // for CPU devices, off elsewhere). A non-zero value wins; kernels the
     // lane form does not cover keep their usual text.
     int64_t laneVectorWidth;
+    // Largest estimated bytes of private values (every work-item's registers,
+    // kept across barriers) that one work-group may hold; longer axes are
+    // split over more kernels and groups take fewer transforms. 0 (default)
+    // by the device's type: 3 MiB on CPU devices, whose drivers keep these
+    // values on a worker thread's stack (8 MiB by default), no bound
+    // elsewhere. A non-zero value wins (a program that gives its threads
+    // larger stacks may raise it).
+    uint64_t groupPrivateBytes;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

@@ -1,6 +1,8 @@
 // Where the per-kernel setup hands over: the tables a kernel reads, then
 // the naming of its built-ins, the kernel text and its compilation.
 #include "core/convolution_layout.h"
+#include "core/group_private.h"
+#include "core/integer_math.h"
 #include "core/planner_constants.h"
 #include "app/kernel_generation.h"
 #include "app/rader_spectra.h"
@@ -95,13 +97,24 @@ static bool convolutionGroupTooLarge(const TransformConfig& c, const KernelGenSt
     return held > planner::kConvolutionGroupElements;
 }
 
+// A group whose private values stay above the device's bound even after the
+// planner split its axis would crash a CPU driver's worker thread; it is
+// refused instead.
+static bool groupPrivateTooLarge(const TransformConfig& c, const KernelGenState& st) {
+    if (c.groupPrivateBytes == 0) return false;
+    uint64_t items = (uint64_t)st.groupSize[0].intValue * (uint64_t)st.groupSize[1].intValue;
+    bool inversePass = st.bluesteinConvolutionHere || st.convolutionHere;
+    return saturatingMul(items, itemPrivateBytes(st, (uint64_t)st.complexSize, inversePass)) > c.groupPrivateBytes;
+}
+
 ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                        int chain) {
     if (app == nullptr || plan == nullptr || axis >= 4 || upload >= 4) return kResultNoApp;
     int type = 0;
     setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
     AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
-    if (convolutionGroupTooLarge(app->configuration, up->state)) return kResultNotSupportedYet;
+    if (convolutionGroupTooLarge(app->configuration, up->state) || groupPrivateTooLarge(app->configuration, up->state))
+        return kResultNotSupportedYet;
     ResultCode rc = buildKernelTables(app, plan, axis, upload, inverse, chain);
     ImageEntryKind kind = chain ? ImageEntryKind::SecondChain : ImageEntryKind::FirstChain;
     if (rc == kResultSuccess) rc = generateAndBuild(app, up, type, imageEntryIdentity(inverse, axis, upload, kind));

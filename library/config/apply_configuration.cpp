@@ -109,6 +109,7 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     bool doubleCompute = a.precisionDouble || a.precisionDoubleCompute;
     if (row != nullptr) lanes = doubleCompute ? row->laneVectorWidthDouble : row->laneVectorWidthSingle;
     a.laneVectorWidth = orDefault<int64_t>(c.laneVectorWidth, lanes);
+    a.groupPrivateBytes = orDefault<uint64_t>(c.groupPrivateBytes, row != nullptr ? row->groupPrivateBytes : 0);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

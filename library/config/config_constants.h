@@ -109,16 +109,30 @@ constexpr VendorRow kVendorRows[] = {
 // whatever the vectoriser makes of the loops. Lanes per precision (single,
 // double); -1 keeps the usual kernels. A kernel in lanes does not also take
 // the affine layout.
+//
+// The registers each item saves at a barrier live on the stack of the worker
+// thread that runs the group (PoCL: one array per value that crosses a
+// barrier, so the bytes grow with the items, their registers and the
+// kernel's passes), and a thread's
+// stack is 8 MiB unless the program says otherwise. Groups above it crashed
+// the caller's process: a one-kernel Bluestein axis of 42875 points (2859
+// items, single) needed 8.8 MiB of stack, a type-IV cosine of 59049 points
+// in double 9.3 MiB. So a CPU device bounds the planner's estimate of a
+// group's private bytes (core/group_private.h): compiled frames came to at
+// most 1.8 times the estimate, and 3 MiB keeps them under 5.4 MiB.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
     int64_t affineSharedLayout;
     int64_t laneVectorWidthSingle;
     int64_t laneVectorWidthDouble;
+    uint64_t groupPrivateBytes;  // 0 = no bound
 };
 
+constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
+
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes},
 };
 
 }  // namespace config

@@ -32,6 +32,10 @@ constexpr uint64_t kMaxUploads = 3;
 constexpr uint64_t kConvolutionGroupElements = 65536;
 constexpr uint64_t kConvolutionPlannedComponents = 4;
 
+// Under the private bound of a work-group the planner halves a kernel's
+// budget down to this many complex elements at the least.
+constexpr uint64_t kPrivateBoundSmallestBudget = 64;
+
 // Radix range: the butterflies exist for 2..16 and 32. Index arrays of
 // radices have this many entries (indices 0..32).
 constexpr int kRadixSlots = 33;  // same as kRadixTableSize of the generator record

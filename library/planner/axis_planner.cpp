@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/element_sizes.h"
+#include "core/group_private.h"
 #include "core/plan_limits.h"
 #include "planner/axis_steps.h"
 #include "planner/bluestein_length.h"
@@ -31,6 +32,7 @@ struct AxisWork {
     uint64_t elementBytes;  // bytes of one complex element in the compute precision
     uint64_t sharedBytes;   // shared-memory budget of one kernel
     uint64_t capacity;      // complex elements the budget holds
+    uint64_t budgetCap;     // bytes the budget may not exceed (0 = none), for the private bound
     bool contiguous;
     bool raderSplit;
     RaderBounds rader;       // the bounds the axis is planned with
@@ -313,6 +315,7 @@ ResultCode planWork(AxisWork* w) {
         uint64_t room = w->contiguous ? w->elementBytes : std::max(w->elementBytes, c.coalescingBytes);
         budget = std::min(budget, kConvolutionGroupElements / kConvolutionPlannedComponents * room);
     }
+    if (w->budgetCap != 0) budget = std::min(budget, w->budgetCap);
     setBudget(w, budget);
     fillSizeMatrix(w);
     if (plan->axisSizes[axis][axis] == 0) return kResultNoDecomposition;  // nothing to divide
@@ -335,6 +338,36 @@ ResultCode planWork(AxisWork* w) {
     return decomposeUploads(w, g);
 }
 
+// The largest estimated private bytes of one transform's work-items among
+// the kernels of the axis; upload 0 of a Bluestein or convolution axis also
+// runs the inverse stages. A kernel application counts like the convolution
+// it serves, so that both split their axes alike.
+uint64_t largestTransformPrivateBytes(AxisWork* w) {
+    const TransformConfig& c = *w->cfg;
+    bool convolutionAxis = (c.convolution != 0 || c.kernelAppFlag != 0) && w->axis + 1 == c.dimensionCount;
+    uint64_t largest = 0;
+    for (uint64_t u = 0; u < w->plan->uploadCount[w->axis]; u++) {
+        bool inversePass = u == 0 && (usesBluestein(w) || convolutionAxis);
+        uint64_t bytes = transformPrivateBytes(*uploadState(w, u), w->plan->uploadLength[w->axis][u],
+                                               w->elementBytes, inversePass);
+        largest = std::max(largest, bytes);
+    }
+    return largest;
+}
+
+void startWork(AxisWork* w, const TransformApp* app, DirectionPlan* plan, uint64_t axis, RaderBounds rader) {
+    const TransformConfig& c = app->configuration;
+    *w = AxisWork{};
+    w->app = app;
+    w->cfg = &c;
+    w->plan = plan;
+    w->axis = axis;
+    w->axisLength = std::max<uint64_t>(1, c.axisLength[axis]);
+    w->elementBytes = computeComplexBytes(c);
+    w->contiguous = axis == 0 && c.noContiguousAxis == 0;
+    w->rader = rader;
+}
+
 }  // namespace
 }  // namespace planner
 
@@ -351,18 +384,25 @@ ResultCode decideAxisPlan(const TransformApp* app, DirectionPlan* plan, uint64_t
     *adjustments = PlanAdjustments{};
     if (app == nullptr || plan == nullptr || axis >= 4) return kResultNoApp;
     const TransformConfig& c = app->configuration;
-    AxisWork w = {};
-    w.app = app;
-    w.cfg = &c;
-    w.plan = plan;
-    w.axis = axis;
-    w.axisLength = std::max<uint64_t>(1, c.axisLength[axis]);
-    w.elementBytes = computeComplexBytes(c);
-    w.contiguous = axis == 0 && c.noContiguousAxis == 0;
-    w.rader = rader;
-    ResultCode rc = planWork(&w);
-    *adjustments = w.adjust;
-    return rc;
+    const uint64_t tempBufferBytes = plan->tempBufferBytes;
+    // Above the private bound the budget halves until every kernel's groups
+    // fit: the axis splits over more kernels. Both direction plans walk the
+    // same budgets, so they agree. A plan that still does not fit is left to
+    // the kernel setup to refuse.
+    uint64_t cap = 0;
+    for (;;) {
+        AxisWork w;
+        startWork(&w, app, plan, axis, rader);
+        w.budgetCap = cap;
+        plan->tempBufferBytes = tempBufferBytes;
+        ResultCode rc = planWork(&w);
+        *adjustments = w.adjust;
+        if (rc != kResultSuccess || c.groupPrivateBytes == 0) return rc;
+        if (largestTransformPrivateBytes(&w) <= c.groupPrivateBytes) return rc;
+        if (w.budgetCap != 0 && w.budgetCap < kPrivateBoundSmallestBudget * w.elementBytes) return rc;
+        uint64_t budget = isPowerOfTwo(w.axisLength) && !isCosineOrSine(c) ? c.localMemoryPow2 : c.localMemorySize;
+        cap = (cap != 0 ? cap : budget) / 2;
+    }
 }
 
 }  // namespace spekt::internal

@@ -1,6 +1,7 @@
 // Per-kernel setup, work-group size: how many threads run along one
 // transform and how many transforms one work-group processes.
 #include "core/convolution_layout.h"
+#include "core/group_private.h"
 #include <algorithm>
 
 #include "codegen/gen_core.h"
@@ -42,9 +43,7 @@ GroupInputs groupInputs(const KernelContext* k) {
     in.budgetTransactions = cs < c.coalescingBytes ? k->budget / c.coalescingBytes : k->budget / cs;
     in.transformLength = std::max<uint64_t>(1, (uint64_t)st->transformLength.intValue);
     in.targetThreads = c.targetGroupThreads != 0 ? c.targetGroupThreads : 128;
-    uint64_t minRegs = (uint64_t)std::max<int64_t>(1, st->minRegisters);
-    uint64_t mult = (uint64_t)std::max<int64_t>(1, st->registerMultiplier);
-    in.threadsPerTransform = std::max<uint64_t>(1, ceilDiv(in.transformLength, minRegs) / mult);
+    in.threadsPerTransform = threadsAlongTransform(*st, in.transformLength);
     in.maxThreads = std::max<uint64_t>(1, c.maxWorkGroupSize);
     in.nvidia = c.vendorId == kVendorIdNvidia;
     return in;
@@ -238,6 +237,17 @@ Group configuredGroup(KernelContext* k, const GroupInputs& in, uint64_t transfor
     return {x, y, y};
 }
 
+// The transforms whose private values stay within the device's bound
+// (at least one: a longer transform is the axis planner's to split).
+uint64_t privateBoundTransforms(const KernelContext* k, uint64_t transforms, uint64_t length) {
+    uint64_t bound = k->cfg->groupPrivateBytes;
+    if (bound == 0) return transforms;
+    const KernelGenState& st = *k->st;
+    bool inversePass = st.bluesteinConvolutionHere || st.convolutionHere;
+    uint64_t perTransform = transformPrivateBytes(st, length, (uint64_t)st.complexSize, inversePass);
+    return std::max<uint64_t>(1, std::min(transforms, bound / std::max<uint64_t>(1, perTransform)));
+}
+
 }  // namespace
 
 void setWorkGroupSize(KernelContext* k) {
@@ -247,6 +257,7 @@ void setWorkGroupSize(KernelContext* k) {
     uint64_t held = convolutionRegisterFactor(*k->cfg) * in.transformLength;
     if (k->axis + 1 == k->cfg->dimensionCount && k->index == 0 && k->cfg->convolution)
         transforms = std::max<uint64_t>(1, std::min(transforms, kConvolutionGroupElements / held));
+    transforms = privateBoundTransforms(k, transforms, in.transformLength);
     uint64_t configured = k->cfg->transformsPerGroup[k->axis];
     Group grp;
     if (configured != 0) grp = configuredGroup(k, in, transforms, configured);

@@ -44,3 +44,9 @@ const OclTestEnv* oclTestEnv() {
     static const bool available = createEnv(&env);
     return available ? &env : nullptr;
 }
+
+bool testDeviceIsCpu(const OclTestEnv* env) {
+    cl_device_type type = 0;
+    if (clGetDeviceInfo(env->device, CL_DEVICE_TYPE, sizeof(type), &type, nullptr) != CL_SUCCESS) return false;
+    return (type & CL_DEVICE_TYPE_CPU) != 0;
+}

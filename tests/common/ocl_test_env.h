@@ -16,6 +16,10 @@ struct OclTestEnv {
 // handles stay owned by the shared environment: do not release them.
 const OclTestEnv* oclTestEnv();
 
+// The environment's device is a CPU device (CL_DEVICE_TYPE), whose plans keep a work-group's
+// private values within the CPU bound.
+bool testDeviceIsCpu(const OclTestEnv* env);
+
 // Why a test that needs a device was skipped: the skip is reported, never silent.
 constexpr const char kNoDeviceSkip[] = "no OpenCL device on this machine";
 

@@ -282,29 +282,36 @@ TEST(Configuration, VendorRows) {
 }
 
 // The device-type row over the vendor rows: a CPU device (whatever vendor id it reports) moves
-// whole sequences of one work-item directly and lays out shared memory for its vectoriser; GPUs
-// and devices of unknown type keep the vendor plans; the caller's non-zero choice wins either way.
+// whole sequences of one work-item directly, lays out shared memory for its vectoriser and bounds a
+// work-group's private values; GPUs and devices of unknown type keep the vendor plans; the caller's
+// non-zero choice wins either way.
 struct DeviceTypeCase {
     const char* name;
     uint64_t vendorId;
     uint64_t deviceType;
-    int64_t callerChoice;  // both choices
+    int64_t callerChoice;  // sequence per item and affine layout
+    uint64_t callerBound;
     int64_t sequencePerItemDirect;
     int64_t affineSharedLayout;
     int64_t callerLanes;
     int64_t laneVectorWidth;
+    uint64_t groupPrivateBytes;
 };
 
+constexpr uint64_t kCpuBound = uint64_t(3) << 20;
+
 const DeviceTypeCase kDeviceTypeCases[] = {
-    {"Intel CPU", 0x8086, CL_DEVICE_TYPE_CPU, 0, 1, 1, 0, 8},
-    {"other CPU", 0x1234, CL_DEVICE_TYPE_CPU | CL_DEVICE_TYPE_DEFAULT, 0, 1, 1, 0, 8},
-    {"Intel GPU", 0x8086, CL_DEVICE_TYPE_GPU, 0, -1, -1, 0, -1},
-    {"AMD GPU", 0x1002, CL_DEVICE_TYPE_GPU, 0, -1, -1, 0, -1},
-    {"NVIDIA GPU", 0x10DE, CL_DEVICE_TYPE_GPU, 0, -1, -1, 0, -1},
-    {"unknown type", 0x10DE, 0, 0, -1, -1, 0, -1},
-    {"CPU, caller off", 0x8086, CL_DEVICE_TYPE_CPU, -1, -1, -1, -1, -1},
-    {"CPU, caller's lanes", 0x8086, CL_DEVICE_TYPE_CPU, 0, 1, 1, 4, 4},
-    {"GPU, caller on", 0x1002, CL_DEVICE_TYPE_GPU, 1, 1, 1, 8, 8},
+    {"Intel CPU", 0x8086, CL_DEVICE_TYPE_CPU, 0, 0, 1, 1, 0, 8, kCpuBound},
+    {"other CPU", 0x1234, CL_DEVICE_TYPE_CPU | CL_DEVICE_TYPE_DEFAULT, 0, 0, 1, 1, 0, 8, kCpuBound},
+    {"Intel GPU", 0x8086, CL_DEVICE_TYPE_GPU, 0, 0, -1, -1, 0, -1, 0},
+    {"AMD GPU", 0x1002, CL_DEVICE_TYPE_GPU, 0, 0, -1, -1, 0, -1, 0},
+    {"NVIDIA GPU", 0x10DE, CL_DEVICE_TYPE_GPU, 0, 0, -1, -1, 0, -1, 0},
+    {"unknown type", 0x10DE, 0, 0, 0, -1, -1, 0, -1, 0},
+    {"CPU, caller off", 0x8086, CL_DEVICE_TYPE_CPU, -1, 0, -1, -1, -1, -1, kCpuBound},
+    {"CPU, caller's lanes", 0x8086, CL_DEVICE_TYPE_CPU, 0, 0, 1, 1, 4, 4, kCpuBound},
+    {"GPU, caller on", 0x1002, CL_DEVICE_TYPE_GPU, 1, 0, 1, 1, 8, 8, 0},
+    {"CPU, caller's bound", 0x8086, CL_DEVICE_TYPE_CPU, 0, 1 << 30, 1, 1, 0, 8, 1 << 30},
+    {"GPU, caller's bound", 0x10DE, CL_DEVICE_TYPE_GPU, 0, 1 << 20, -1, -1, 0, -1, 1 << 20},
 };
 
 TEST(Configuration, DeviceTypeRows) {
@@ -313,6 +320,7 @@ TEST(Configuration, DeviceTypeRows) {
         c.sequencePerItemDirect = row.callerChoice;
         c.affineSharedLayout = row.callerChoice;
         c.laneVectorWidth = row.callerLanes;
+        c.groupPrivateBytes = row.callerBound;
         DeviceFacts f = fakeFacts(row.vendorId);
         f.deviceType = row.deviceType;
         ConfiguredApp a(c, f);
@@ -320,6 +328,7 @@ TEST(Configuration, DeviceTypeRows) {
         EXPECT_EQ(a.cfg().sequencePerItemDirect, row.sequencePerItemDirect) << row.name;
         EXPECT_EQ(a.cfg().affineSharedLayout, row.affineSharedLayout) << row.name;
         EXPECT_EQ(a.cfg().laneVectorWidth, row.laneVectorWidth) << row.name;
+        EXPECT_EQ(a.cfg().groupPrivateBytes, row.groupPrivateBytes) << row.name;
         // The vendor row is applied as it is.
         EXPECT_EQ(a.cfg().vendorId, row.vendorId) << row.name;
     }

@@ -1,8 +1,8 @@
 // Long sweeps of the type-IV cosine and sine transforms against FFTW's REDFT11 and RODFT11:
 // both kinds at every length up to 200, and powers of two and composite lengths up to 2^16 on
-// one kernel (local memory fixed so that the whole axis fits one kernel) and split over several,
-// and more systems of the paths cosine_four_test.cpp runs once (cosine_long.cpp runs the split
-// ones).
+// one kernel (local memory fixed so that the whole axis fits one kernel, unless a CPU device's
+// bound on a group's private values splits it) and split over several, and more systems of the
+// paths cosine_four_test.cpp runs once (cosine_long.cpp runs the split ones).
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -29,13 +29,16 @@ struct LongCase {
     Storage storage;
     bool sine;
     int64_t twiddleTable;
+    // Two kernels on a CPU device: its one-kernel group is above the bound on private values
+    // (PoCL's frame: 6.0 MiB for 65536 in double, 5.6 MiB for 59049 in single).
+    bool splitOnCpu = false;
 };
 
 const LongCase kLongCases[] = {
     {2048, Storage::Single, false, -1},  {4096, Storage::Single, true, 1},    {8192, Storage::Double, false, 1},
     {16384, Storage::Single, true, -1},  {32768, Storage::Single, false, 1},  {65536, Storage::Single, true, -1},
-    {65536, Storage::Double, false, 1},  {12288, Storage::Single, false, -1}, {2835, Storage::Double, true, 1},
-    {10000, Storage::Single, true, 1},   {30000, Storage::Double, false, -1}, {59049, Storage::Single, false, 1},
+    {65536, Storage::Double, false, 1, true}, {12288, Storage::Single, false, -1}, {2835, Storage::Double, true, 1},
+    {10000, Storage::Single, true, 1},   {30000, Storage::Double, false, -1}, {59049, Storage::Single, false, 1, true},
     {19683, Storage::Double, true, -1},
 };
 
@@ -47,7 +50,7 @@ TEST_P(CosineFourLongTable, OneKernelMatchesFftw) {
     RealToRealSystem s{{1, {c.n}, 2, c.storage}, 4, c.sine, kOneKernelMemory, c.twiddleTable, false};
     RealToRealErrors e = runRealToRealRound(s);
     expectRealToRealWithinBound(s, e);
-    EXPECT_EQ(e.uploads[0], 1u) << describe(s);
+    EXPECT_EQ(e.uploads[0], c.splitOnCpu && testDeviceIsCpu(env) ? 2u : 1u) << describe(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineFourLongTable, ::testing::ValuesIn(kLongCases));

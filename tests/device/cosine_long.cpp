@@ -51,25 +51,32 @@ const uint64_t kLongLengths[] = {
 
 class CosineOneKernelLengths : public ::testing::TestWithParam<uint64_t> {};
 
-// Types II and III keep every length on one kernel; the type I extensions (2N -+ 2) of the
-// longer lengths split where the planner's thresholds say. The sine type I extension of 2^16 is
-// 2 * 65537, Bluestein's padding on a split axis, which types I to III refuse (9). The sine type
-// I extension of 2^15 (65538, a Rader stage of 331 in one work group of 3641) crashes on PoCL and
-// is left out until that is understood.
+// Types II and III keep every length on one kernel, except where a CPU device's bound on a
+// group's private values splits it (46656: one group of 3888 items); the type I extensions
+// (2N -+ 2) of the longer lengths split where the planner's thresholds and that bound say. Types
+// I to III refuse Bluestein's padding on a split axis (9): the sine type I extension of 2^16 is
+// 2 * 65537, and on a CPU device that of 10000 (20002, padded to 40320 points, which one group of
+// 3360 items held in 7.2 MiB of PoCL's 8 MiB thread stack).
+uint64_t expectedTypeTwoThreeUploads(uint64_t n, bool cpu) { return n == 46656 && cpu ? 2 : 1; }
+
+bool refused(const Kind& k, uint64_t n, bool cpu) {
+    return k.type == 1 && k.sine && (n == 65536 || (n == 10000 && cpu));
+}
+
 TEST_P(CosineOneKernelLengths, EveryKindMatchesFftw) {
     SPEKT_REQUIRE_DEVICE(env);
     const uint64_t n = GetParam();
+    const bool cpu = testDeviceIsCpu(env);
     for (const Kind& k : kKinds) {
-        if (k.type == 1 && k.sine && n == 32768) continue;
         RealToRealSystem s{{1, {n}, 2, S}, k.type, k.sine, kOneKernelLocalMemory, 0, false};
         RealToRealErrors e = runRealToRealRound(s);
-        if (k.type == 1 && k.sine && n == 65536) {
+        if (refused(k, n, cpu)) {
             EXPECT_EQ(e.created, kResultNotSupportedYet) << describe(s);
             continue;
         }
         expectRealToRealWithinBound(s, e);
         if (k.type != 1) {
-            EXPECT_EQ(e.uploads[0], 1u) << describe(s);
+            EXPECT_EQ(e.uploads[0], expectedTypeTwoThreeUploads(n, cpu)) << describe(s);
         }
     }
 }

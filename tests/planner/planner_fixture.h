@@ -29,6 +29,7 @@ struct PlannedApp : ConfiguredApp {
     DirectionPlan* plans[2] = {nullptr, nullptr};  // [0] inverse (planned first), [1] forward
 
     PlannedApp(const TransformConfig& c, const DeviceRow& device) : ConfiguredApp(c, fakeFacts(device)) {}
+    PlannedApp(const TransformConfig& c, const DeviceFacts& facts) : ConfiguredApp(c, facts) {}
     ~PlannedApp() {
         for (DirectionPlan* p : plans) {
             if (p == nullptr) continue;

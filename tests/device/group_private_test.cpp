@@ -1,0 +1,82 @@
+// Axes whose one-kernel work-group would keep more private values than a CPU driver's worker
+// thread has stack for: PoCL kept them on the 8 MiB default stack and the process died with
+// SIGSEGV inside the driver. This test program leaves the thread stacks as they are (unlike the
+// console program), so such a crash fails the test; the planner now splits these axes, and the
+// results match FFTW. A kind that does not run split is refused at creation instead.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include "common/ocl_test_env.h"
+#include "device_harness.h"
+#include "real_to_real_harness.h"
+
+namespace {
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+
+// The stack the driver's worker threads get: the C library's default.
+size_t defaultThreadStackBytes() {
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) != 0) return 0;
+    size_t bytes = 0;
+    pthread_attr_getstacksize(&attr, &bytes);
+    pthread_attr_destroy(&attr);
+    return bytes;
+}
+
+void expectDefaultStacks() { EXPECT_LE(defaultThreadStackBytes(), 8 * kMiB) << "the crash would not show"; }
+
+// 21269 is padded to 42875 points: one kernel was one group of 2859 items.
+TEST(GroupPrivateBound, BluesteinAxisMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectDefaultStacks();
+    const DeviceSystem s = {1, {21269}, 1, S};
+    RoundErrors e = runRound(s);
+    ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+    EXPECT_GE(e.uploads[0], 2u) << describe(s);
+    EXPECT_LE(e.forward, transformErrorBound(s)) << describe(s);
+    EXPECT_LE(e.inverse, transformErrorBound(s)) << describe(s);
+}
+
+// With the caller's 1 MiB of local memory: type I at 32770 transforms 65538 = 198 * 331 (Rader's
+// prime 331 by an inner FFT) in a group of 3641 items; type IV at 59049 in double in a group of
+// 3281 items.
+const RealToRealSystem kCosineSystems[] = {
+    {{1, {32770}, 1, S}, 1, false, kMiB, 0, false},
+    {{1, {59049}, 1, D}, 4, false, kMiB, 0, false},
+};
+
+class GroupPrivateCosine : public ::testing::TestWithParam<RealToRealSystem> {};
+
+TEST_P(GroupPrivateCosine, MatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectDefaultStacks();
+    const RealToRealSystem& s = GetParam();
+    RealToRealErrors e = runRealToRealRound(s);
+    expectRealToRealWithinBound(s, e);
+    EXPECT_GE(e.uploads[0], 2u) << describe(s);
+}
+
+std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
+    std::string name = describe(info.param);
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateCosine, ::testing::ValuesIn(kCosineSystems), caseName);
+
+// Type II at 21269 pads to 42875 points for Bluestein's algorithm: one kernel crashed like the
+// complex axis, and types I to III do not run Bluestein's chains split over kernels.
+TEST(GroupPrivateBound, CosineBluesteinAxisIsRefused) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectDefaultStacks();
+    const RealToRealSystem s = {{1, {21269}, 1, S}, 2, false, kMiB, 0, false};
+    EXPECT_EQ(runRealToRealRound(s).created, kResultNotSupportedYet) << describe(s);
+}
+
+}  // namespace

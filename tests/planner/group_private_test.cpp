@@ -1,0 +1,114 @@
+// The private-value bound of a work-group, by device type: on a CPU device an axis whose
+// one-kernel group would keep more than the bound in private values is split over more kernels,
+// and every kernel's groups stay within it after the setup; GPU rows and devices of unknown
+// type keep the one-kernel plans. (What the bound prevents, a crash of PoCL's worker thread, is
+// shown on the device in tests/device/group_private_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <CL/cl.h>
+
+#include "core/group_private.h"
+#include "planner_fixture.h"
+
+using namespace plannertest;
+
+namespace {
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+
+struct BoundSystem {
+    const char* name;
+    uint64_t length;
+    bool precisionDouble;
+    uint64_t cosineType;
+    uint64_t localMemory;  // caller's localMemorySize, 0 = the device's
+};
+
+// One-kernel groups of these crashed PoCL with the default 8 MiB thread stack.
+const BoundSystem kSystems[] = {
+    {"Bluestein 21269 -> 42875, single", 21269, false, 0, 0},
+    {"cosine I 32770 (Rader 331), single, 1 MiB", 32770, false, 1, kMiB},
+    {"cosine IV 59049, double, 1 MiB", 59049, true, 4, kMiB},
+    {"65536, double", 65536, true, 0, 0},
+};
+
+struct DeviceTypeRowCase {
+    const char* name;
+    uint64_t vendorId;
+    uint64_t deviceType;
+    uint64_t callerBound;  // groupPrivateBytes of the caller, 0 = the device's
+    bool split;
+};
+
+const DeviceTypeRowCase kDevices[] = {
+    {"CPU", kVendorIdIntel, CL_DEVICE_TYPE_CPU, 0, true},
+    {"CPU of another vendor", kFakeVendorId, CL_DEVICE_TYPE_CPU | CL_DEVICE_TYPE_DEFAULT, 0, true},
+    {"CPU, caller's larger bound", kVendorIdIntel, CL_DEVICE_TYPE_CPU, 64 * kMiB, false},
+    {"Intel GPU", kVendorIdIntel, CL_DEVICE_TYPE_GPU, 0, false},
+    {"AMD GPU", kVendorIdAmd, CL_DEVICE_TYPE_GPU, 0, false},
+    {"unknown type", kFakeVendorId, 0, 0, false},
+};
+
+// A device like the test machine's (1 MiB of local memory, groups of 4096) of the given row.
+DeviceFacts factsOf(const DeviceTypeRowCase& row) {
+    DeviceFacts f = fakeFacts(DeviceRow{row.name, row.vendorId, kMiB, 4096});
+    f.deviceType = row.deviceType;
+    return f;
+}
+
+TransformConfig configOf(const BoundSystem& s, uint64_t callerBound) {
+    TransformConfig c = config1d(s.length);
+    c.precisionDouble = s.precisionDouble;
+    c.cosineTransformType = s.cosineType;
+    c.localMemorySize = s.localMemory;
+    c.groupPrivateBytes = callerBound;
+    return c;
+}
+
+uint64_t groupPrivateBytes(const KernelGenState& st) {
+    uint64_t items = (uint64_t)st.groupSize[0].intValue * (uint64_t)st.groupSize[1].intValue;
+    bool inversePass = st.bluesteinConvolutionHere || st.convolutionHere;
+    return items * itemPrivateBytes(st, (uint64_t)st.complexSize, inversePass);
+}
+
+TEST(GroupPrivateBound, SplitsOnCpuDevicesOnly) {
+    for (const BoundSystem& s : kSystems) {
+        for (const DeviceTypeRowCase& row : kDevices) {
+            std::string what = std::string(s.name) + " on " + row.name;
+            PlannedApp app(configOf(s, row.callerBound), factsOf(row));
+            ASSERT_EQ(app.result, kResultSuccess) << what;
+            ASSERT_EQ(app.planAndSetUp(0), kResultSuccess) << what;
+            ASSERT_EQ(app.planAndSetUp(1), kResultSuccess) << what;
+            const uint64_t bound = app.cfg().groupPrivateBytes;
+            for (DirectionPlan* plan : app.plans) {
+                EXPECT_EQ(plan->uploadCount[0] > 1, row.split) << what;
+                // Both directions plan the same split.
+                EXPECT_EQ(plan->uploadCount[0], app.plans[0]->uploadCount[0]) << what;
+                EXPECT_EQ(plan->axisSizes[0][0], app.plans[0]->axisSizes[0][0]) << what;
+                if (bound == 0) continue;
+                for (uint64_t u = 0; u < plan->uploadCount[0]; u++)
+                    EXPECT_LE(groupPrivateBytes(plan->uploads[0][u].state), bound) << what << ", kernel " << u;
+            }
+        }
+    }
+}
+
+// Short transforms fill a group up to the local memory: type I at 32770 in double splits into
+// kernels of 198 and 331 points, and the first would take 85 transforms of 33 items. On a CPU
+// device the bound takes transforms out of such groups instead.
+TEST(GroupPrivateBound, TakesTransformsOutOfFullGroups) {
+    const BoundSystem s = {"cosine I 32770, double, 1 MiB", 32770, true, 1, kMiB};
+    for (const DeviceTypeRowCase& row : kDevices) {
+        PlannedApp app(configOf(s, row.callerBound), factsOf(row));
+        ASSERT_EQ(app.result, kResultSuccess) << row.name;
+        ASSERT_EQ(app.planAndSetUp(1), kResultSuccess) << row.name;
+        const DirectionPlan* plan = app.plans[1];
+        ASSERT_EQ(plan->uploadCount[0], 2u) << row.name;
+        const uint64_t bound = app.cfg().groupPrivateBytes;
+        if (bound == 0) continue;
+        for (uint64_t u = 0; u < 2; u++)
+            EXPECT_LE(groupPrivateBytes(plan->uploads[0][u].state), bound) << row.name << ", kernel " << u;
+    }
+}
+
+}  // namespace
