@@ -44,6 +44,9 @@ const FourCase kCases[] = {
     // Bluestein's padding (half length 47, and 59): the multi-kernel form, never packed.
     {{{1, {94}, 2, D}, 4, kCos, 0, 0, false}, false},
     {{{2, {59, 3}, 2, S}, 4, kSin, 0, kTable, false}, false},
+    // A strided Bluestein axis on one kernel (1031 pads to 2187), the odd and the even method.
+    {{{2, {4, 1031}, 1, D}, 4, kCos, 160000, kComputed, false}, false},
+    {{{2, {2, 2062}, 1, D}, 4, kSin, 160000, kTable, false}, false},
     // Batches of single sequences and of packed pairs with an odd count.
     {{{1, {64}, 7, S}, 4, kSin, 0, 0, false}, false},
     {{{1, {63}, 5, D}, 4, kCos, 0, 0, false}, true},
