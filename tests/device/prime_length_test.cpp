@@ -234,3 +234,26 @@ TEST(BluesteinOneDirection, ForwardOnlyAndInverseOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strided Bluestein axis planned without the strided-group divisor splits its padded length
+// (625 = 25 x 25) although one sequence of it would fit the local memory: the spectra must come
+// from a transform split the same way.
+TEST(BluesteinStridedAxis, NoGroupDivisorSplitsTheTablesAlike) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (Storage p : {S, D}) {
+        DeviceSystem s{2, {4, 257}, 1, p};
+        RoundErrors e = runRound(s, [](TransformConfig& c) {
+            c.localMemorySize = 16384;
+            c.stridedGroupDivisor = -1;
+        });
+        ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+        ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+        EXPECT_EQ(e.uploads[1], 2u) << describe(s);
+        EXPECT_LE(e.forward, transformErrorBound(s)) << describe(s);
+        EXPECT_LE(e.inverse, transformErrorBound(s)) << describe(s);
+    }
+}
+
+}  // namespace
