@@ -60,12 +60,14 @@ ResultCode createBuffers(TransformApp* app, uint64_t a, uint64_t bytes) {
 }
 
 // The sub-application: the padded length with the application's device,
-// precision and local memory, tables on, no register multiplier, and only
-// the directions the tables need.
+// precision, local memory and kernel-count thresholds, tables on, no register
+// multiplier, and only the directions the tables need.
 TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
     const TransformConfig& c = app->configuration;
     TransformConfig sub = subTransformConfig(app, t.M);
     sub.localMemorySize = c.localMemorySize;
+    sub.twoKernelThreshold = c.twoKernelThreshold;
+    sub.threeKernelThreshold = c.threeKernelThreshold;
     sub.twiddleTable4Step = 1;
     sub.registerMultiplierLimit = 1;
     sub.keepUploadOrder = 1;

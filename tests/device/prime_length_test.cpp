@@ -257,3 +257,25 @@ TEST(BluesteinStridedAxis, NoGroupDivisorSplitsTheTablesAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caller's two-kernel threshold splits a Bluestein axis that one kernel would hold, on axis 0
+// and on a strided axis: the spectra must come from a transform split the same way.
+TEST(BluesteinSplitThreshold, TablesSplitAlike) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const DeviceSystem systems[] = {{1, {1031}, 1, D}, {2, {4, 1031}, 1, D}};
+    for (const DeviceSystem& s : systems) {
+        RoundErrors e = runRound(s, [](TransformConfig& c) {
+            c.localMemorySize = 160000;
+            c.twoKernelThreshold = 1024;
+        });
+        ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+        ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+        EXPECT_EQ(e.uploads[s.dims - 1], 2u) << describe(s);
+        EXPECT_LE(e.forward, transformErrorBound(s)) << describe(s);
+        EXPECT_LE(e.inverse, transformErrorBound(s)) << describe(s);
+    }
+}
+
+}  // namespace
