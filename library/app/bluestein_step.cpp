@@ -60,12 +60,14 @@ ResultCode createBuffers(TransformApp* app, uint64_t a, uint64_t bytes) {
 }
 
 // The sub-application: the padded length with the application's device,
-// precision and local memory, tables on, no register multiplier, and only
-// the directions the tables need.
+// precision, local memory and kernel-count thresholds, tables on, no register
+// multiplier, and only the directions the tables need.
 TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
     const TransformConfig& c = app->configuration;
     TransformConfig sub = subTransformConfig(app, t.M);
     sub.localMemorySize = c.localMemorySize;
+    sub.twoKernelThreshold = c.twoKernelThreshold;
+    sub.threeKernelThreshold = c.threeKernelThreshold;
     sub.twiddleTable4Step = 1;
     sub.registerMultiplierLimit = 1;
     sub.keepUploadOrder = 1;
@@ -74,8 +76,10 @@ TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
     sub.forwardOnly = !need.inverse || !t.oneKernel;
     sub.inverseOnly = !need.forward && t.oneKernel;
     if (a >= 1) {
+        // The axis's own divisor as planned (none for cosine and sine kinds), so that the
+        // padded length is split over the same kernels.
         sub.noContiguousAxis = 1;
-        sub.stridedGroupDivisor = c.stridedGroupDivisor > 1 ? c.stridedGroupDivisor : 1;
+        sub.stridedGroupDivisor = c.stridedGroupDivisor != 0 ? c.stridedGroupDivisor : 1;
     }
     sub.buffer = need.forward ? &app->bluesteinKernelForward[a] : &app->bluesteinKernelInverse[a];
     sub.inputBuffer = &app->bluesteinMultiplyBuffer[a];
@@ -103,6 +107,16 @@ ResultCode keepImage(TransformApp* app, uint64_t a, const SubTransform& sub) {
     memcpy(app->bluesteinHostData[a], sub.app.imageData, sub.app.imageBytes);
     app->bluesteinHostBytes[a] = sub.app.imageBytes;
     return kResultSuccess;
+}
+
+// The spectra are laid out as the sub-application's kernels leave them, which the axis's own
+// kernels read only when both split the padded length alike.
+bool subSplitsAlike(const DirectionPlan* plan, uint64_t a, const SubTransform& sub) {
+    const DirectionPlan* own = sub.app.forwardPlan != nullptr ? sub.app.forwardPlan : sub.app.inversePlan;
+    if (own == nullptr || own->uploadCount[0] != plan->uploadCount[a]) return false;
+    for (uint64_t u = 0; u < plan->uploadCount[a] && u < 4; u++)
+        if (own->uploadLength[0][u] != plan->uploadLength[a][u]) return false;
+    return true;
 }
 
 // The spectra, in the order the image of the sub-application needs no
@@ -150,7 +164,10 @@ ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_
     if (host == nullptr) return kResultAllocationFailed;
     SubTransform sub;
     r = openWithImage(app, subConfig(app, axis, t), &sub);
-    if (r == kResultSuccess) {
+    if (r == kResultSuccess && !subSplitsAlike(plan, axis, sub)) {
+        closeSubTransform(&sub);
+        r = kResultNotSupportedYet;
+    } else if (r == kResultSuccess) {
         r = makeSpectra(app, axis, t, &sub, host);
         if (r == kResultSuccess) r = keepImage(app, axis, sub);
         closeSubTransform(&sub);

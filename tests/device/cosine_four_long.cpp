@@ -104,3 +104,41 @@ TEST_P(CosineFourTableLong, MatchesFftwBothDirections) {
 INSTANTIATE_TEST_SUITE_P(Systems, CosineFourTableLong, ::testing::ValuesIn(kMoreSystems));
 
 }  // namespace
+
+namespace {
+
+// Strided Bluestein axes split over two kernels with a local memory that would hold one padded
+// sequence (so the tables must come from a transform split alike), on axes 1 and 2, both kinds,
+// the odd and the even method, the sizes of the precision samples among them.
+struct StridedBluesteinCase {
+    RealToRealSystem system;
+    uint64_t axis;  // the Bluestein axis, split in two
+};
+
+const StridedBluesteinCase kStridedBluestein[] = {
+    {{{2, {8, 1213}, 1, Storage::Double}, 4, false, 160000, 0, false}, 1},
+    {{{2, {8, 1213}, 1, Storage::Double}, 4, true, 65536, 1, false}, 1},
+    {{{2, {8, 4099}, 1, Storage::Single}, 4, false, 160000, 0, false}, 1},
+    {{{2, {8, 4099}, 1, Storage::Single}, 4, true, 131072, -1, false}, 1},
+    {{{2, {6, 2426}, 1, Storage::Double}, 4, false, 65536, -1, false}, 1},
+    {{{2, {4, 8198}, 2, Storage::Single}, 4, true, 160000, 1, false}, 1},
+    {{{3, {4, 3, 1213}, 1, Storage::Double}, 4, true, 65536, 1, false}, 2},
+    {{{3, {2, 3, 4099}, 1, Storage::Single}, 4, false, 160000, -1, false}, 2},
+    {{{3, {3, 2, 1031}, 2, Storage::Double}, 4, false, 40000, 0, false}, 2},
+};
+
+void PrintTo(const StridedBluesteinCase& c, std::ostream* os) { *os << describe(c.system); }
+
+class CosineFourLongStridedBluestein : public ::testing::TestWithParam<StridedBluesteinCase> {};
+
+TEST_P(CosineFourLongStridedBluestein, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const StridedBluesteinCase& c = GetParam();
+    RealToRealErrors e = runRealToRealRound(c.system);
+    expectRealToRealWithinBound(c.system, e);
+    EXPECT_EQ(e.uploads[c.axis], 2u) << describe(c.system);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CosineFourLongStridedBluestein, ::testing::ValuesIn(kStridedBluestein));
+
+}  // namespace

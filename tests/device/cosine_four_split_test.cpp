@@ -29,6 +29,16 @@ const SplitCase kSplitCases[] = {
     // Bluestein's padded length split over two kernels (half length 1031, and 1031).
     {{{1, {2062}, 1, S}, 4, false, 4096, kTable, false}, 0, 2},
     {{{1, {1031}, 2, D}, 4, true, 4096, kComputed, false}, 0, 2},
+    // Bluestein's padded length split on a strided axis, with a local memory that would hold
+    // the padded length of a single sequence in one kernel (so the tables must be made by a
+    // transform split alike): 257 pads to 625 (25 x 25), the odd and the even method (half
+    // length 257), on axis 1 and on axis 2, and 1213 in double (3136 = 56 x 56).
+    {{{2, {4, 257}, 1, D}, 4, false, 16384, kTable, false}, 1, 2},
+    {{{2, {4, 257}, 1, S}, 4, true, 16384, kComputed, false}, 1, 2},
+    {{{2, {6, 514}, 1, S}, 4, false, 16384, kComputed, false}, 1, 2},
+    {{{3, {3, 2, 257}, 1, D}, 4, true, 16384, kTable, false}, 2, 2},
+    {{{3, {2, 3, 257}, 1, S}, 4, false, 16384, kComputed, false}, 2, 2},
+    {{{2, {8, 1213}, 1, D}, 4, false, 65536, 0, false}, 1, 2},
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << describe(c.system); }

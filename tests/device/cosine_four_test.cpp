@@ -40,6 +40,9 @@ const FourCase kCases[] = {
     {{{1, {53}, 2, D}, 4, kSin, 0, 0, false}, true},
     // Bluestein's padding (half length 47): the multi-kernel form, never packed.
     {{{1, {94}, 2, D}, 4, kCos, 0, 0, false}, false},
+    // A strided Bluestein axis on one kernel (1031 pads to 2187), the odd and the even method.
+    {{{2, {4, 1031}, 1, D}, 4, kCos, 160000, kComputed, false}, false},
+    {{{2, {2, 2062}, 1, D}, 4, kSin, 160000, kTable, false}, false},
     // A batch of packed pairs with an odd count.
     {{{1, {63}, 5, D}, 4, kCos, 0, 0, false}, true},
     // Half storage (single compute), both methods.

@@ -194,3 +194,48 @@ TEST(BluesteinOneDirection, ForwardOnlyAndInverseOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strided Bluestein axis planned without the strided-group divisor splits its padded length
+// (625 = 25 x 25) although one sequence of it would fit the local memory: the spectra must come
+// from a transform split the same way.
+TEST(BluesteinStridedAxis, NoGroupDivisorSplitsTheTablesAlike) {
+    SPEKT_REQUIRE_DEVICE(env);
+    for (Storage p : {S, D}) {
+        DeviceSystem s{2, {4, 257}, 1, p};
+        RoundErrors e = runRound(s, [](TransformConfig& c) {
+            c.localMemorySize = 16384;
+            c.stridedGroupDivisor = -1;
+        });
+        ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+        ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+        EXPECT_EQ(e.uploads[1], 2u) << describe(s);
+        EXPECT_LE(e.forward, transformErrorBound(s)) << describe(s);
+        EXPECT_LE(e.inverse, transformErrorBound(s)) << describe(s);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A caller's two-kernel threshold splits a Bluestein axis that one kernel would hold, on axis 0
+// and on a strided axis: the spectra must come from a transform split the same way.
+TEST(BluesteinSplitThreshold, TablesSplitAlike) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const DeviceSystem systems[] = {{1, {1031}, 1, D}, {2, {4, 1031}, 1, D}};
+    for (const DeviceSystem& s : systems) {
+        RoundErrors e = runRound(s, [](TransformConfig& c) {
+            c.localMemorySize = 160000;
+            c.twoKernelThreshold = 1024;
+        });
+        ASSERT_EQ(e.created, kResultSuccess) << describe(s);
+        ASSERT_EQ(e.dispatched, kResultSuccess) << describe(s);
+        EXPECT_EQ(e.uploads[s.dims - 1], 2u) << describe(s);
+        EXPECT_LE(e.forward, transformErrorBound(s)) << describe(s);
+        EXPECT_LE(e.inverse, transformErrorBound(s)) << describe(s);
+    }
+}
+
+}  // namespace
