@@ -74,8 +74,11 @@ TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
     sub.forwardOnly = !need.inverse || !t.oneKernel;
     sub.inverseOnly = !need.forward && t.oneKernel;
     if (a >= 1) {
+        // The axis's own strided-group rule (the planner gives a Bluestein
+        // axis 1 for the default 0; cosine and sine axes keep it off with
+        // -1), so that the spectrum is split, and ordered, like the axis.
         sub.noContiguousAxis = 1;
-        sub.stridedGroupDivisor = c.stridedGroupDivisor > 1 ? c.stridedGroupDivisor : 1;
+        sub.stridedGroupDivisor = c.stridedGroupDivisor != 0 ? c.stridedGroupDivisor : 1;
     }
     sub.buffer = need.forward ? &app->bluesteinKernelForward[a] : &app->bluesteinKernelInverse[a];
     sub.inputBuffer = &app->bluesteinMultiplyBuffer[a];
@@ -94,6 +97,16 @@ ResultCode openWithImage(TransformApp* app, TransformConfig config, SubTransform
         config.imageSize = bytes;
     }
     return openSubTransform(app, config, sub);
+}
+
+// A split axis multiplies its spectrum in the order its kernels leave it:
+// the sub-application must split the padded length the same way.
+bool splitsAlike(const DirectionPlan* plan, uint64_t a, const SubTransform& sub) {
+    const DirectionPlan* own = sub.app.forwardPlan != nullptr ? sub.app.forwardPlan : sub.app.inversePlan;
+    if (own == nullptr || own->uploadCount[0] != plan->uploadCount[a]) return false;
+    for (uint64_t u = 0; u < plan->uploadCount[a] && u < 4; u++)
+        if (own->uploadLength[0][u] != plan->uploadLength[a][u]) return false;
+    return true;
 }
 
 ResultCode keepImage(TransformApp* app, uint64_t a, const SubTransform& sub) {
@@ -151,7 +164,8 @@ ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_
     SubTransform sub;
     r = openWithImage(app, subConfig(app, axis, t), &sub);
     if (r == kResultSuccess) {
-        r = makeSpectra(app, axis, t, &sub, host);
+        if (!t.oneKernel && !splitsAlike(plan, axis, sub)) r = kResultNotSupportedYet;
+        if (r == kResultSuccess) r = makeSpectra(app, axis, t, &sub, host);
         if (r == kResultSuccess) r = keepImage(app, axis, sub);
         closeSubTransform(&sub);
     }

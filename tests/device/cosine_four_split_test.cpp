@@ -32,6 +32,9 @@ const SplitCase kSplitCases[] = {
     // Bluestein's padded length split over two kernels (half length 1031, and 1031).
     {{{1, {2062}, 1, S}, 4, false, 4096, kTable, false}, 0, 2},
     {{{1, {1031}, 2, D}, 4, true, 4096, kComputed, false}, 0, 2},
+    // Bluestein's padded 47 split over two kernels on axis 1 (256 = 64 * 4 in single).
+    {{{2, {3, 47}, 1, S}, 4, false, 2048, kTable, false}, 1, 2},
+    {{{2, {3, 47}, 1, D}, 4, true, 2048, kComputed, false}, 1, 2},
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << describe(c.system); }
