@@ -48,9 +48,9 @@ class CosineOneKernelLengths : public ::testing::TestWithParam<uint64_t> {};
 
 // Types II and III keep every length on one kernel; the type I extensions (2N -+ 2) of the
 // longer lengths split where the planner's thresholds say. The sine type I extension of 2^16 is
-// 2 * 65537, Bluestein's padding on a split axis, which types I to III refuse (9). The sine type
-// I extension of 2^15 (65538, a Rader stage of 331 in one work group of 3641) crashes on PoCL and
-// is left out until that is understood.
+// 2 * 65537, Bluestein's padding on a split axis. The sine type I extension of 2^15 (65538, a
+// Rader stage of 331 in one work group of 3641) crashes on PoCL and is left out until that is
+// understood.
 TEST_P(CosineOneKernelLengths, EveryKindMatchesFftw) {
     SPEKT_REQUIRE_DEVICE(env);
     const uint64_t n = GetParam();
@@ -58,11 +58,11 @@ TEST_P(CosineOneKernelLengths, EveryKindMatchesFftw) {
         if (k.type == 1 && k.sine && n == 32768) continue;
         RealToRealSystem s{{1, {n}, 2, S}, k.type, k.sine, kOneKernelLocalMemory, 0, false};
         RealToRealErrors e = runRealToRealRound(s);
-        if (k.type == 1 && k.sine && n == 65536) {
-            EXPECT_EQ(e.created, kResultNotSupportedYet) << describe(s);
-            continue;
-        }
         expectRealToRealWithinBound(s, e);
+        if (k.type == 1 && k.sine && n == 65536) {
+            EXPECT_TRUE(e.bluestein[0]) << describe(s);
+            EXPECT_GE(e.uploads[0], 2u) << describe(s);
+        }
         if (k.type != 1) {
             EXPECT_EQ(e.uploads[0], 1u) << describe(s);
         }
@@ -87,6 +87,28 @@ TEST(CosineSplitAxesLong, MatchFftw) {
         uint64_t most = 0;
         for (uint64_t u : e.uploads) most = std::max(most, u);
         EXPECT_GE(most, 2u) << describe(s);
+    }
+}
+
+// Lengths whose transformed length (2N - 2, 2N + 2 or N) has a large prime factor, every kind in
+// single and double with local memory small enough to split the padded length over two or three
+// kernels; 3000, 5000, 6000 and 7000 are the precision samples' lengths. Every system passes the
+// bound; where the planner takes Bluestein's padding on a split axis, the case is counted, and
+// every kind meets some.
+TEST(CosineBluesteinSplitLong, EveryKindMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const uint64_t lengths[] = {46, 47, 59, 83, 107, 166, 167, 263, 524, 1030, 1031, 1032, 3000, 5000, 6000, 7000};
+    for (const Kind& k : kKinds) {
+        uint64_t splitBluestein = 0;
+        for (uint64_t n : lengths) {
+            for (Storage storage : {S, D}) {
+                RealToRealSystem s{{1, {n}, 1, storage}, k.type, k.sine, storage == S ? 2048u : 4096u, 0, false};
+                RealToRealErrors e = runRealToRealRound(s);
+                expectRealToRealWithinBound(s, e);
+                if (e.bluestein[0] && e.uploads[0] >= 2) splitBluestein++;
+            }
+        }
+        EXPECT_GE(splitBluestein, 8u) << (k.sine ? "sine " : "cosine ") << k.type;
     }
 }
 
