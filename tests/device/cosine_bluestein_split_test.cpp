@@ -44,6 +44,8 @@ const BluesteinSplitCase kCases[] = {
     // Half storage and double compute.
     {{{1, {46}, 1, Storage::Half}, 1, true, 512, 0, false}, 0, 2},
     {{{1, {47}, 2, Storage::DoubleCompute}, 3, true, 512, 0, false}, 0, 2},
+    // A forward plan alone whose stages run inverse (type III): its own spectrum.
+    {{{1, {59}, 1, S}, 3, false, 512, 0, true}, 0, 2},
 };
 
 class CosineBluesteinSplit : public ::testing::TestWithParam<BluesteinSplitCase> {};
