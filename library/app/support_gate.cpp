@@ -68,14 +68,13 @@ bool cosineKindNotBuilt(const TransformConfig& c) {
 }
 
 // A split axis reads the reals in its first kernel to run and writes them in
-// its last, the order the reordered uploads (and Bluestein's chains) keep.
-// Types I to III have not run with Bluestein's chains on a split axis.
+// its last, the order the reordered uploads (and Bluestein's chains: the
+// first chain's last kernel reads, the second chain's last kernel writes)
+// keep.
 bool cosineAxisNotBuilt(const TransformApp* app, const DirectionPlan* plan, uint64_t axis) {
     const TransformConfig& c = app->configuration;
     if (c.cosineTransformType == 0 && c.sineTransformType == 0) return false;
     if (plan->uploadCount[axis] < 2) return false;
-    const bool typeFour = c.cosineTransformType == 4 || c.sineTransformType == 4;
-    if (!typeFour && app->usesBluestein[axis]) return true;
     return !c.reorderUploads && !app->usesBluestein[axis];
 }
 

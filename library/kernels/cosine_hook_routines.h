@@ -20,9 +20,10 @@ void emitTypeOneReadRestore(KernelGenState* st, CodeValue* i);
 void emitTypeOneWriteRemap(KernelGenState* st, CodeValue* i);
 void emitTypeOneWriteRestore(KernelGenState* st, CodeValue* i);
 
-// Types II and III. The even-odd order: complex position i is real 2i for
+// Types II and III, N reals a sequence (the prefix limit on a Bluestein
+// axis). The even-odd order: complex position i is real 2i for
 // i < ceil(N/2), real 2N - 1 - 2i above; sine kinds negate the odd reals.
-void emitEvenOddRemap(KernelGenState* st, CodeValue* i);
+void emitEvenOddRemap(KernelGenState* st, CodeValue* i, int direction);
 void emitEvenOddFixup(KernelGenState* st, CodeValue* i, CodeValue* value);
 void emitEvenOddRestore(KernelGenState* st, CodeValue* i);
 // The quarter-wave side: complex position i is real i (sine: N - 1 - i);

@@ -5,6 +5,7 @@
 #include "kernels/cosine_hook_routines.h"
 
 #include "kernels/generator_helpers.h"
+#include "kernels/memory_layout.h"
 
 namespace spekt::internal {
 
@@ -15,9 +16,8 @@ bool sine(const KernelGenState* st) { return st->dstType == 1; }
 
 // Reals of a sequence.
 int64_t realsPerSequence(const KernelGenState* st, int direction) {
-    int64_t a = st->axisId;
-    if (direction == 0 && st->zeroPadLimitInput) return st->zeroPadReadLimit[a];
-    if (direction == 1 && st->zeroPadLimitOutput) return st->zeroPadWriteLimit[a];
+    int64_t limit = sidePrefixLimit(st, direction);
+    if (limit != 0) return limit;
     int64_t n = st->axisLength.intValue;
     return sine(st) ? (n - 2) / 2 : (n + 2) / 2;
 }

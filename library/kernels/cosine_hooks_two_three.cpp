@@ -7,6 +7,7 @@
 
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
+#include "kernels/memory_layout.h"
 
 namespace spekt::internal {
 
@@ -14,7 +15,13 @@ namespace spekt::internal {
 namespace {
 
 bool sine(const KernelGenState* st) { return st->dstType != 0; }
-int64_t lengthOfAxis(const KernelGenState* st) { return st->axisLength.intValue; }
+
+// Reals of a sequence: on a Bluestein axis the side's prefix limit, not the
+// padded length the kernels transform.
+int64_t realsPerSequence(const KernelGenState* st, int direction) {
+    int64_t limit = sidePrefixLimit(st, direction);
+    return limit != 0 ? limit : st->axisLength.intValue;
+}
 
 // o = (N - 1) - i.
 void reversed(KernelGenState* st, CodeValue* o, const CodeValue* i, int64_t N) {
@@ -62,9 +69,9 @@ void quarterWaveTwiddle(KernelGenState* st, const CodeValue* i, int64_t N, int s
 
 }  // namespace
 
-void emitEvenOddRemap(KernelGenState* st, CodeValue* i) {
+void emitEvenOddRemap(KernelGenState* st, CodeValue* i, int direction) {
     if (st->status != 0) return;
-    int64_t N = lengthOfAxis(st);
+    int64_t N = realsPerSequence(st, direction);
     CodeValue* o = &st->stageInvocationID;
     ifLessImmediate(st, i, N);
     mulImmediate(st, o, i, 2);
@@ -93,7 +100,7 @@ void emitEvenOddRestore(KernelGenState* st, CodeValue* i) {
 
 void emitQuarterWaveRemap(KernelGenState* st, CodeValue* i, int direction) {
     if (st->status != 0) return;
-    int64_t N = lengthOfAxis(st);
+    int64_t N = realsPerSequence(st, direction);
     CodeValue* o = &st->stageInvocationID;
     bool reading = direction == kMemoryRead;
     if (!sine(st) && !reading) return;
@@ -114,7 +121,7 @@ void emitQuarterWaveRemap(KernelGenState* st, CodeValue* i, int direction) {
 
 void emitQuarterWaveFixup(KernelGenState* st, CodeValue* i, CodeValue* value, int direction) {
     if (st->status != 0) return;
-    int64_t N = lengthOfAxis(st);
+    int64_t N = realsPerSequence(st, direction);
     bool reading = direction == kMemoryRead;
     // The twiddle belongs to the complex position.
     if (sine(st)) swapValues(st, i, &st->stageInvocationID);

@@ -58,7 +58,7 @@ void emitCosineIndexRemap(KernelGenState* st, CodeValue* index, int direction, i
         if (direction == kMemoryRead) emitTypeOneReadRemap(st, index);
         else emitTypeOneWriteRemap(st, index);
     } else if (evenOddSide(group, direction)) {
-        emitEvenOddRemap(st, index);
+        emitEvenOddRemap(st, index, direction);
     } else {
         emitQuarterWaveRemap(st, index, direction);
     }

@@ -64,6 +64,11 @@ int64_t sideLength(const KernelGenState* st, int direction) {
     return lengthOf(st);
 }
 
+int64_t sidePrefixLimit(const KernelGenState* st, int direction) {
+    SideRegion side = sideRegion(st, direction);
+    return side.limited ? side.limit : 0;
+}
+
 bool emitZeroPadOpen(KernelGenState* st, int direction, const CodeValue* index) {
     SideRegion side = sideRegion(st, direction);
     bool limitTest = side.limited && st->uploadCount > 1;

@@ -17,6 +17,9 @@ bool sideIsSpecial(const KernelGenState* st, int direction, int type);
 bool sideHasZeroRegion(const KernelGenState* st, int direction);
 // Elements along the axis that the side touches.
 int64_t sideLength(const KernelGenState* st, int direction);
+// The side's prefix limit (the data before Bluestein's padding), or 0 when
+// the side has none.
+int64_t sidePrefixLimit(const KernelGenState* st, int direction);
 
 // Opens the block that skips the zero region (and, on multi-kernel axes, the
 // part beyond the prefix limit) of the transformed axis for position `index`.

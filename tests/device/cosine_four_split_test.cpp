@@ -39,6 +39,9 @@ const SplitCase kSplitCases[] = {
     {{{3, {3, 2, 257}, 1, D}, 4, true, 16384, kTable, false}, 2, 2},
     {{{3, {2, 3, 257}, 1, S}, 4, false, 16384, kComputed, false}, 2, 2},
     {{{2, {8, 1213}, 1, D}, 4, false, 65536, 0, false}, 1, 2},
+    // Bluestein's padded 47 split over two kernels on axis 1 (256 = 64 * 4 in single).
+    {{{2, {3, 47}, 1, S}, 4, false, 2048, kTable, false}, 1, 2},
+    {{{2, {3, 47}, 1, D}, 4, true, 2048, kComputed, false}, 1, 2},
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << describe(c.system); }

@@ -53,15 +53,9 @@ class CosineOneKernelLengths : public ::testing::TestWithParam<uint64_t> {};
 
 // Types II and III keep every length on one kernel, except where a CPU device's bound on a
 // group's private values splits it (46656: one group of 3888 items); the type I extensions
-// (2N -+ 2) of the longer lengths split where the planner's thresholds and that bound say. Types
-// I to III refuse Bluestein's padding on a split axis (9): the sine type I extension of 2^16 is
-// 2 * 65537, and on a CPU device that of 10000 (20002, padded to 40320 points, which one group of
-// 3360 items held in 7.2 MiB of PoCL's 8 MiB thread stack).
+// (2N -+ 2) of the longer lengths split where the planner's thresholds and that bound say. The
+// sine type I extension of 2^16 is 2 * 65537, Bluestein's padding on a split axis.
 uint64_t expectedTypeTwoThreeUploads(uint64_t n, bool cpu) { return n == 46656 && cpu ? 2 : 1; }
-
-bool refused(const Kind& k, uint64_t n, bool cpu) {
-    return k.type == 1 && k.sine && (n == 65536 || (n == 10000 && cpu));
-}
 
 TEST_P(CosineOneKernelLengths, EveryKindMatchesFftw) {
     SPEKT_REQUIRE_DEVICE(env);
@@ -70,11 +64,11 @@ TEST_P(CosineOneKernelLengths, EveryKindMatchesFftw) {
     for (const Kind& k : kKinds) {
         RealToRealSystem s{{1, {n}, 2, S}, k.type, k.sine, kOneKernelLocalMemory, 0, false};
         RealToRealErrors e = runRealToRealRound(s);
-        if (refused(k, n, cpu)) {
-            EXPECT_EQ(e.created, kResultNotSupportedYet) << describe(s);
-            continue;
-        }
         expectRealToRealWithinBound(s, e);
+        if (k.type == 1 && k.sine && n == 65536) {
+            EXPECT_TRUE(e.bluestein[0]) << describe(s);
+            EXPECT_GE(e.uploads[0], 2u) << describe(s);
+        }
         if (k.type != 1) {
             EXPECT_EQ(e.uploads[0], expectedTypeTwoThreeUploads(n, cpu)) << describe(s);
         }
@@ -171,5 +165,27 @@ TEST_P(CosineSplitAxesTableLong, MatchFftw) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineSplitAxesTableLong, ::testing::ValuesIn(kMoreSplitCases),
                          [](const auto& info) { return systemName(info.param.system); });
+
+// Lengths whose transformed length (2N - 2, 2N + 2 or N) has a large prime factor, every kind in
+// single and double with local memory small enough to split the padded length over two or three
+// kernels; 3000, 5000, 6000 and 7000 are the precision samples' lengths. Every system passes the
+// bound; where the planner takes Bluestein's padding on a split axis, the case is counted, and
+// every kind meets some.
+TEST(CosineBluesteinSplitLong, EveryKindMatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const uint64_t lengths[] = {46, 47, 59, 83, 107, 166, 167, 263, 524, 1030, 1031, 1032, 3000, 5000, 6000, 7000};
+    for (const Kind& k : kKinds) {
+        uint64_t splitBluestein = 0;
+        for (uint64_t n : lengths) {
+            for (Storage storage : {S, D}) {
+                RealToRealSystem s{{1, {n}, 1, storage}, k.type, k.sine, storage == S ? 2048u : 4096u, 0, false};
+                RealToRealErrors e = runRealToRealRound(s);
+                expectRealToRealWithinBound(s, e);
+                if (e.bluestein[0] && e.uploads[0] >= 2) splitBluestein++;
+            }
+        }
+        EXPECT_GE(splitBluestein, 8u) << (k.sine ? "sine " : "cosine ") << k.type;
+    }
+}
 
 }  // namespace

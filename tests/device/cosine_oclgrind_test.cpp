@@ -1,6 +1,7 @@
 // Memory safety of the cosine and sine kernels of types I to III under oclgrind's simulated
 // device, with data-race detection: one system of each kind on one kernel (two sequences packed
-// in one where the kind packs), and split axes whose first and last kernels remap their reals.
+// in one where the kind packs), and split axes (Bluestein's among them) whose first and last
+// kernels remap their reals.
 // The buffer holds exactly the reals, so any access beyond them is reported.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@ const RealToRealSystem kGrindCases[] = {
     {{1, {16}, 1, S}, 3, true, 0, 1, false},
     {{1, {256}, 1, S}, 2, true, 512, 0, false},
     {{1, {129}, 1, S}, 1, false, 512, 0, false},
+    // Bluestein's padding split over two kernels (125 = 25 * 5) and over three on axis 1.
+    {{1, {59}, 1, S}, 3, true, 512, 0, false},
+    {{2, {3, 46}, 1, S}, 1, true, 512, 0, false},
 };
 
 // Run only under oclgrind, by the test below.

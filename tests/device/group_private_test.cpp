@@ -2,7 +2,7 @@
 // thread has stack for: PoCL kept them on the 8 MiB default stack and the process died with
 // SIGSEGV inside the driver. This test program leaves the thread stacks as they are (unlike the
 // console program), so such a crash fails the test; the planner now splits these axes, and the
-// results match FFTW. A kind that does not run split is refused at creation instead.
+// results match FFTW.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -44,10 +44,12 @@ TEST(GroupPrivateBound, BluesteinAxisMatchesFftw) {
 
 // With the caller's 1 MiB of local memory: type I at 32770 transforms 65538 = 198 * 331 (Rader's
 // prime 331 by an inner FFT) in a group of 3641 items; type IV at 59049 in double in a group of
-// 3281 items.
+// 3281 items; type II at 21269 pads to 42875 points for Bluestein's algorithm, one kernel of
+// which crashed like the complex axis.
 const RealToRealSystem kCosineSystems[] = {
     {{1, {32770}, 1, S}, 1, false, kMiB, 0, false},
     {{1, {59049}, 1, D}, 4, false, kMiB, 0, false},
+    {{1, {21269}, 1, S}, 2, false, kMiB, 0, false},
 };
 
 class GroupPrivateCosine : public ::testing::TestWithParam<RealToRealSystem> {};
@@ -69,14 +71,5 @@ std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateCosine, ::testing::ValuesIn(kCosineSystems), caseName);
-
-// Type II at 21269 pads to 42875 points for Bluestein's algorithm: one kernel crashed like the
-// complex axis, and types I to III do not run Bluestein's chains split over kernels.
-TEST(GroupPrivateBound, CosineBluesteinAxisIsRefused) {
-    SPEKT_REQUIRE_DEVICE(env);
-    expectDefaultStacks();
-    const RealToRealSystem s = {{1, {21269}, 1, S}, 2, false, kMiB, 0, false};
-    EXPECT_EQ(runRealToRealRound(s).created, kResultNotSupportedYet) << describe(s);
-}
 
 }  // namespace

@@ -238,4 +238,24 @@ TEST(BluesteinSplitThreshold, TablesSplitAlike) {
     }
 }
 
+// The convolution of a split Bluestein axis multiplies the spectrum in the order its kernels
+// leave it, so the spectrum's sub-application must split the padded length alike. With the
+// strided-group rule switched off (-1, as cosine and sine axes have it) the sub-application used
+// to take the rule anyway: one kernel where the axis took two (256 = 64 * 4), and every value
+// came out wrong.
+TEST(BluesteinSplitSpectrum, FollowsTheAxisStridedGroupRule) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const DeviceSystem s{2, {3, 94}, 1, S};
+    RoundErrors e = runRound(s, [](TransformConfig& c) {
+        c.localMemorySize = 2048;
+        c.stridedGroupDivisor = -1;
+    });
+    ASSERT_EQ(e.created, kResultSuccess);
+    ASSERT_EQ(e.dispatched, kResultSuccess);
+    EXPECT_EQ(e.uploads[1], 2u);
+    EXPECT_EQ(e.algorithms & kUsesBluestein, kUsesBluestein);
+    EXPECT_LE(e.forward, transformErrorBound(s));
+    EXPECT_LE(e.inverse, transformErrorBound(s));
+}
+
 }  // namespace

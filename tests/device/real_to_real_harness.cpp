@@ -99,7 +99,10 @@ RealToRealErrors runRealToRealRound(const RealToRealSystem& s, const ConfigTweak
     TransformApp app{};
     errors.created = createTransformApp(&app, config);
     if (errors.created != kResultSuccess) return errors;
-    for (uint64_t a = 0; a < s.shape.dims; a++) errors.uploads[a] = app.forwardPlan->uploadCount[a];
+    for (uint64_t a = 0; a < s.shape.dims; a++) {
+        errors.uploads[a] = app.forwardPlan->uploadCount[a];
+        errors.bluestein[a] = app.usesBluestein[a] != 0;
+    }
     errors.packed = app.forwardPlan->uploads[0][0].state.r2cPackingHere != 0;
 
     // The reals as the storage keeps them, so that the reference transforms the same values.

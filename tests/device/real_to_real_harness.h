@@ -28,6 +28,7 @@ struct RealToRealErrors {
     double inverse = 0;    // the inverse dispatch against FFTW's inverse kind (types II and III swap)
     double roundTrip = 0;  // inverse(forward(x)) against the product of FFTW's logical lengths times x
     uint64_t uploads[4] = {0, 0, 0, 0};  // kernels per axis of the forward plan
+    bool bluestein[4] = {false, false, false, false};  // the axis takes Bluestein's padding
     bool packed = false;                 // axis 0 packs two sequences in one complex sequence
 };
 

@@ -1,8 +1,8 @@
-// Every system of the samples whose kind has landed is planned and passes the check of what the
-// kernels support, the way creation would, without compiling a kernel: a landed kind that a
-// sample would refuse with 9 shows here in seconds, not after hours of benchmark. The cosine
-// members wait for their kind. The cases are vendor rows (or "device", the test device's own
-// facts) with sample numbers; sample_plans_test.cpp and sample_plans_long.cpp choose them.
+// Every system of the samples is planned and passes the check of what the kernels support, the
+// way creation would, without compiling a kernel: a system that a sample would refuse with 9
+// shows here in seconds, not after hours of benchmark. The cosine precision members run every
+// system with each of the types 1 to 4. The cases are vendor rows (or "device", the test device's
+// own facts) with sample numbers; sample_plans_test.cpp and sample_plans_long.cpp choose them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,11 +22,7 @@
 
 namespace sample_plans {
 
-inline bool landed(const SampleRow& row) {
-    if (row.benchmark != nullptr) return row.benchmark->kind != BenchmarkKind::Cosine;
-    if (row.precision != nullptr) return row.precision->kind != PrecisionKind::Cosine;
-    return false;
-}
+inline bool landed(const SampleRow& row) { return row.benchmark != nullptr || row.precision != nullptr; }
 
 inline std::string shapeOf(const uint64_t* length, uint64_t dimensions) {
     std::string text;
@@ -105,9 +101,12 @@ TEST_P(SamplePlans, EverySystemOfALandedKindIsPlanned) {
                           shapeOf(s.length, s.dimensions) + " batch " + std::to_string(s.batch));
         return;
     }
+    // A cosine member runs every system with the types 1 to 4.
+    const bool cosine = row.precision->kind == PrecisionKind::Cosine;
     for (const PrecisionSystem& s : row.precision->systems())
-        expectPlanned(precisionLineConfig(&session, *row.precision, s, 0), facts, row.number,
-                      shapeOf(s.length, s.dimensions));
+        for (uint64_t type = cosine ? 1 : 0; type <= (cosine ? 4u : 0u); type++)
+            expectPlanned(precisionLineConfig(&session, *row.precision, s, type), facts, row.number,
+                          shapeOf(s.length, s.dimensions) + (cosine ? " type " + std::to_string(type) : ""));
 }
 
 inline bool isSweep(const SampleRow& row) {
