@@ -43,11 +43,7 @@ TEST_P(AffineSharedLayout, MatchesFftwBothDirections) {
         cfg.affineSharedLayout = choice;
         cfg.normalizeInverse = 1;
     });
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
+    expectRoundWithinBound(c.system, e);
 }
 
 std::string caseName(const ::testing::TestParamInfo<AffineCase>& info) {

@@ -284,6 +284,15 @@ spekt::internal::DeviceFacts deviceFactsAs(uint64_t vendorId, uint64_t localMemo
 }
 
 
+void expectRoundWithinBound(const DeviceSystem& s, const RoundErrors& e) {
+    EXPECT_EQ(e.created, kResultSuccess) << describe(s);
+    EXPECT_EQ(e.dispatched, kResultSuccess) << describe(s);
+    if (e.created != kResultSuccess || e.dispatched != kResultSuccess) return;
+    double bound = transformErrorBound(s);
+    EXPECT_LE(e.forward, bound) << describe(s);
+    EXPECT_LE(e.inverse, bound) << describe(s);
+}
+
 RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak, const spekt::internal::DeviceFacts* facts) {
     RoundErrors errors;
     const OclTestEnv* env = oclTestEnv();

@@ -115,6 +115,9 @@ using ConfigTweak = std::function<void(TransformConfig&)>;
 RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak = nullptr,
                      const spekt::internal::DeviceFacts* facts = nullptr);
 
+// Expects a round that was created and dispatched, with both directions within the bound.
+void expectRoundWithinBound(const DeviceSystem& s, const RoundErrors& e);
+
 
 // The test device's facts with another vendor id, local memory size and work-group limit (0
 // keeps the device's), so that a plan follows that vendor's rules while its kernels run here.

@@ -43,12 +43,8 @@ TEST_P(LaneVectors, MatchesFftwBothDirections) {
         cfg.laneVectorWidth = lanes;
         cfg.normalizeInverse = 1;
     });
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
+    expectRoundWithinBound(c.system, e);
     EXPECT_EQ(e.laneVectors, lanes > 0 ? lanes : 0) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
 }
 
 std::string caseName(const ::testing::TestParamInfo<LaneCase>& info) {

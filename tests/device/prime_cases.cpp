@@ -10,11 +10,7 @@ void expectPrimeCaseMatchesFftw(const PrimeCase& c) {
     DeviceFacts facts = deviceFactsAs(c.vendor, c.localMemory, c.maxGroup);
     const bool normalize = c.normalize;
     RoundErrors e = runRound(c.system, [normalize](TransformConfig& config) { config.normalizeInverse = normalize; }, &facts);
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
+    expectRoundWithinBound(c.system, e);
 }
 
 std::string primeCaseName(const ::testing::TestParamInfo<PrimeCase>& info) {

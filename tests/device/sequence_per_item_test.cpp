@@ -41,11 +41,7 @@ TEST_P(SequencePerItem, MatchesFftwBothDirections) {
         cfg.sequencePerItemDirect = choice;
         cfg.normalizeInverse = 1;
     });
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
+    expectRoundWithinBound(c.system, e);
 }
 
 std::string caseName(const ::testing::TestParamInfo<PerItemCase>& info) {

@@ -67,11 +67,7 @@ TEST_P(TransformTableLong, MatchesFftwBothDirections) {
     SPEKT_REQUIRE_DEVICE(env);
     const TableCase& c = GetParam();
     RoundErrors e = runRound(c.system, [&c](TransformConfig& cfg) { cfg.normalizeInverse = c.normalize; });
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
+    expectRoundWithinBound(c.system, e);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, TransformTableLong, ::testing::ValuesIn(kMoreSystems));
@@ -107,11 +103,7 @@ TEST_P(SequencePerItemLong, MatchesFftwBothDirections) {
         cfg.sequencePerItemDirect = choice;
         cfg.normalizeInverse = 1;
     });
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
+    expectRoundWithinBound(c.system, e);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SequencePerItemLong, ::testing::ValuesIn(kMorePerItem));

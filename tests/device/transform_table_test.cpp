@@ -45,11 +45,7 @@ TEST_P(TransformTable, MatchesFftwBothDirections) {
     const TableCase& c = GetParam();
     RoundErrors e = c.normalize ? runRound(c.system, [](TransformConfig& cfg) { cfg.normalizeInverse = 1; })
                                 : runRound(c.system);
-    ASSERT_EQ(e.created, kResultSuccess) << describe(c.system);
-    ASSERT_EQ(e.dispatched, kResultSuccess) << describe(c.system);
-    double bound = transformErrorBound(c.system);
-    EXPECT_LE(e.forward, bound) << describe(c.system);
-    EXPECT_LE(e.inverse, bound) << describe(c.system);
+    expectRoundWithinBound(c.system, e);
 }
 
 std::string caseName(const ::testing::TestParamInfo<TableCase>& info) {
