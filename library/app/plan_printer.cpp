@@ -69,6 +69,8 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
             st.forceStridedAccess ? " (contiguous kernel in strided layout)" : "",
             st.sequencePerItem ? " sequence per item, read and written directly" : "",
             laneText(st.laneVectors).c_str());
+    if (st.sequenceInLanes > 0)
+        fprintf(out, " one sequence per item in vectors of %" PRId64 " positions", st.sequenceInLanes);
     if (st.affineRowWidth > 0)
         fprintf(out, " items in rows of %" PRId64 ", shared planes without padding%s", st.affineRowWidth,
                 st.sharedTwoCopies ? ", two copies" : "");
@@ -116,10 +118,10 @@ void printPlan(const TransformApp* app, FILE* out) {
     fprintf(out,
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
             " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s affine shared layout %s lane vectors %" PRId64
-            " group private bytes %" PRIu64 "\n",
+            " group private bytes %" PRIu64 " sequence in lanes %s\n",
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
             c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off",
-            c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes);
+            c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes, c.sequenceInLanes > 0 ? "on" : "off");
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64

@@ -110,6 +110,7 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     if (row != nullptr) lanes = doubleCompute ? row->laneVectorWidthDouble : row->laneVectorWidthSingle;
     a.laneVectorWidth = orDefault<int64_t>(c.laneVectorWidth, lanes);
     a.groupPrivateBytes = orDefault<uint64_t>(c.groupPrivateBytes, row != nullptr ? row->groupPrivateBytes : 0);
+    a.sequenceInLanes = orDefault<int64_t>(c.sequenceInLanes, row != nullptr ? row->sequenceInLanes : -1);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

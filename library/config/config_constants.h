@@ -120,6 +120,15 @@ constexpr VendorRow kVendorRows[] = {
 // in double 9.3 MiB. So a CPU device bounds the planner's estimate of a
 // group's private bytes (core/group_private.h): compiled frames came to at
 // most 1.8 times the estimate, and 3 MiB keeps them under 5.4 MiB.
+//
+// Short axes (16 to 128 points) go fastest with no group work at all: each
+// work-item holds one sequence as vectors of consecutive positions, so that
+// its loads and stores are whole vectors, the butterflies between vectors are
+// packed, and one transposition in registers turns the lanes for the
+// butterflies within a vector (sequenceInLanes). Sequences spread over items
+// still paid for a shared-memory exchange and its barrier per stage, and
+// items holding several sequences as lanes spilled their registers; this
+// form was 3 to 5 times faster than either on the 15-core Xeon.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -127,12 +136,13 @@ struct DeviceTypeRow {
     int64_t laneVectorWidthSingle;
     int64_t laneVectorWidthDouble;
     uint64_t groupPrivateBytes;  // 0 = no bound
+    int64_t sequenceInLanes;
 };
 
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1},
 };
 
 }  // namespace config

@@ -236,6 +236,9 @@ struct KernelGenState {
     // Planner: the stages run as vector lanes of this many butterflies, with
     // split shared arrays (0: the usual stages).
     int64_t laneVectors;
+    // Planner: each work-item transforms one whole sequence held as vectors
+    // of this many consecutive positions, in its registers (0: off).
+    int64_t sequenceInLanes;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

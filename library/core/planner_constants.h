@@ -98,6 +98,16 @@ constexpr uint64_t kPushConstantWideBytes = 8;
 constexpr int64_t kRaderViaFft = 0;            // inner FFT of length p - 1
 constexpr int64_t kRaderByMultiplication = 1;  // direct multiplication
 
+// One sequence per work-item in vectors of consecutive positions
+// (sequenceInLanes): the lengths it takes, its vector widths (the width
+// squared must not exceed the length, since the butterflies within a vector
+// run after a square transposition), and the items of a group.
+constexpr int64_t kLaneSequenceShortest = 16;
+constexpr int64_t kLaneSequenceLongest = 128;
+constexpr int64_t kLaneSequenceNarrow = 4;  // below 64 points
+constexpr int64_t kLaneSequenceWide = 8;    // from 64 points
+constexpr int64_t kLaneSequenceGroupItems = 16;
+
 }  // namespace planner
 
 }  // namespace spekt::internal

@@ -17,6 +17,7 @@
 #include "kernels/memory_access.h"
 #include "kernels/memory_sequence_per_item.h"
 #include "kernels/rader_stage.h"
+#include "kernels/sequence_in_lanes.h"
 #include "kernels/radix_stage.h"
 #include "kernels/real_steps.h"
 #include "kernels/upload_twiddle.h"
@@ -202,6 +203,10 @@ void emitKernelBody(KernelGenState* st, int type) {
     declareKernelLocals(st, type);
     if (st->laneVectors > 0) {
         emitLaneVectorTransform(st);
+        return;
+    }
+    if (st->sequenceInLanes > 0) {
+        emitSequenceInLanesTransform(st);
         return;
     }
 

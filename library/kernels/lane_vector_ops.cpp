@@ -37,6 +37,7 @@ LaneTypes laneTypesOf(KernelGenState* st, int64_t lanes) {
     t.input = nameOf(st, st->inputMemRealType);
     t.output = nameOf(st, st->outputMemRealType);
     t.index = nameOf(st, st->uintType);
+    t.mask = st->complexSize > 8 ? "ulong" : "uint";
     t.suffix = literalSuffix(st, st->realType);
     return t;
 }

@@ -20,6 +20,7 @@ struct LaneTypes {
     std::string input;     // real of the input buffer
     std::string output;    // real of the output buffer
     std::string index;     // unsigned index type
+    std::string mask;      // unsigned integer of a compute real's size (shuffle masks)
     const char* suffix;    // literal suffix of the compute real
 };
 
@@ -51,6 +52,19 @@ void storeLanesShared(KernelGenState* st, const LaneTypes& t, const std::string&
 // the stored vector is lane lane[e] of register source[e].
 void storeGatheredShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
                          const std::string* source, const int64_t* lane);
+
+// x = lanes consecutive complex elements of `buffer` from element `at`, read
+// as two whole vectors of reals (at must be a multiple of lanes / 2 and the
+// buffer aligned: a CPU compiler splits vload of a wide vector into pieces)
+// and separated into their parts by two shuffles.
+void loadLanesAligned(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
+                      const std::string& at);
+// The same for a store of x.
+void storeLanesAligned(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
+                       const std::string& x);
+// Transposes the lanes x lanes reals <x[i]><part> (i a register, e a lane):
+// afterwards register i holds in lane e what register e held in lane i.
+void transposeLanes(KernelGenState* st, const LaneTypes& t, const std::string* x, const char* part);
 
 // x *= w, with w conjugated when `conjugate` (tw is scratch).
 void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,

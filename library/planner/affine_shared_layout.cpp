@@ -62,8 +62,9 @@ void setAffineSharedLayout(KernelContext* k, int type) {
     KernelGenState* st = k->st;
     st->affineRowWidth = 0;
     st->sharedTwoCopies = 0;
-    // A kernel whose stages run as vector lanes has its own shared arrays.
-    if (st->laneVectors > 0) return;
+    // A kernel whose stages run as vector lanes has its own shared arrays; one
+    // whose items hold whole sequences in lanes shares nothing.
+    if (st->laneVectors > 0 || st->sequenceInLanes > 0) return;
     if (k->cfg->affineSharedLayout <= 0 || !plainKernel(k, type) || !plainPrecision(st)) return;
     st->affineRowWidth = rowWidth(st, *k->cfg);
     if (st->affineRowWidth <= 0) return;

@@ -51,6 +51,7 @@ void setWorkGroupSize(KernelContext* k);          // work-group size and header 
 void setLaunchFlags(KernelContext* k);            // strided flag, group ids, shifts, tables, push constants
 void setScalingAndZeroRegions(KernelContext* k);  // convolution, normalisation, zero regions
 int setTypeAndMemory(KernelContext* k);           // type code (returned) and memory types
+void setSequenceInLanes(KernelContext* k, int type);  // one sequence per item as vectors of positions
 void setSequencePerItem(KernelContext* k, int type);  // whole sequences per work-item, moved directly
 void setLaneVectors(KernelContext* k, int type);      // butterflies as vector lanes (after setSequencePerItem)
 void setAffineSharedLayout(KernelContext* k, int type);  // items in rows, addresses linear along a row

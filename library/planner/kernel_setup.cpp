@@ -37,6 +37,7 @@ int decideKernelParameters(const TransformApp* app, DirectionPlan* plan, uint64_
     setScalingAndZeroRegions(&k);
     setupPrecision(k.st, precisionChoiceOf(app->configuration, (int64_t)app->firstAxis));
     int type = setTypeAndMemory(&k);
+    setSequenceInLanes(&k, type);
     setSequencePerItem(&k, type);
     setLaneVectors(&k, type);
     setAffineSharedLayout(&k, type);

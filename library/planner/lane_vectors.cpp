@@ -31,7 +31,8 @@ bool plainKernel(const KernelContext* k, int type) {
     const KernelGenState* st = k->st;
     return type == kPositionAxisZeroFirst && k->uploadCount == 1 && !st->useBluestein && st->raderCount == 0 &&
            !st->convolutionHere && !st->r2cInKernel && !st->r2cPackingHere && st->componentCount <= 1 &&
-           !st->forceStridedAccess && !st->stridedAxis && st->registerMultiplier <= 1 && !st->sequencePerItem;
+           !st->forceStridedAccess && !st->stridedAxis && st->registerMultiplier <= 1 && !st->sequencePerItem &&
+           !st->sequenceInLanes;
 }
 
 // Dense sequences, one pointer per buffer, no offsets or bound checks.

@@ -313,6 +313,7 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak, const spek
     const DirectionPlan* plan = app.forwardPlan != nullptr ? app.forwardPlan : app.inversePlan;
     for (uint64_t a = 0; a < 4; a++) errors.uploads[a] = plan->uploadCount[a];
     errors.laneVectors = plan->uploads[0][0].state.laneVectors;
+    errors.sequenceInLanes = plan->uploads[0][0].state.sequenceInLanes;
 
     std::vector<Complex> input =
         roundedToStorage(randomSignal(count, static_cast<uint32_t>(count * 7 + s.dims)), s.storage);
