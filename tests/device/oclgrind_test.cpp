@@ -33,6 +33,8 @@ void smallGroups(TransformConfig& c) { c.maxWorkGroupSize = 256; }
 // Stages as vector lanes, whatever device type the simulator reports.
 void eightLanes(TransformConfig& c) { c.laneVectorWidth = 8; }
 void fourLanes(TransformConfig& c) { c.laneVectorWidth = 4; }
+// One sequence per item in vectors of positions, whatever the device type.
+void sequencesInLanes(TransformConfig& c) { c.sequenceInLanes = 1; }
 
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
@@ -51,6 +53,8 @@ const GrindCase kGrindCases[] = {
     {"bluestein over two kernels", {1, {2053}, 1, Storage::Single}, 0, true, false},
     {"vector lanes", {1, {512}, 3, Storage::Single}, 0, true, false, eightLanes},
     {"vector lanes in place, double", {1, {256}, 2, Storage::Double}, 0, false, false, fourLanes},
+    {"sequences in lanes, last group partial", {1, {64}, 19, Storage::Single}, 0, true, false, sequencesInLanes},
+    {"sequences in lanes in place, double", {1, {32}, 5, Storage::Double}, 0, false, false, sequencesInLanes},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {

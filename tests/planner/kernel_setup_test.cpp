@@ -436,6 +436,84 @@ TEST(KernelSetup, LaneVectorsOnlyOnTheContiguousAxis) {
     EXPECT_EQ(s.st(0, 1, 0).laneVectors, 0);
 }
 
+// One sequence per work-item in vectors of positions only where the form covers the kernel: a
+// complex power-of-two axis 0 of 16 to 128 points on one kernel, single or double compute, dense
+// sequences starting on whole vectors, no real, cosine, zero-region, half or double-double kernels.
+// Its group holds up to 16 sequences, one per item along y, and no other form takes the kernel.
+struct InLanesCase {
+    const char* name;
+    TransformConfig config;
+    int64_t choice;    // sequenceInLanes
+    int64_t expected;  // positions per vector of the first kernel of axis 0
+    int64_t items;     // items of its group where the form runs
+};
+
+TEST(KernelSetup, SequenceInLanesDecisions) {
+    TransformConfig doubles = lanesSystem(64, 100);
+    doubles.precisionDouble = 1;
+    TransformConfig doubleCompute = lanesSystem(128, 100);
+    doubleCompute.precisionDoubleCompute = 1;
+    TransformConfig half = lanesSystem(64, 100);
+    half.precisionHalf = 1;
+    TransformConfig doubleDouble = lanesSystem(64, 100);
+    doubleDouble.precisionDoubleDouble = 1;
+    TransformConfig zeroPadded = lanesSystem(64, 100);
+    zeroPadded.zeroPadAxis[0] = 1;
+    zeroPadded.zeroPadStart[0] = 2;
+    zeroPadded.zeroPadEnd[0] = 4;
+    TransformConfig oddStride = lanesSystem(64, 100);
+    oddStride.bufferStride[0] = 67;  // sequences that start off a vector
+    const InLanesCase cases[] = {
+        {"16, vectors of 4", lanesSystem(16, 1000), 1, 4, 16},
+        {"32, vectors of 4", lanesSystem(32, 1000), 1, 4, 16},
+        {"64, vectors of 8", lanesSystem(64, 1000), 1, 8, 16},
+        {"128, vectors of 8", lanesSystem(128, 1000), 1, 8, 16},
+        {"64 x 5: a group of five", lanesSystem(64, 5), 1, 8, 5},
+        {"64 double", doubles, 1, 8, 16},
+        {"128 double compute", doubleCompute, 1, 8, 16},
+        {"64, off", lanesSystem(64, 1000), -1, 0, 0},
+        {"64, device default of an untyped device", lanesSystem(64, 1000), 0, 0, 0},
+        {"8: shorter", lanesSystem(8, 1000), 1, 0, 0},
+        {"256: longer", lanesSystem(256, 100), 1, 0, 0},
+        {"96: not a power of two", lanesSystem(96, 100), 1, 0, 0},
+        {"odd sequence stride", oddStride, 1, 0, 0},
+        {"real-to-complex", withReal(lanesSystem(64, 100)), 1, 0, 0},
+        {"cosine", withCosine(lanesSystem(64, 100), 2), 1, 0, 0},
+        {"zero region", zeroPadded, 1, 0, 0},
+        {"half", half, 1, 0, 0},
+        {"double-double", doubleDouble, 1, 0, 0},
+    };
+    for (const InLanesCase& row : cases) {
+        TransformConfig c = row.config;
+        c.sequenceInLanes = row.choice;
+        c.sequencePerItemDirect = 1;
+        c.laneVectorWidth = 8;
+        c.affineSharedLayout = 1;
+        SetUpApp s(c, kLargeLocalMemory);
+        ASSERT_EQ(s.forwardResult, 0u) << row.name;
+        for (int inverse = 0; inverse < 2; inverse++) {
+            const KernelGenState& st = s.st(inverse, 0, 0);
+            EXPECT_EQ(st.sequenceInLanes, row.expected) << row.name;
+            if (row.expected == 0) continue;
+            EXPECT_EQ(st.groupSize[0].intValue, 1) << row.name;
+            EXPECT_EQ(st.groupSize[1].intValue, row.items) << row.name;
+            EXPECT_EQ(s.up(inverse, 0, 0).groupBatch, (uint64_t)row.items) << row.name;
+            EXPECT_EQ(st.forceStridedAccess, 0) << row.name;
+            EXPECT_EQ(st.sequencePerItem + st.laneVectors + st.affineRowWidth, 0) << row.name;
+        }
+    }
+}
+
+// In a 2-D system the first axis takes the form; the strided second axis keeps its kernels.
+TEST(KernelSetup, SequenceInLanesOnlyOnTheContiguousAxis) {
+    TransformConfig c = config2d(64, 32);
+    c.sequenceInLanes = 1;
+    SetUpApp s(c, kLargeLocalMemory);
+    ASSERT_EQ(s.forwardResult, 0u);
+    EXPECT_EQ(s.st(0, 0, 0).sequenceInLanes, 8);
+    EXPECT_EQ(s.st(0, 1, 0).sequenceInLanes, 0);
+}
+
 TEST(KernelSetup, TwiddleTableSlotAndFlags) {
     SetUpApp intel(config1d(64), vendorRow("intel"));  // tables by default on Intel
     ASSERT_EQ(intel.forwardResult, 0u);
