@@ -5,6 +5,8 @@
 // sequences are dense and start on whole vectors, so that every access is an
 // aligned vector. The group then holds kLaneSequenceGroupItems sequences, one
 // per item along y, like any contiguous first kernel; nothing is shared.
+#include <algorithm>
+
 #include "codegen/gen_core.h"
 #include "core/kernel_type_codes.h"
 #include "core/planner_constants.h"
@@ -56,11 +58,19 @@ bool alignedMemory(const KernelGenState* st, int64_t lanes) {
            !st->bufferBoundCheck;
 }
 
+// Up to kLaneSequenceGroupItems sequences, within the device's limits of a
+// group and of its second dimension.
+int64_t groupItems(const KernelContext* k) {
+    uint64_t items = std::min<uint64_t>(k->plan->axisSizes[0][1], (uint64_t)kLaneSequenceGroupItems);
+    const TransformConfig& c = *k->cfg;
+    if (c.maxWorkItemSizes[1] != 0) items = std::min(items, c.maxWorkItemSizes[1]);
+    if (c.maxWorkGroupSize != 0) items = std::min(items, c.maxWorkGroupSize);
+    return items > 0 ? (int64_t)items : 1;
+}
+
 void groupOfSequences(KernelContext* k) {
     KernelGenState* st = k->st;
-    uint64_t sequences = k->plan->axisSizes[0][1];
-    int64_t items = sequences < (uint64_t)kLaneSequenceGroupItems ? (int64_t)sequences : kLaneSequenceGroupItems;
-    if (items < 1) items = 1;
+    int64_t items = groupItems(k);
     st->forceStridedAccess = 0;
     k->upload->groupSpan = 1;
     k->upload->groupBatch = (uint64_t)items;
