@@ -4,9 +4,15 @@
 // batches that fill the last work-group and batches that do not (down to one sequence), with and
 // without the inverse normalisation, 2-D and 3-D systems whose first axis takes the form, each
 // precision. The plan must say which form ran, so a case cannot pass on other kernels by accident.
+// One kernel's text shows that its accesses are whole aligned vectors and that it has no barrier.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/ocl_test_env.h"
+#include "core/app_records.h"
+#include "device_app_fixture.h"
 #include "device_harness.h"
 
 namespace {
@@ -57,5 +63,33 @@ std::string caseName(const ::testing::TestParamInfo<InLanesCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SequenceInLanes, ::testing::ValuesIn(kCases), caseName);
+
+class SequenceInLanesText : public DeviceAppTest {};
+
+// 64 points in vectors of eight, 20 sequences: the second group of 16 items holds only four.
+TEST_F(SequenceInLanesText, WholeVectorsAndNoBarrier) {
+    DeviceSystem s{1, {64}, 20, Storage::Single};
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, 64 * 20 * 8, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.sequenceInLanes = 1;
+    c.printKernelSource = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    const std::string text = app.forwardPlan->uploads[0][0].state.code;
+    const std::vector<std::string> fragments = {
+        "reqd_work_group_size(1, 16, 1)", "inoutID_y = shiftY + get_local_id(1);", "if (inoutID_y < 20) {",
+        "convert_float8(*(__global const float8*)(inputs + inoutID + 0));",
+        "shuffle2(laneA, laneB, (uint8)(0, 2, 4, 6, 8, 10, 12, 14));",
+        "*(__global float8*)(outputs + inoutID + 0 + 0) = convert_float8(shuffle2(",
+    };
+    size_t at = 0;
+    for (const std::string& f : fragments) {
+        size_t found = text.find(f, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << f << "\n" << text;
+        at = found + f.size();
+    }
+    EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
+    EXPECT_EQ(text.find("vload"), std::string::npos) << text;
+}
 
 }  // namespace
