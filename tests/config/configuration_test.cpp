@@ -289,7 +289,7 @@ struct DeviceTypeCase {
     const char* name;
     uint64_t vendorId;
     uint64_t deviceType;
-    int64_t callerChoice;  // sequence per item and affine layout
+    int64_t callerChoice;  // sequence per item, affine layout and sequences in lanes
     uint64_t callerBound;
     int64_t sequencePerItemDirect;
     int64_t affineSharedLayout;
@@ -319,6 +319,7 @@ TEST(Configuration, DeviceTypeRows) {
         TransformConfig c = minimalConfig();
         c.sequencePerItemDirect = row.callerChoice;
         c.affineSharedLayout = row.callerChoice;
+        c.sequenceInLanes = row.callerChoice;
         c.laneVectorWidth = row.callerLanes;
         c.groupPrivateBytes = row.callerBound;
         DeviceFacts f = fakeFacts(row.vendorId);
@@ -327,6 +328,8 @@ TEST(Configuration, DeviceTypeRows) {
         ASSERT_EQ(a.result, kResultSuccess) << row.name;
         EXPECT_EQ(a.cfg().sequencePerItemDirect, row.sequencePerItemDirect) << row.name;
         EXPECT_EQ(a.cfg().affineSharedLayout, row.affineSharedLayout) << row.name;
+        // Sequences in lanes follow the same choices as the sequence per item.
+        EXPECT_EQ(a.cfg().sequenceInLanes, row.sequencePerItemDirect) << row.name;
         EXPECT_EQ(a.cfg().laneVectorWidth, row.laneVectorWidth) << row.name;
         EXPECT_EQ(a.cfg().groupPrivateBytes, row.groupPrivateBytes) << row.name;
         // The vendor row is applied as it is.

@@ -4,7 +4,8 @@
 // batches that fill the last work-group and batches that do not (down to one sequence), with and
 // without the inverse normalisation, 2-D and 3-D systems whose first axis takes the form, each
 // precision. The plan must say which form ran, so a case cannot pass on other kernels by accident.
-// One kernel's text shows that its accesses are whole aligned vectors and that it has no barrier.
+// One kernel's text shows that its accesses are whole aligned vectors and that it has no barrier;
+// an image of these kernels is refused by an application that plans without the form.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,6 +91,27 @@ TEST_F(SequenceInLanesText, WholeVectorsAndNoBarrier) {
     }
     EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
     EXPECT_EQ(text.find("vload"), std::string::npos) << text;
+}
+
+TEST_F(SequenceInLanesText, ImageOfTheFormIsRefusedWithoutIt) {
+    DeviceSystem s{1, {32}, 40, Storage::Single};
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, 32 * 40 * 8, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.sequenceInLanes = 1;
+    c.saveImage = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    std::vector<uint8_t> image(static_cast<const uint8_t*>(app.imageData),
+                               static_cast<const uint8_t*>(app.imageData) + app.imageBytes);
+    destroyTransformApp(&app);
+    c.saveImage = 0;
+    c.loadImage = 1;
+    c.imageData = image.data();
+    c.imageSize = image.size();
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    destroyTransformApp(&app);
+    c.sequenceInLanes = -1;
+    EXPECT_EQ(createTransformApp(&app, c), kResultImageInvalid);
 }
 
 }  // namespace
