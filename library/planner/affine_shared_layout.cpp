@@ -3,7 +3,9 @@
 // configuration asks for it (the CPU row) and only for the form whose index
 // arithmetic it rewrites: the contiguous complex kernel of a power-of-two
 // axis on one kernel, one sequence per group, one register group, in single
-// or double precision (computed in single or double).
+// or double precision (computed in single or double); and, with the items
+// along local id X instead (affineStrided), the later strided kernels of a
+// split complex axis 0 whose group width divides the upload stride.
 #include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
 
@@ -56,15 +58,48 @@ int64_t rowWidth(const KernelGenState* st, const TransformConfig& c) {
     return width;
 }
 
+// The first kernel of a split axis in the strided layout: its read walks
+// whole rows of the group (width dividing the length, the length dividing
+// the group's items or the other way round), its reordered write whole
+// sequences side by side.
+bool tilesWithoutDivision(const KernelGenState* st) {
+    int64_t width = st->groupSize[0].intValue, length = st->transformLength.intValue;
+    int64_t items = width * st->groupSize[1].intValue;
+    if (width < 2 || length % width != 0) return false;
+    return items <= length ? length % items == 0 : items % length == 0;
+}
+
+// A split complex axis 0: the later kernels take neighbouring sequences
+// along local id X, as many as divide the distance between the elements of
+// one; the first one does where it runs in the strided layout.
+bool plainStridedKernel(const KernelContext* k, int type) {
+    const KernelGenState* st = k->st;
+    int64_t width = st->groupSize[0].intValue, stride = st->uploadStride.intValue;
+    bool first = type == kPositionAxisZeroFirst && st->forceStridedAccess && st->stridedAxis &&
+                 st->reorderActive && tilesWithoutDivision(st);
+    bool later = type == kPositionAxisZeroLater && width >= 2 && stride % width == 0;
+    return (first || later) && k->uploadCount > 1 && !st->useBluestein && st->raderCount == 0 &&
+           !st->convolutionHere && !st->r2cInKernel && !st->r2cPackingHere && !st->multiKernelReal &&
+           st->componentCount <= 1 && st->registerMultiplier <= 1 && st->groupSize[2].intValue == 1 &&
+           !st->sequencePerItem && !anyZeroRegion(*k->cfg) && st->inputBlockCount <= 1 && st->outputBlockCount <= 1;
+}
+
 }  // namespace
 
 void setAffineSharedLayout(KernelContext* k, int type) {
     KernelGenState* st = k->st;
     st->affineRowWidth = 0;
+    st->affineStrided = 0;
     st->sharedTwoCopies = 0;
     // A kernel whose stages run as vector lanes has its own shared arrays.
     if (st->laneVectors > 0) return;
-    if (k->cfg->affineSharedLayout <= 0 || !plainKernel(k, type) || !plainPrecision(st)) return;
+    if (k->cfg->affineSharedLayout <= 0 || !plainPrecision(st)) return;
+    if (plainStridedKernel(k, type)) {
+        st->affineStrided = 1;
+        st->splitSharedComplex = 1;
+        return;
+    }
+    if (!plainKernel(k, type)) return;
     st->affineRowWidth = rowWidth(st, *k->cfg);
     if (st->affineRowWidth <= 0) return;
     st->splitSharedComplex = 1;

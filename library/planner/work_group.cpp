@@ -202,6 +202,18 @@ Group stridedAxisKernel(KernelContext* k, const GroupInputs& in, uint64_t transf
     return {std::max<uint64_t>(1, x), y, std::max<uint64_t>(1, x)};
 }
 
+// Where the device packs neighbouring sequences into vector lanes (the
+// affine layout), the group takes a power of two of them that divides the
+// upload stride, so that no item's position needs a division; without such
+// a width of at least two the group keeps its width.
+uint64_t laneFriendlyWidth(const KernelContext* k, uint64_t x) {
+    uint64_t stride = (uint64_t)std::max<int64_t>(1, k->st->uploadStride.intValue);
+    if (k->cfg->affineSharedLayout <= 0 || x < 2) return x;
+    uint64_t width = 1;
+    while (2 * width <= x && stride % (2 * width) == 0) width *= 2;
+    return width >= 2 ? width : x;
+}
+
 Group laterAxisZeroKernel(KernelContext* k, const GroupInputs& in, uint64_t transforms) {
     const TransformConfig& c = *k->cfg;
     uint64_t y = in.threadsPerTransform;
@@ -212,6 +224,7 @@ Group laterAxisZeroKernel(KernelContext* k, const GroupInputs& in, uint64_t tran
     x = nvidiaHalving(in, x, y);
     if (c.maxWorkItemSizes[0] != 0) x = std::min(x, c.maxWorkItemSizes[0]);
     x = fitGroupLimit(x, y, in.maxThreads);
+    x = laneFriendlyWidth(k, x);
     return {std::max<uint64_t>(1, x), y, std::max<uint64_t>(1, x)};
 }
 
