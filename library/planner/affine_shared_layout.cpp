@@ -97,6 +97,12 @@ void setAffineSharedLayout(KernelContext* k, int type) {
     if (plainStridedKernel(k, type)) {
         st->affineStrided = 1;
         st->splitSharedComplex = 1;
+        uint64_t bytes = 2 * (uint64_t)st->transformLength.intValue * (uint64_t)st->groupSize[0].intValue *
+                         (uint64_t)st->complexSize;
+        // Two copies took a fifth to a third off the first kernel; the later
+        // ones, whose groups are short, ran no faster or slower.
+        bool firstKernel = type == kPositionAxisZeroFirst;
+        st->sharedTwoCopies = firstKernel && bytes <= k->cfg->localMemorySize ? 1 : 0;
         return;
     }
     if (!plainKernel(k, type)) return;
