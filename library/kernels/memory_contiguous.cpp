@@ -76,27 +76,17 @@ void placeBlockInAxis(KernelGenState* st, int64_t L, int64_t sequences) {
     emitEnd(st);
 }
 
-// With affineStrided (the strided layout, the group width dividing the
-// transform length, and the length dividing the group's items or the other
-// way round) tile element combinedID = local id Y * width + local id X + j *
-// items lies at `position` of sequence `sequence` without dividing the item:
-// local id X only ever adds.
+// With affineStrided (the strided layout, the group's items dividing the
+// transform length) tile element combinedID = local id Y * width + local id
+// X + j * items lies at `position` of sequence `sequence` without dividing
+// the item: local id X only ever adds.
 void affineTilePlace(KernelGenState* st, int64_t j, int64_t length, CodeValue* position, CodeValue* sequence) {
-    int64_t gx = groupX(st), items = gx * groupY(st), first = j * items;
-    if (items <= length) {
-        mulImmediate(st, position, &st->localId[1], gx);
-        emitAdd(st, position, position, &st->localId[0]);
-        addImmediate(st, position, position, first % length);
-        CodeValue whole = immediate(first / length);
-        emitAssign(st, sequence, &whole);
-        return;
-    }
-    int64_t rows = length / gx;  // rows of the group along one sequence
-    modImmediate(st, position, &st->localId[1], rows);
-    mulImmediate(st, position, position, gx);
+    int64_t gx = groupX(st), first = j * gx * groupY(st);
+    mulImmediate(st, position, &st->localId[1], gx);
     emitAdd(st, position, position, &st->localId[0]);
-    divImmediate(st, sequence, &st->localId[1], rows);
-    addImmediate(st, sequence, sequence, first / length);
+    addImmediate(st, position, position, first % length);
+    CodeValue whole = immediate(first / length);
+    emitAssign(st, sequence, &whole);
 }
 
 // The reordered walk over the group's sequences side by side: element

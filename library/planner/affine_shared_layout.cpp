@@ -59,14 +59,12 @@ int64_t rowWidth(const KernelGenState* st, const TransformConfig& c) {
 }
 
 // The first kernel of a split axis in the strided layout: its read walks
-// whole rows of the group (width dividing the length, the length dividing
-// the group's items or the other way round), its reordered write whole
-// sequences side by side.
+// whole rows of the group (items dividing the length), its reordered write
+// whole sequences side by side.
 bool tilesWithoutDivision(const KernelGenState* st) {
     int64_t width = st->groupSize[0].intValue, length = st->transformLength.intValue;
     int64_t items = width * st->groupSize[1].intValue;
-    if (width < 2 || length % width != 0) return false;
-    return items <= length ? length % items == 0 : items % length == 0;
+    return width >= 2 && items <= length && length % items == 0;
 }
 
 // A split complex axis 0: the later kernels take neighbouring sequences

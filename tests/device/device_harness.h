@@ -88,6 +88,7 @@ struct RoundErrors {
     uint64_t uploads[4] = {0, 0, 0, 0};  // kernels per axis of the forward plan
     uint32_t algorithms = 0;             // kUses* bits of the created application
     int64_t laneVectors = 0;             // lanes of the first kernel of axis 0 (0: usual stages)
+    uint64_t affineStrided = 0;          // kernels of axis 0 with neighbouring sequences as the items
 };
 
 // How the planner computes the axes of an application (bits of RoundErrors::algorithms; none
