@@ -33,6 +33,11 @@ void smallGroups(TransformConfig& c) { c.maxWorkGroupSize = 256; }
 // Stages as vector lanes, whatever device type the simulator reports.
 void eightLanes(TransformConfig& c) { c.laneVectorWidth = 8; }
 void fourLanes(TransformConfig& c) { c.laneVectorWidth = 4; }
+// Split axis whose kernels take neighbouring sequences as items (128 x 64).
+void sequencesAsItems(TransformConfig& c) {
+    c.affineSharedLayout = 1;
+    c.localMemorySize = 16384;
+}
 
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
@@ -51,6 +56,7 @@ const GrindCase kGrindCases[] = {
     {"bluestein over two kernels", {1, {2053}, 1, Storage::Single}, 0, true, false},
     {"vector lanes", {1, {512}, 3, Storage::Single}, 0, true, false, eightLanes},
     {"vector lanes in place, double", {1, {256}, 2, Storage::Double}, 0, false, false, fourLanes},
+    {"split axis, sequences as items", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsItems},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {
