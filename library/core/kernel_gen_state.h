@@ -236,11 +236,12 @@ struct KernelGenState {
     // Planner: the stages run as vector lanes of this many butterflies, with
     // split shared arrays (0: the usual stages).
     int64_t laneVectors;
-    // Planner: a strided kernel of a split axis 0 whose neighbouring
-    // sequences (local id X, a group width that divides the upload stride)
-    // are the items the compiler packs: every address grows linearly with
-    // that id, elements move part by part, shared memory holds planes, and
-    // the item indices are named anew after every barrier (1 on).
+    // Planner: a kernel of a split axis 0 in the strided layout whose
+    // neighbouring sequences (local id X) are the items the compiler packs:
+    // every address grows linearly with that id (the group's width divides
+    // the upload stride, its items the length of the first kernel), elements
+    // move part by part, shared memory holds planes, and the item indices are
+    // named anew after every barrier (1 on).
     int64_t affineStrided;
 
     // ---- butterflies: ----

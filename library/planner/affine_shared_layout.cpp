@@ -4,8 +4,9 @@
 // arithmetic it rewrites: the contiguous complex kernel of a power-of-two
 // axis on one kernel, one sequence per group, one register group, in single
 // or double precision (computed in single or double); and, with the items
-// along local id X instead (affineStrided), the later strided kernels of a
-// split complex axis 0 whose group width divides the upload stride.
+// along local id X instead (affineStrided), the kernels of a split complex
+// axis 0 in the strided layout whose group shape keeps every division off
+// the item.
 #include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
 
