@@ -74,6 +74,7 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
     if (st.affineRowWidth > 0)
         fprintf(out, " items in rows of %" PRId64 ", shared planes without padding%s", st.affineRowWidth,
                 st.sharedTwoCopies ? ", two copies" : "");
+    if (st.affineStrided > 0) fprintf(out, " items along neighbouring sequences, shared planes without padding");
     fprintf(out, "\n");
     fprintf(out, "     ");
     printStrides("in", st.inputStride, out);

@@ -93,6 +93,11 @@ namespace {
 // barrier, and the work-group loops would keep it per item across barriers,
 // where the loop vectoriser no longer sees it grow along the row.
 void refreshItemRow(KernelGenState* st) {
+    if (st->affineStrided > 0) {
+        st->barriersWritten++;
+        appendFormatted(st, "itemRow = %lli * get_local_id(2);\n", (long long)st->barriersWritten);
+        return;
+    }
     if (st->affineRowWidth <= 0) return;
     st->barriersWritten++;
     appendFormatted(st, "itemRow = get_local_id(1) + %lli * get_local_id(2);\n", (long long)st->barriersWritten);

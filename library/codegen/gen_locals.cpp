@@ -169,7 +169,8 @@ namespace {
 // grow linearly along a row only where no 32-bit wrap-around lies between
 // the item's id and the address.
 int32_t indexVariableType(const KernelGenState* st) {
-    if (st->affineRowWidth > 0) return makeTypeCode(kKindVariable, kPrecisionDouble, kShapeInteger);
+    if (st->affineRowWidth > 0 || st->affineStrided > 0)
+        return makeTypeCode(kKindVariable, kPrecisionDouble, kShapeInteger);
     return st->uintType + 100;
 }
 
@@ -213,6 +214,8 @@ void declareKernelLocals(KernelGenState* st, int64_t type) {
     declareIndexLocals(st, indexVar, type);
     if (st->affineRowWidth > 0)
         appendFormatted(st, "%s itemRow = get_local_id(1);\n", lookupTypeName(st, indexVar - 100)->name);
+    if (st->affineStrided > 0)
+        appendFormatted(st, "%s itemRow = get_local_id(2);\n", lookupTypeName(st, indexVar - 100)->name);
     if (st->raderPresent) {
         declareLocal(st, &st->raderIDx, indexVar, "raderIDx");
         declareLocal(st, &st->raderIDx2, indexVar, "raderIDx2");

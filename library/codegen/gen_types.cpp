@@ -86,6 +86,12 @@ CodeValue* allocateArray(KernelGenState* st, int64_t count) {
 void nameItemRows(KernelGenState* st, int32_t type) {
     int64_t width = st->affineRowWidth;
     st->barriersWritten = 0;
+    if (st->affineStrided > 0) {
+        // itemRow is zero, written after every barrier in a new form.
+        nameValue(st, &st->localId[0], type, "(get_local_id(0) + itemRow)");
+        nameValue(st, &st->localId[1], type, "(get_local_id(1) + itemRow)");
+        return;
+    }
     if (width <= 0) return;
     nameValue(st, &st->rowItem[0], type, "get_local_id(0)");
     nameValue(st, &st->rowItem[1], type, "itemRow");

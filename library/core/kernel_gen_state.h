@@ -239,6 +239,13 @@ struct KernelGenState {
     // Planner: each work-item transforms one whole sequence held as vectors
     // of this many consecutive positions, in its registers (0: off).
     int64_t sequenceInLanes;
+    // Planner: a kernel of a split axis 0 in the strided layout whose
+    // neighbouring sequences (local id X) are the items the compiler packs:
+    // every address grows linearly with that id (the group's width divides
+    // the upload stride, its items the length of the first kernel), elements
+    // move part by part, shared memory holds planes, and the item indices are
+    // named anew after every barrier (1 on).
+    int64_t affineStrided;
 
     // ---- butterflies: ----
     // Written by each radix stage, read by its butterflies: the stage's

@@ -56,7 +56,7 @@ int64_t stridedLayout(KernelGenState* st, int64_t p) {
     int64_t h = st->sharedBanks / 2;
     int64_t complexBytes = st->complexSize;
     int64_t widened = s;
-    if (st->forceStridedAccess && s % 4 == 0) widened = s + (N < h ? h / N : 1);
+    if (st->forceStridedAccess && s % 4 == 0 && st->affineStrided <= 0) widened = s + (N < h ? h / N : 1);
     int64_t capacity = complexBytes > 0 ? st->sharedMemoryBytes / complexBytes : 0;
     int64_t plain = (N / M + p) * widened <= capacity ? widened : s;
     setStride(&st->plainStride, plain);

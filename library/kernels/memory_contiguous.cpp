@@ -76,14 +76,38 @@ void placeBlockInAxis(KernelGenState* st, int64_t L, int64_t sequences) {
     emitEnd(st);
 }
 
+// With affineStrided (the strided layout, the group's items dividing the
+// transform length) tile element combinedID = local id Y * width + local id
+// X + j * items lies at `position` of sequence `sequence` without dividing
+// the item: local id X only ever adds.
+void affineTilePlace(KernelGenState* st, int64_t j, int64_t length, CodeValue* position, CodeValue* sequence) {
+    int64_t gx = groupX(st), first = j * gx * groupY(st);
+    mulImmediate(st, position, &st->localId[1], gx);
+    emitAdd(st, position, position, &st->localId[0]);
+    addImmediate(st, position, position, first % length);
+    CodeValue whole = immediate(first / length);
+    emitAssign(st, sequence, &whole);
+}
+
+// The reordered walk over the group's sequences side by side: element
+// combinedID is sequence local id X at position local id Y + j * height.
+void affineReorderedPlace(KernelGenState* st, int64_t j, CodeValue* sequence, CodeValue* position) {
+    emitAssign(st, sequence, &st->localId[0]);
+    addImmediate(st, position, &st->localId[1], j * groupY(st));
+}
+
 // A reordering multi-kernel write: the group's first sequence, bounded by
 // the sequences the axis holds.
 void openReorderedSequence(KernelGenState* st, int64_t sequences) {
     int64_t q = lengthOf(st) > 0 ? st->lastUploadStride / lengthOf(st) : 1;
     if (q < 1) q = 1;
-    mulImmediate(st, &st->tempInt2, &st->localId[1], groupX(st));
-    emitAdd(st, &st->tempInt2, &st->tempInt2, &st->localId[0]);
-    modImmediate(st, &st->tempInt2, &st->tempInt2, sequences);
+    if (st->affineStrided > 0) {
+        emitAssign(st, &st->tempInt2, &st->localId[0]);
+    } else {
+        mulImmediate(st, &st->tempInt2, &st->localId[1], groupX(st));
+        emitAdd(st, &st->tempInt2, &st->tempInt2, &st->localId[0]);
+        modImmediate(st, &st->tempInt2, &st->tempInt2, sequences);
+    }
     divImmediate(st, &st->tempInt, &st->shiftX, q);
     mulImmediate(st, &st->tempInt, &st->tempInt, sequences);
     emitAdd(st, &st->tempInt2, &st->tempInt2, &st->tempInt);
@@ -110,7 +134,15 @@ bool openOutsideDimensionOneRegion(KernelGenState* st) {
 // L is the tile row: the sequence's elements (both sequences' with a paired
 // half spectrum).
 // With `halved` two consecutive elements share one shared element.
-void sharedIndexOfTileElement(KernelGenState* st, int64_t L, bool reordered, bool halved) {
+void sharedIndexOfTileElement(KernelGenState* st, int64_t L, bool reordered, bool halved, int64_t j) {
+    if (st->affineStrided > 0) {
+        // Position times the stride plus the sequence (the strided layout).
+        if (reordered) affineReorderedPlace(st, j, &st->sdataID, &st->tempInt);
+        else affineTilePlace(st, j, L, &st->tempInt, &st->sdataID);
+        emitMul(st, &st->tempInt, &st->tempInt, &st->sharedStride, nullptr);
+        emitAdd(st, &st->sdataID, &st->sdataID, &st->tempInt);
+        return;
+    }
     if (reordered) {
         // Consecutive elements are consecutive sequences at one position.
         int64_t across = st->stridedAxis ? groupX(st) : groupY(st);
@@ -152,12 +184,17 @@ struct TileWalk {
 };
 
 // Position of tile element combinedID along the axis of a multi-kernel axis.
-void multiKernelPosition(KernelGenState* st, const TileWalk& walk) {
+void multiKernelPosition(KernelGenState* st, const TileWalk& walk, int64_t j) {
     int64_t N = lengthOf(st);
     int64_t last = st->lastUploadStride;
+    bool affine = st->affineStrided > 0;
     if (!walk.reordered) {
-        modImmediate(st, &st->inoutID_x, &st->combinedID, N);
-        divImmediate(st, &st->tempInt, &st->combinedID, N);
+        if (affine) {
+            affineTilePlace(st, j, N, &st->inoutID_x, &st->tempInt);
+        } else {
+            modImmediate(st, &st->inoutID_x, &st->combinedID, N);
+            divImmediate(st, &st->tempInt, &st->combinedID, N);
+        }
         mulImmediate(st, &st->tempInt, &st->tempInt, last);
         emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt);
         emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt2);
@@ -166,11 +203,12 @@ void multiKernelPosition(KernelGenState* st, const TileWalk& walk) {
     int64_t q = N > 0 ? last / N : 1;
     if (q < 1) q = 1;
     int64_t s = walk.sequences;
-    modImmediate(st, &st->inoutID_x, &st->combinedID, s);
+    if (affine) affineReorderedPlace(st, j, &st->inoutID_x, &st->tempInt2);
+    else modImmediate(st, &st->inoutID_x, &st->combinedID, s);
     divImmediate(st, &st->tempInt, &st->shiftX, q);
     mulImmediate(st, &st->tempInt, &st->tempInt, s);
     emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt);
-    divImmediate(st, &st->tempInt2, &st->combinedID, s);
+    if (!affine) divImmediate(st, &st->tempInt2, &st->combinedID, s);
     mulImmediate(st, &st->tempInt2, &st->tempInt2, st->axisLength.intValue / N);
     modImmediate(st, &st->tempInt, &st->shiftX, q);
     mulImmediate(st, &st->tempInt, &st->tempInt, st->axisLength.intValue / last);
@@ -234,7 +272,7 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
     int blocks = 0;
     int64_t tile = walk.L * walk.sequences * rowFactor(walk.real);
     if (walk.multi) {
-        multiKernelPosition(st, walk);
+        multiKernelPosition(st, walk, j);
         if (walk.real.halfWrite) {
             ifLessImmediate(st, &st->inoutID_x, st->axisLength.intValue / 2 + 1);
             blocks++;
@@ -270,7 +308,7 @@ void walkElement(KernelGenState* st, const TileWalk& walk, int64_t j, CodeValue*
         }
     }
     if (!walk.direct)
-        sharedIndexOfTileElement(st, walk.L * rowFactor(walk.real), walk.reordered, walk.real.pairsAlong);
+        sharedIndexOfTileElement(st, walk.L * rowFactor(walk.real), walk.reordered, walk.real.pairsAlong, j);
     if (!walk.direct && walk.sineShift) emitSineOneShift(st);
     accessElement(st, walk, reg);
     if (!walk.packed) emitCosineIndexRestore(st, &st->inoutID_x, walk.direction, walk.type);

@@ -77,7 +77,8 @@ std::string indexText(const CodeValue* index, int64_t offset) {
 // through the buffer seen as reals: two scalar accesses at stride two, which
 // the compiler packs across items, where a vector element blocks it.
 bool movesByParts(KernelGenState* st, const CodeValue* buffer, const CodeValue* value) {
-    if (st->affineRowWidth <= 0 || !isComplex(buffer) || !isComplex(value) || !hasParts(value)) return false;
+    bool affine = st->affineRowWidth > 0 || st->affineStrided > 0;
+    if (!affine || !isComplex(buffer) || !isComplex(value) || !hasParts(value)) return false;
     if (typeKind(value->type) != kKindVariable || value->name == nullptr) return false;
     if (isDoubleDouble(value) || packedAccessOf(buffer->type) != nullptr) return false;
     if (blockLayoutOf(st, buffer).count > 1) return false;

@@ -24,9 +24,20 @@ bool onFirstAxis(const KernelGenState* st) { return st->axisId == 0; }
 // The position along the axis that the element index follows.
 CodeValue* positionOf(KernelGenState* st) { return onFirstAxis(st) ? &st->inoutID_x : &st->inoutID_y; }
 
+// With affineStrided shiftX is the group's first sequence: the group width
+// divides the upload stride, so the item (local id X) adds to the position
+// within the stride and never enters a division.
+void groupSequence(KernelGenState* st) {
+    emitAssign(st, &st->shiftX, &st->groupId[0]);
+    if (st->useWorkGroupShift[0]) emitAdd(st, &st->shiftX, &st->shiftX, &st->workGroupShift[0]);
+    mulImmediate(st, &st->shiftX, &st->shiftX, groupX(st));
+}
+
 void readShifts(KernelGenState* st, int direction) {
     const CodeValue* S = stridesOf(st, direction);
-    if (st->useWorkGroupShift[0]) {
+    if (st->affineStrided > 0) {
+        groupSequence(st);
+    } else if (st->useWorkGroupShift[0]) {
         emitMul(st, &st->shiftX, &st->workGroupShift[0], &st->localSizeText[0], nullptr);
         emitAdd(st, &st->shiftX, &st->globalId[0], &st->shiftX);
     } else {
@@ -221,6 +232,7 @@ void emitStridedReadWrite(KernelGenState* st, int direction, int type) {
     int64_t stride = st->uploadStride.intValue;
     if (onFirstAxis(st)) {
         modImmediate(st, &st->inoutID_x, &st->shiftX, stride);
+        if (st->affineStrided > 0) emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->localId[0]);
         mulImmediate(st, &st->tempInt, &st->localId[1], stride);
         emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt);
         emitAdd(st, &st->inoutID_x, &st->inoutID_x, &st->tempInt2);

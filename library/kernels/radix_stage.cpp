@@ -42,7 +42,7 @@ bool stageSharesTable(const KernelGenState* st, const StageShape& s, const Stage
     int64_t blocks = twiddleStageBlocks(s.R, 0);
     bool dense = blocks > 3 || (blocks > 2 && s.N < 1024) || s.u / s.R > 1;
     // Items in rows read the table straight from memory, which a CPU caches.
-    if (st->affineRowWidth > 0) return false;
+    if (st->affineRowWidth > 0 || st->affineStrided > 0) return false;
     return st->useTwiddleLUT && c.subLength > 1 && dense && s.K == 1 && c.subLength < st->waveSize;
 }
 

@@ -59,6 +59,7 @@ void emitUploadTwiddle(KernelGenState* st, int variant, int side) {
         modImmediate(st, &st->inoutID, &st->inoutID, stride);
     } else {
         modImmediate(st, &st->inoutID, &st->shiftX, stride);
+        if (st->affineStrided > 0) emitAdd(st, &st->inoutID, &st->inoutID, &st->localId[0]);
     }
     int64_t gy = groupY(st);
     int64_t elements = ceilDiv(lengthOf(st), gy);

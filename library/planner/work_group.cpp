@@ -168,6 +168,23 @@ uint64_t contiguousBatch(const KernelContext* k, const GroupInputs& in, uint64_t
     return std::max<uint64_t>(1, in.targetThreads / std::max<uint64_t>(1, counted));
 }
 
+// Where the device packs neighbouring sequences into vector lanes (the
+// affine layout, a CPU's choice), the kernels of a split axis take a power
+// of two of them: enough for a vector of eight, and otherwise no more than
+// the sequences whose elements fill a core's first-level cache (measured:
+// 16 sequences of 256 points in single ran 1.6 times faster than 64, 4 of
+// 8 x 512 points 1.4 times faster than 64 of them).
+constexpr uint64_t kLaneGroupBytes = 32768;
+constexpr uint64_t kLaneGroupMinimum = 8;
+
+uint64_t laneGroupSequences(const KernelContext* k, uint64_t length) {
+    uint64_t cs = (uint64_t)std::max<int64_t>(1, k->st->complexSize);
+    uint64_t fit = kLaneGroupBytes / std::max<uint64_t>(1, length * cs);
+    uint64_t sequences = kLaneGroupMinimum;
+    while (2 * sequences <= fit) sequences *= 2;
+    return sequences;
+}
+
 // Threads in x and y, and the transforms one work-group handles.
 struct Group {
     uint64_t x, y, transforms;
@@ -188,6 +205,12 @@ Group contiguousFirstKernel(KernelContext* k, const GroupInputs& in, uint64_t tr
     if (c.maxWorkItemSizes[1] != 0) y = std::min(y, c.maxWorkItemSizes[1]);
     y = fitGroupLimit(y, x, in.maxThreads);
     y = halveToShared(k, in, y);
+    // The first kernel of a split axis in the layout of the later ones.
+    bool laneSplit = c.affineSharedLayout > 0 && k->uploadCount > 1 && st->reorderActive;
+    if (laneSplit) {
+        uint64_t cap = laneGroupSequences(k, in.transformLength);
+        while (y > cap && y % 2 == 0) y /= 2;
+    }
     return {x, std::max<uint64_t>(1, y), std::max<uint64_t>(1, y)};
 }
 
@@ -202,6 +225,18 @@ Group stridedAxisKernel(KernelContext* k, const GroupInputs& in, uint64_t transf
     return {std::max<uint64_t>(1, x), y, std::max<uint64_t>(1, x)};
 }
 
+// The later kernels: a power of two that divides the upload stride too, so
+// that no item's position needs a division; without such a width of at
+// least two the group keeps its width.
+uint64_t laneFriendlyWidth(const KernelContext* k, const GroupInputs& in, uint64_t x) {
+    uint64_t stride = (uint64_t)std::max<int64_t>(1, k->st->uploadStride.intValue);
+    if (k->cfg->affineSharedLayout <= 0 || x < 2) return x;
+    uint64_t cap = std::min(x, laneGroupSequences(k, in.transformLength));
+    uint64_t width = 1;
+    while (2 * width <= cap && stride % (2 * width) == 0) width *= 2;
+    return width >= 2 ? width : x;
+}
+
 Group laterAxisZeroKernel(KernelContext* k, const GroupInputs& in, uint64_t transforms) {
     const TransformConfig& c = *k->cfg;
     uint64_t y = in.threadsPerTransform;
@@ -212,6 +247,7 @@ Group laterAxisZeroKernel(KernelContext* k, const GroupInputs& in, uint64_t tran
     x = nvidiaHalving(in, x, y);
     if (c.maxWorkItemSizes[0] != 0) x = std::min(x, c.maxWorkItemSizes[0]);
     x = fitGroupLimit(x, y, in.maxThreads);
+    x = laneFriendlyWidth(k, in, x);
     return {std::max<uint64_t>(1, x), y, std::max<uint64_t>(1, x)};
 }
 

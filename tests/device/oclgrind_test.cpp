@@ -35,6 +35,11 @@ void eightLanes(TransformConfig& c) { c.laneVectorWidth = 8; }
 void fourLanes(TransformConfig& c) { c.laneVectorWidth = 4; }
 // One sequence per item in vectors of positions, whatever the device type.
 void sequencesInLanes(TransformConfig& c) { c.sequenceInLanes = 1; }
+// Split axis whose kernels take neighbouring sequences as items (128 x 64).
+void sequencesAsItems(TransformConfig& c) {
+    c.affineSharedLayout = 1;
+    c.localMemorySize = 16384;
+}
 
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
@@ -55,6 +60,7 @@ const GrindCase kGrindCases[] = {
     {"vector lanes in place, double", {1, {256}, 2, Storage::Double}, 0, false, false, fourLanes},
     {"sequences in lanes, last group partial", {1, {64}, 19, Storage::Single}, 0, true, false, sequencesInLanes},
     {"sequences in lanes in place, double", {1, {32}, 5, Storage::Double}, 0, false, false, sequencesInLanes},
+    {"split axis, sequences as items", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsItems},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {

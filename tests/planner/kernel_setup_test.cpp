@@ -291,6 +291,7 @@ struct AffineLayoutCase {
     int64_t choice;
     int64_t rowWidth;   // of axis 0's first kernel, both plans
     int64_t twoCopies;  // two shared copies: where twice the sequence fits the local memory
+    int64_t sequencesAsItems = 0;  // affineStrided: a split axis's first kernel in the strided layout
 };
 
 TEST(KernelSetup, AffineSharedLayoutDecisions) {
@@ -326,7 +327,7 @@ TEST(KernelSetup, AffineSharedLayoutDecisions) {
         {"64 x 1000: whole sequences per item", batched(64, 1000), 1, 0, 0},
         {"not a power of two", batched(1000, 3), 1, 0, 0},
         {"prime: Rader", batched(4099, 1), 1, 0, 0},
-        {"split axis", split, 1, 0, 0},
+        {"split axis: the first kernel in the strided layout", split, 1, 0, 1, 1},
         {"real-to-complex", withReal(batched(1024, 3)), 1, 0, 0},
         {"cosine", withCosine(batched(1024, 3), 2), 1, 0, 0},
         {"zero region", zeroPadded, 1, 0, 0},
@@ -341,7 +342,8 @@ TEST(KernelSetup, AffineSharedLayoutDecisions) {
         for (int inverse = 0; inverse < 2; inverse++) {
             const KernelGenState& st = s.st(inverse, 0, 0);
             EXPECT_EQ(st.affineRowWidth, row.rowWidth) << row.name;
-            EXPECT_EQ(st.splitSharedComplex, row.rowWidth > 0 ? 1 : 0) << row.name;
+            EXPECT_EQ(st.affineStrided, row.sequencesAsItems) << row.name;
+            EXPECT_EQ(st.splitSharedComplex, row.rowWidth > 0 || row.sequencesAsItems > 0 ? 1 : 0) << row.name;
             EXPECT_EQ(st.sharedTwoCopies, row.twoCopies) << row.name;
             int64_t shape[3];
             launchGroupShape(st, shape);

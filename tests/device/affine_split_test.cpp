@@ -1,0 +1,66 @@
+// Complex axes 0 split over two and three kernels whose work-items are neighbouring sequences,
+// with shared memory in planes and every access part by part (on by default on a CPU device),
+// and the same systems on the kernels of the vendor plans, against FFTW in both directions:
+// the later kernels alone (a first kernel that is not in the strided layout), the first kernel
+// in the strided layout with them, two and three kernels, batches, a 2-D system, each precision.
+// Each case fixes the local memory, so the split is the same on every device, and says how many
+// kernels take the form, so a case cannot pass on the usual kernels by accident.
+#include <gtest/gtest.h>
+
+#include "common/ocl_test_env.h"
+#include "device_harness.h"
+
+namespace {
+
+struct AffineSplitCase {
+    DeviceSystem system;
+    uint64_t localMemory;  // fixes the split
+    int64_t choice;        // affineSharedLayout
+    uint64_t kernels;      // kernels of axis 0
+    uint64_t affine;       // of them with neighbouring sequences as the items
+};
+
+constexpr Storage S = Storage::Single;
+constexpr Storage D = Storage::Double;
+constexpr Storage DC = Storage::DoubleCompute;
+
+const AffineSplitCase kCases[] = {
+    {{1, {8192}, 3, S}, 16384, 1, 2, 2},          {{1, {8192}, 2, D}, 16384, 1, 2, 2},
+    {{1, {8192}, 2, DC}, 16384, 1, 2, 2},         {{1, {8192}, 1, S}, 2048, 1, 3, 2},
+    {{1, {8192}, 2, D}, 2048, 1, 3, 2},           {{1, {32768}, 5, S}, 65536, 1, 2, 2},
+    {{1, {131072}, 2, S}, 1048576, 1, 2, 2},      {{1, {65536}, 3, D}, 1048576, 1, 2, 2},
+    {{1, {1048576}, 1, S}, 1048576, 1, 3, 3},     {{2, {8192, 3}, 1, S}, 16384, 1, 2, 2},
+    {{1, {8192}, 3, S}, 16384, -1, 2, 0},         {{1, {131072}, 2, D}, 1048576, -1, 2, 0},
+};
+
+void PrintTo(const AffineSplitCase& c, std::ostream* os) {
+    *os << describe(c.system) << " local " << c.localMemory << " choice " << c.choice;
+}
+
+class AffineSplit : public ::testing::TestWithParam<AffineSplitCase> {};
+
+TEST_P(AffineSplit, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const AffineSplitCase& c = GetParam();
+    RoundErrors e = runRound(c.system, [&c](TransformConfig& cfg) {
+        cfg.localMemorySize = c.localMemory;
+        cfg.affineSharedLayout = c.choice;
+        cfg.normalizeInverse = 1;
+    });
+    expectRoundWithinBound(c.system, e);
+    EXPECT_EQ(e.uploads[0], c.kernels) << describe(c.system);
+    EXPECT_EQ(e.affineStrided, c.affine) << describe(c.system);
+}
+
+std::string caseName(const ::testing::TestParamInfo<AffineSplitCase>& info) {
+    const AffineSplitCase& c = info.param;
+    std::string name = describe(c.system) + "_local_" + std::to_string(c.localMemory) +
+                       (c.choice > 0 ? "_sequences" : "_vendor");
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, AffineSplit, ::testing::ValuesIn(kCases), caseName);
+
+}  // namespace
