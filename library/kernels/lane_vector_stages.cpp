@@ -86,17 +86,17 @@ void groupOffsets(KernelGenState* st, int direction) {
     emitHigherDimensionOffsets(st, direction, false);
 }
 
-// Opens "if (unit < units) {" where not every item has the unit; sets
-// laneSeq and laneB (the unit's sequence and first butterfly).
-bool openUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, int64_t unit) {
+// Opens "if (unit < units) {", even where every item has the unit: the
+// same kernels whose loops over the items had no branch ran 1.6 to 2 times
+// slower on the CPU compiler (N = 4096 and 16384 single). Sets laneSeq and
+// laneB (the unit's sequence and first butterfly).
+void openUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, int64_t unit) {
     int64_t perSequence = s.N / (g.R * s.t.lanes);
     int64_t perGroup = perSequence * s.sequences;
     appendFormatted(st, "laneUnit = laneItem + %lli;\n", (long long)(unit * s.items));
-    bool guard = (unit + 1) * s.items > perGroup;
-    if (guard) appendFormatted(st, "if (laneUnit < %lli) {\n", (long long)perGroup);
+    appendFormatted(st, "if (laneUnit < %lli) {\n", (long long)perGroup);
     appendFormatted(st, "laneSeq = laneUnit / %lli;\n", (long long)perSequence);
     appendFormatted(st, "laneB = (laneUnit %% %lli) * %lli;\n", (long long)perSequence, (long long)s.t.lanes);
-    return guard;
 }
 
 // Opens "if (the unit's sequence exists) {" for global accesses of a group
@@ -226,13 +226,13 @@ void emitLaneStage(KernelGenState* st, const LaneShape& s, const LaneStage& g) {
     appendFormatted(st, "{\n");
     declareStageRegisters(st, s, g, units);
     for (int64_t u = 0; u < units; u++) {
-        bool guard = openUnit(st, s, g, u);
+        openUnit(st, s, g, u);
         bool partial = openSequence(st, s);
         loadUnit(st, s, g, u);
         computeUnit(st, s, g, u, out);
         storeUnit(st, s, g, out);
         closeIf(st, partial);
-        closeIf(st, guard);
+        appendFormatted(st, "}\n");
     }
     appendFormatted(st, "}\n");
 }

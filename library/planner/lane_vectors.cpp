@@ -4,8 +4,10 @@
 // are dense in memory, single or double compute, power-of-two radices up to
 // 16, each stage with at least one vector of butterflies per sequence, a
 // twiddle table, and room for two split shared arrays. Everything else keeps
-// the usual kernels.
+// the usual kernels. A kernel in lanes runs only as many items along a
+// sequence as its widest stage has vectors of butterflies.
 #include "core/kernel_type_codes.h"
+#include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
 
 namespace spekt::internal {
@@ -59,6 +61,18 @@ bool stagesFit(const KernelGenState* st, int64_t lanes) {
     return true;
 }
 
+// The items along a sequence: one vector of butterflies each in the stage of
+// the largest radix, more in the others. The group the planner sized for the
+// usual kernels has `lanes` times as many, which found nothing to do in most
+// stages and still cost the compiler's loops over them at every barrier
+// (N = 1024 single: 128 items, of which 16 worked in three stages).
+int64_t itemsAlongSequence(const KernelGenState* st, int64_t lanes) {
+    int64_t widest = 2;
+    for (int64_t i = 0; i < st->stageCount; i++)
+        if (st->stageRadix[i] > widest) widest = st->stageRadix[i];
+    return st->transformLength.intValue / (widest * lanes);
+}
+
 }  // namespace
 
 void setLaneVectors(KernelContext* k, int type) {
@@ -67,6 +81,10 @@ void setLaneVectors(KernelContext* k, int type) {
     bool on = validWidth(lanes) && plainPrecision(*k->cfg) && !anyZeroRegion(*k->cfg) && plainKernel(k, type) &&
               plainMemory(st) && stagesFit(st, lanes) && sharedFits(k);
     st->laneVectors = on ? lanes : 0;
+    if (!on) return;
+    int64_t items = itemsAlongSequence(st, lanes);
+    setIntConstant(&st->groupSize[0], items);
+    k->upload->groupSpan = (uint64_t)items;
 }
 
 }  // namespace planner

@@ -30,8 +30,13 @@ void multiplyRader(TransformConfig& c) { c.raderMultiplyBound = 89; }
 // 1850 = 50 * 37: with 256 threads the inner transforms of the 50 Rader
 // transforms run in batches.
 void smallGroups(TransformConfig& c) { c.maxWorkGroupSize = 256; }
-// Stages as vector lanes, whatever device type the simulator reports.
-void eightLanes(TransformConfig& c) { c.laneVectorWidth = 8; }
+// Stages as vector lanes, whatever device type the simulator reports. The
+// lanes need a twiddle table, which single precision has by default only on
+// Intel devices.
+void eightLanes(TransformConfig& c) {
+    c.laneVectorWidth = 8;
+    c.twiddleTableMode = 1;
+}
 void fourLanes(TransformConfig& c) { c.laneVectorWidth = 4; }
 // One sequence per item in vectors of positions, whatever the device type.
 void sequencesInLanes(TransformConfig& c) { c.sequenceInLanes = 1; }

@@ -428,6 +428,25 @@ TEST(KernelSetup, LaneVectorDecisions) {
     }
 }
 
+// A kernel in lanes runs one vector of butterflies per item in its widest stage (1024 and 4096
+// take radix-8 stages): the usual kernel's items, one per butterfly, would mostly idle.
+TEST(KernelSetup, LaneVectorItemsPerSequence) {
+    struct Row {
+        uint64_t length;
+        int64_t lanes;
+        int64_t items;
+    };
+    const Row rows[] = {{1024, 8, 16}, {1024, 4, 32}, {4096, 8, 64}, {1024, -1, 128}};
+    for (const Row& row : rows) {
+        TransformConfig c = lanesSystem(row.length, 16);
+        c.laneVectorWidth = row.lanes;
+        SetUpApp s(c, kLargeLocalMemory);
+        ASSERT_EQ(s.forwardResult, 0u) << row.length;
+        EXPECT_EQ(s.st(0, 0, 0).groupSize[0].intValue, row.items) << row.length << " lanes " << row.lanes;
+        EXPECT_EQ(s.up(0, 0, 0).groupSpan, (uint64_t)row.items) << row.length << " lanes " << row.lanes;
+    }
+}
+
 // In a 2-D system the first axis takes the lanes; the strided second axis keeps its kernels.
 TEST(KernelSetup, LaneVectorsOnlyOnTheContiguousAxis) {
     TransformConfig c = config2d(1024, 64);
