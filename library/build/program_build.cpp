@@ -32,13 +32,14 @@ ResultCode failBuild(AxisUpload* upload, ResultCode code) {
 ResultCode createProgram(TransformApp* app, AxisUpload* upload, uint64_t identity) {
     const TransformConfig& config = app->configuration;
     cl_int error = CL_SUCCESS;
+    upload->codeHash = kernelTextHash(upload->state.code);
     if (config.loadImage) {
         // The reader checks the entry against the image's bounds and the
         // kernel's identity first, so no byte of a damaged image reaches the
         // driver and no entry builds another kernel.
         const uint8_t* bytes = nullptr;
         uint64_t byteCount = 0;
-        ResultCode taken = readImageEntry(app, identity, &bytes, &byteCount);
+        ResultCode taken = readImageEntry(app, entryIdentity(identity, upload), &bytes, &byteCount);
         if (taken != kResultSuccess) return taken;
         size_t length = static_cast<size_t>(byteCount);
         const unsigned char* binary = bytes;

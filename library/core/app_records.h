@@ -55,6 +55,10 @@ struct AxisUpload {
     uint64_t raderPowBufferOwned;    // the table is this kernel's own (the other plan's differs)
     void* binary;                    // host copy of the program binary (saveImage)
     uint64_t binaryBytes;
+    // Hash of the kernel text this upload's program stands for: an image entry
+    // carries it, so a binary built by another version of the generator is
+    // refused rather than run with this version's launch values.
+    uint32_t codeHash;
 };
 
 // The plan of one direction.

@@ -103,7 +103,7 @@ struct Writer {
 
 void writeEntry(AxisUpload* upload, uint64_t identity, void* context) {
     Writer* w = static_cast<Writer*>(context);
-    storeWord(w->image + w->position, identity);
+    storeWord(w->image + w->position, entryIdentity(identity, upload));
     storeWord(w->image + w->position + 8, upload->binaryBytes);
     memcpy(w->image + w->position + kImageEntryHeaderBytes, upload->binary, upload->binaryBytes);
     w->position += kImageEntryHeaderBytes + upload->binaryBytes;
@@ -199,6 +199,12 @@ uint64_t imageFingerprint(const TransformApp* app, const DeviceFacts* facts) {
     h.text(facts->driverVersion);
     h.text(facts->platformName);
     return h.state;
+}
+
+uint32_t kernelTextHash(const char* text) {
+    Hash h;
+    if (text != nullptr) h.bytes(text, strlen(text));
+    return static_cast<uint32_t>(h.state ^ (h.state >> 32));
 }
 
 uint64_t imageEntryIdentity(int inverse, uint64_t axis, uint64_t upload, ImageEntryKind kind) {

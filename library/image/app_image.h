@@ -13,8 +13,11 @@
 //   40  kernel entries (identity word, byte count, then the binary), then
 //       the Bluestein blocks (each a complete image of a sub-application),
 //       then the Rader table blocks (raw bytes)
-// The identity word of an entry says which kernel it is (imageEntryIdentity),
-// so entries that trade places are refused even with a fitting checksum.
+// The identity word of an entry says which kernel it is (imageEntryIdentity)
+// and, in its upper 32 bits, which kernel text its binary was built from
+// (entryIdentity), so entries that trade places, and binaries of a generator
+// that writes other kernels for the same configuration, are refused even
+// with a fitting checksum.
 //
 // A loaded image is untrusted: it is checked completely when the
 // configuration is applied (an image without the marker, checksum and
@@ -38,7 +41,7 @@ constexpr uint64_t kImageMarkerWord = 8;
 constexpr uint64_t kImageAuxWord = 16;
 constexpr uint64_t kImageChecksumWord = 24;
 constexpr uint64_t kImageFingerprintWord = 32;
-constexpr uint32_t kImageMagic = 0x53504B32;  // "SPK2": entries carry their identity
+constexpr uint32_t kImageMagic = 0x53504B33;  // "SPK3": identities carry the kernel text's hash
 // Identity word and byte count in front of every kernel binary.
 constexpr uint64_t kImageEntryHeaderBytes = 16;
 
@@ -48,6 +51,14 @@ enum class ImageEntryKind : uint8_t { FirstChain = 0, SecondChain = 1, ExtraReal
 // The identity word of a kernel entry: the plan (1 inverse, 0 forward), the
 // axis, the upload index and the kind, one byte each from the lowest.
 uint64_t imageEntryIdentity(int inverse, uint64_t axis, uint64_t upload, ImageEntryKind kind);
+
+// FNV-1a of a kernel text, folded to 32 bits.
+uint32_t kernelTextHash(const char* text);
+
+// The identity an upload's entry carries: its place and the hash of its text.
+inline uint64_t entryIdentity(uint64_t place, const AxisUpload* upload) {
+    return (place & 0xffffffffull) | uint64_t(upload->codeHash) << 32;
+}
 
 // The checksum word of an image of `bytes` bytes (at least the header).
 uint64_t imageChecksum(const uint8_t* image, uint64_t bytes);

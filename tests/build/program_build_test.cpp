@@ -129,8 +129,10 @@ TEST_F(ProgramBuild, UnknownKernelNameGives4017AndDropsTheBinary) {
 }
 
 // The image the writer packs from `binaries`, as the forward plan's axis-0
-// uploads 0, 1, ... of a forward-only application (fingerprint 0).
-std::vector<uint8_t> imageOf(const std::vector<std::vector<uint8_t>>& binaries) {
+// uploads 0, 1, ... of a forward-only application (fingerprint 0), each
+// entry built from the kernel text of the same index in `texts`.
+std::vector<uint8_t> imageOf(const std::vector<std::vector<uint8_t>>& binaries,
+                             const std::vector<std::string>& texts) {
     TransformApp* writer = static_cast<TransformApp*>(calloc(1, sizeof(TransformApp)));
     DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
     writer->configuration.dimensionCount = 1;
@@ -140,6 +142,7 @@ std::vector<uint8_t> imageOf(const std::vector<std::vector<uint8_t>>& binaries) 
     for (size_t i = 0; i < binaries.size(); i++) {
         plan->uploads[0][i].binary = const_cast<uint8_t*>(binaries[i].data());
         plan->uploads[0][i].binaryBytes = binaries[i].size();
+        plan->uploads[0][i].codeHash = kernelTextHash(texts[i].c_str());
     }
     EXPECT_EQ(writeApplicationImage(writer), kResultSuccess);
     const uint8_t* bytes = static_cast<const uint8_t*>(writer->imageData);
@@ -172,12 +175,11 @@ TEST_F(ProgramBuild, LoadedKernelsComeFromConsecutiveEntries) {
     AxisUpload* thrice = uploadWithCode(scaleSource(3));
     ASSERT_EQ(build(twice), kResultSuccess);
     ASSERT_EQ(build(thrice), kResultSuccess);
-    std::vector<uint8_t> image = imageOf({binaryOf(twice), binaryOf(thrice)});
+    std::vector<uint8_t> image = imageOf({binaryOf(twice), binaryOf(thrice)}, {scaleSource(2), scaleSource(3)});
 
     ASSERT_EQ(loadFrom(app, &image), kResultSuccess);
-    // The generator's text does not matter when loading: the entries decide.
-    AxisUpload* first = uploadWithCode(kBrokenSource);
-    AxisUpload* second = uploadWithCode(kBrokenSource);
+    AxisUpload* first = uploadWithCode(scaleSource(2));
+    AxisUpload* second = uploadWithCode(scaleSource(3));
     ASSERT_EQ(build(first, 0), kResultSuccess);
     EXPECT_EQ(app->imageReadPosition, kImageHeaderBytes + kImageEntryHeaderBytes + twice->binaryBytes);
     ASSERT_EQ(build(second, 1), kResultSuccess);
@@ -196,7 +198,7 @@ TEST_F(ProgramBuild, EntryRunningPastTheImageIsRefusedBeforeTheDriver) {
     app->configuration.saveImage = 1;
     AxisUpload* source = uploadWithCode(scaleSource(2));
     ASSERT_EQ(build(source), kResultSuccess);
-    std::vector<uint8_t> image = imageOf({binaryOf(source)});
+    std::vector<uint8_t> image = imageOf({binaryOf(source)}, {scaleSource(2)});
     uint64_t tooLong = source->binaryBytes + 1;
     memcpy(image.data() + kImageHeaderBytes + 8, &tooLong, 8);
     uint64_t checksum = imageChecksum(image.data(), image.size());
@@ -213,7 +215,7 @@ TEST_F(ProgramBuild, EntryOfAnotherKernelIsRefusedBeforeTheDriver) {
     app->configuration.saveImage = 1;
     AxisUpload* source = uploadWithCode(scaleSource(2));
     ASSERT_EQ(build(source), kResultSuccess);
-    std::vector<uint8_t> image = imageOf({binaryOf(source), binaryOf(source)});
+    std::vector<uint8_t> image = imageOf({binaryOf(source), binaryOf(source)}, {scaleSource(2), scaleSource(2)});
     ASSERT_EQ(loadFrom(app, &image), kResultSuccess);
     AxisUpload* loaded = uploadWithCode(scaleSource(2));
     EXPECT_EQ(build(loaded, 1), kResultImageInvalid);
@@ -221,8 +223,26 @@ TEST_F(ProgramBuild, EntryOfAnotherKernelIsRefusedBeforeTheDriver) {
     EXPECT_EQ(app->imageReadPosition, kImageHeaderBytes);
 }
 
+// A binary built from another kernel text for the same place (an image saved
+// by a generator that wrote other kernels for this configuration) would run
+// with this generator's launch values: it is refused before the driver.
+TEST_F(ProgramBuild, EntryBuiltFromAnotherKernelTextIsRefusedBeforeTheDriver) {
+    app->configuration.saveImage = 1;
+    AxisUpload* source = uploadWithCode(scaleSource(2));
+    ASSERT_EQ(build(source), kResultSuccess);
+    std::vector<uint8_t> image = imageOf({binaryOf(source)}, {scaleSource(2)});
+    ASSERT_EQ(loadFrom(app, &image), kResultSuccess);
+    AxisUpload* other = uploadWithCode(scaleSource(3));
+    EXPECT_EQ(build(other), kResultImageInvalid);
+    EXPECT_EQ(other->program, nullptr);
+    EXPECT_EQ(app->imageReadPosition, kImageHeaderBytes);
+    AxisUpload* same = uploadWithCode(scaleSource(2));
+    ASSERT_EQ(build(same), kResultSuccess);
+    EXPECT_FLOAT_EQ(runOnOnes(same), 2.0f);
+}
+
 TEST_F(ProgramBuild, ForeignBinaryFailsAtCreationOrBuild) {
-    std::vector<uint8_t> image = imageOf({std::vector<uint8_t>(256, 0xA5)});
+    std::vector<uint8_t> image = imageOf({std::vector<uint8_t>(256, 0xA5)}, {scaleSource(2)});
     ASSERT_EQ(loadFrom(app, &image), kResultSuccess);
     AxisUpload* loaded = uploadWithCode(scaleSource(2));
     testing::internal::CaptureStdout();

@@ -118,12 +118,12 @@ struct ReadCheck {
     uint64_t index = 0;
 };
 
-inline void readAndCompare(AxisUpload*, uint64_t identity, void* context) {
+inline void readAndCompare(AxisUpload* upload, uint64_t identity, void* context) {
     ReadCheck* r = static_cast<ReadCheck*>(context);
     if (r->outcome->result != kResultSuccess) return;
     const uint8_t* bytes = nullptr;
     uint64_t count = 0;
-    r->outcome->result = readImageEntry(r->app, identity, &bytes, &count);
+    r->outcome->result = readImageEntry(r->app, entryIdentity(identity, upload), &bytes, &count);
     if (r->outcome->result != kResultSuccess) return;
     if (Bytes(bytes, bytes + count) != standInBinary(r->index++)) r->outcome->contentMatches = false;
 }
