@@ -9,6 +9,7 @@
 // the item.
 #include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
+#include "planner/plain_kernel_checks.h"
 
 namespace spekt::internal {
 
@@ -22,21 +23,6 @@ namespace {
 constexpr int64_t kWidestRow = 8;
 
 bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
-
-bool anyZeroRegion(const TransformConfig& c) {
-    for (int d = 0; d < 4; d++)
-        if (c.zeroPadAxis[d]) return true;
-    return false;
-}
-
-bool singleOrDouble(int32_t type) {
-    return typePrecision(type) == kPrecisionFloat || typePrecision(type) == kPrecisionDouble;
-}
-
-bool plainPrecision(const KernelGenState* st) {
-    return singleOrDouble(st->complexType) && singleOrDouble(st->inputBufferType) &&
-           singleOrDouble(st->outputBufferType);
-}
 
 bool plainKernel(const KernelContext* k, int type) {
     const KernelGenState* st = k->st;

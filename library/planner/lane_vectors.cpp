@@ -9,6 +9,7 @@
 #include "core/kernel_type_codes.h"
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
+#include "planner/plain_kernel_checks.h"
 
 namespace spekt::internal {
 
@@ -21,12 +22,6 @@ bool validWidth(int64_t lanes) { return lanes == 2 || lanes == 4 || lanes == 8; 
 bool plainPrecision(const TransformConfig& c) {
     return !c.precisionHalf && !c.precisionHalfMemoryOnly && !c.precisionDoubleDouble &&
            !c.precisionDoubleDoubleCompute;
-}
-
-bool anyZeroRegion(const TransformConfig& c) {
-    for (int d = 0; d < 4; d++)
-        if (c.zeroPadAxis[d]) return true;
-    return false;
 }
 
 bool plainKernel(const KernelContext* k, int type) {

@@ -11,27 +11,13 @@
 #include "core/kernel_type_codes.h"
 #include "core/planner_constants.h"
 #include "planner/kernel_context.h"
+#include "planner/plain_kernel_checks.h"
 
 namespace spekt::internal {
 
 
 namespace planner {
 namespace {
-
-bool anyZeroRegion(const TransformConfig& c) {
-    for (int d = 0; d < 4; d++)
-        if (c.zeroPadAxis[d]) return true;
-    return false;
-}
-
-bool singleOrDouble(int32_t type) {
-    return typePrecision(type) == kPrecisionFloat || typePrecision(type) == kPrecisionDouble;
-}
-
-bool plainPrecision(const KernelGenState* st) {
-    return singleOrDouble(st->complexType) && singleOrDouble(st->inputBufferType) &&
-           singleOrDouble(st->outputBufferType);
-}
 
 bool plainKernel(const KernelContext* k, int type) {
     const KernelGenState* st = k->st;

@@ -6,18 +6,13 @@
 // shared-memory layout.
 #include "core/kernel_type_codes.h"
 #include "planner/kernel_context.h"
+#include "planner/plain_kernel_checks.h"
 
 namespace spekt::internal {
 
 
 namespace planner {
 namespace {
-
-bool anyZeroRegion(const TransformConfig& c) {
-    for (int d = 0; d < 4; d++)
-        if (c.zeroPadAxis[d]) return true;
-    return false;
-}
 
 // The registers of the first (and of the last) stage of the work-items along
 // one sequence cover it exactly, so that item y holds positions y + v * items.
