@@ -24,6 +24,7 @@ namespace {
 
 struct AxisTables {
     uint64_t N, M, bytes;
+    uint64_t uploads;  // kernels of the axis
     bool oneKernel;
     int level;
 };
@@ -68,6 +69,12 @@ TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
     sub.localMemorySize = c.localMemorySize;
     sub.twoKernelThreshold = c.twoKernelThreshold;
     sub.threeKernelThreshold = c.threeKernelThreshold;
+    // A bound on a group's private values can split the axis, whose kernels
+    // also multiply, where the plain padded-length transform fits fewer: it is
+    // asked for as many kernels as the axis has.
+    if (t.uploads == 2 && (sub.twoKernelThreshold == 0 || sub.twoKernelThreshold > t.M)) sub.twoKernelThreshold = t.M;
+    if (t.uploads == 3 && (sub.threeKernelThreshold == 0 || sub.threeKernelThreshold > t.M))
+        sub.threeKernelThreshold = t.M;
     sub.twiddleTable4Step = 1;
     sub.registerMultiplierLimit = 1;
     sub.keepUploadOrder = 1;
@@ -157,7 +164,8 @@ ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_
     t.M = plan->axisSizes[axis][axis];
     t.level = tablePrecisionLevel(app->configuration);
     t.bytes = t.M * (uint64_t)twiddleEntryBytes(t.level);
-    t.oneKernel = plan->uploadCount[axis] <= 1;
+    t.uploads = plan->uploadCount[axis];
+    t.oneKernel = t.uploads <= 1;
     ResultCode r = createBuffers(app, axis, t.bytes);
     if (r != kResultSuccess) return r;
     void* host = malloc(t.bytes);

@@ -259,3 +259,26 @@ TEST(BluesteinSplitSpectrum, FollowsTheAxisStridedGroupRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bound on a group's private values splits a Bluestein axis, whose first kernel also runs the
+// inverse stages, where the plain padded-length transform of its spectra fits one kernel (4099
+// in double pads to 8232: the axis takes 98 x 84). The spectra's transform must be asked for as
+// many kernels; before, creation stopped with 9.
+TEST(BluesteinSplitByPrivateBound, TablesSplitAlike) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const DeviceSystem s{1, {4099}, 1, D};
+    RoundErrors e = runRound(s, [](TransformConfig& c) {
+        c.localMemorySize = 1 << 20;
+        c.groupPrivateBytes = 3 << 20;
+    });
+    ASSERT_EQ(e.created, kResultSuccess);
+    ASSERT_EQ(e.dispatched, kResultSuccess);
+    EXPECT_EQ(e.uploads[0], 2u);
+    EXPECT_EQ(e.algorithms & kUsesBluestein, kUsesBluestein);
+    EXPECT_LE(e.forward, transformErrorBound(s));
+    EXPECT_LE(e.inverse, transformErrorBound(s));
+}
+
+}  // namespace
