@@ -78,6 +78,10 @@ bool writeFile(const std::string& path, const BenchInfo& info, const std::vector
     return fclose(f) == 0;
 }
 
+bool writeResults(const BenchOptions& o, const BenchInfo& info, const std::vector<SystemResult>& results) {
+    return writeFile(o.csvPath, info, results, writeCsv) && writeFile(o.jsonPath, info, results, writeJson);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,10 +118,12 @@ int main(int argc, char** argv) {
             results.push_back(measureSystem(freshPeers(d, o), s, o.method));
             printTable(stdout, info, {results.back()});
             fflush(stdout);
+            // Rewritten after every size, so a run stopped or killed keeps what it measured.
+            writeResults(o, info, results);
         }
     printf("\nsummary\n");
     printTable(stdout, info, results);
-    bool written = writeFile(o.csvPath, info, results, writeCsv) && writeFile(o.jsonPath, info, results, writeJson);
+    bool written = writeResults(o, info, results);
     clReleaseCommandQueue(d.queue);
     clReleaseContext(d.context);
     if (!written) fprintf(stderr, "could not write the CSV or JSON file\n");
