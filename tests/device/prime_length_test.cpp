@@ -238,6 +238,19 @@ TEST(BluesteinSplitThreshold, TablesSplitAlike) {
     }
 }
 
+// A Bluestein axis `axis` of `s`, configured by `configure`, runs over two kernels, created,
+// dispatched and within the bound both ways.
+template <class Configure>
+void expectSplitBluesteinRound(const DeviceSystem& s, uint64_t axis, Configure configure) {
+    RoundErrors e = runRound(s, configure);
+    ASSERT_EQ(e.created, kResultSuccess);
+    ASSERT_EQ(e.dispatched, kResultSuccess);
+    EXPECT_EQ(e.uploads[axis], 2u);
+    EXPECT_EQ(e.algorithms & kUsesBluestein, kUsesBluestein);
+    EXPECT_LE(e.forward, transformErrorBound(s));
+    EXPECT_LE(e.inverse, transformErrorBound(s));
+}
+
 // The convolution of a split Bluestein axis multiplies the spectrum in the order its kernels
 // leave it, so the spectrum's sub-application must split the padded length alike. With the
 // strided-group rule switched off (-1, as cosine and sine axes have it) the sub-application used
@@ -245,22 +258,11 @@ TEST(BluesteinSplitThreshold, TablesSplitAlike) {
 // came out wrong.
 TEST(BluesteinSplitSpectrum, FollowsTheAxisStridedGroupRule) {
     SPEKT_REQUIRE_DEVICE(env);
-    const DeviceSystem s{2, {3, 94}, 1, S};
-    RoundErrors e = runRound(s, [](TransformConfig& c) {
+    expectSplitBluesteinRound({2, {3, 94}, 1, S}, 1, [](TransformConfig& c) {
         c.localMemorySize = 2048;
         c.stridedGroupDivisor = -1;
     });
-    ASSERT_EQ(e.created, kResultSuccess);
-    ASSERT_EQ(e.dispatched, kResultSuccess);
-    EXPECT_EQ(e.uploads[1], 2u);
-    EXPECT_EQ(e.algorithms & kUsesBluestein, kUsesBluestein);
-    EXPECT_LE(e.forward, transformErrorBound(s));
-    EXPECT_LE(e.inverse, transformErrorBound(s));
 }
-
-}  // namespace
-
-namespace {
 
 // A bound on a group's private values splits a Bluestein axis, whose first kernel also runs the
 // inverse stages, where the plain padded-length transform of its spectra fits one kernel (4099
@@ -268,17 +270,10 @@ namespace {
 // many kernels; before, creation stopped with 9.
 TEST(BluesteinSplitByPrivateBound, TablesSplitAlike) {
     SPEKT_REQUIRE_DEVICE(env);
-    const DeviceSystem s{1, {4099}, 1, D};
-    RoundErrors e = runRound(s, [](TransformConfig& c) {
+    expectSplitBluesteinRound({1, {4099}, 1, D}, 0, [](TransformConfig& c) {
         c.localMemorySize = 1 << 20;
         c.groupPrivateBytes = 3 << 20;
     });
-    ASSERT_EQ(e.created, kResultSuccess);
-    ASSERT_EQ(e.dispatched, kResultSuccess);
-    EXPECT_EQ(e.uploads[0], 2u);
-    EXPECT_EQ(e.algorithms & kUsesBluestein, kUsesBluestein);
-    EXPECT_LE(e.forward, transformErrorBound(s));
-    EXPECT_LE(e.inverse, transformErrorBound(s));
 }
 
 }  // namespace
