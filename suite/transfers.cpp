@@ -15,8 +15,9 @@ ResultCode copyOnOwnQueue(GpuSession* session, Direction direction, void* host, 
     cl_int err = CL_SUCCESS;
     cl_command_queue queue = clCreateCommandQueue(session->context, session->device, 0, &err);
     if (err != CL_SUCCESS) return kResultCreateQueueFailed;
-    ResultCode res = enqueueCopy(queue, direction, host, *buffer, bytes) == CL_SUCCESS ? 0 : kResultTransferFailed;
-    if (clReleaseCommandQueue(queue) != CL_SUCCESS && res == 0) res = kResultReleaseQueueFailed;
+    ResultCode res = kResultSuccess;
+    if (enqueueCopy(queue, direction, host, *buffer, bytes) != CL_SUCCESS) res = kResultTransferFailed;
+    if (clReleaseCommandQueue(queue) != CL_SUCCESS && res == kResultSuccess) res = kResultReleaseQueueFailed;
     return res;
 }
 
