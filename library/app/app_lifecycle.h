@@ -65,6 +65,14 @@ ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
 // 9 when the two plans pad the axis differently.
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis);
 
+// The configuration of the sub-application that makes the tables of Bluestein axis `axis` of
+// `plan` (its buffers are the application's table buffers).
+TransformConfig bluesteinTableConfig(TransformApp* app, const DirectionPlan* plan, uint64_t axis);
+
+// Whether the planned sub-application `tables` splits the padded length of Bluestein axis `axis`
+// of `plan` over the same kernels, so that the axis reads the spectra in the order they are left.
+bool bluesteinTablesSplitAlike(const DirectionPlan* plan, uint64_t axis, const TransformApp& tables);
+
 // Whether both plans pad a Bluestein axis to the same length in the same number of kernels, as
 // its tables, which serve both, need (true when only one plan is built).
 bool bluesteinPlansPadAlike(const TransformApp* app, uint64_t axis);
