@@ -62,23 +62,14 @@ ResultCode createBuffers(TransformApp* app, uint64_t a, uint64_t bytes) {
 }  // namespace
 
 // The sub-application: the padded length with the application's device,
-// precision, local memory and kernel-count thresholds, tables on, no register
-// multiplier, and only the directions the tables need.
+// precision and local memory, tables on, no register multiplier, and only the
+// directions the tables need; its kernels take the axis's split
+// (bluesteinTableSplit).
 TransformConfig bluesteinTableConfig(TransformApp* app, const DirectionPlan* plan, uint64_t a) {
     const TransformConfig& c = app->configuration;
-    const uint64_t M = plan->axisSizes[a][a];
-    const uint64_t uploads = plan->uploadCount[a];
-    const bool oneKernel = uploads <= 1;
-    TransformConfig sub = subTransformConfig(app, M);
+    const bool oneKernel = plan->uploadCount[a] <= 1;
+    TransformConfig sub = subTransformConfig(app, plan->axisSizes[a][a]);
     sub.localMemorySize = c.localMemorySize;
-    sub.twoKernelThreshold = c.twoKernelThreshold;
-    sub.threeKernelThreshold = c.threeKernelThreshold;
-    // A bound on a group's private values can split the axis, whose kernels
-    // also multiply, where the plain padded-length transform fits fewer: it is
-    // asked for as many kernels as the axis has.
-    if (uploads == 2 && (sub.twoKernelThreshold == 0 || sub.twoKernelThreshold > M)) sub.twoKernelThreshold = M;
-    if (uploads == 3 && (sub.threeKernelThreshold == 0 || sub.threeKernelThreshold > M))
-        sub.threeKernelThreshold = M;
     sub.twiddleTable4Step = 1;
     sub.registerMultiplierLimit = 1;
     sub.keepUploadOrder = 1;
@@ -87,8 +78,8 @@ TransformConfig bluesteinTableConfig(TransformApp* app, const DirectionPlan* pla
     sub.forwardOnly = !need.inverse || !oneKernel;
     sub.inverseOnly = !need.forward && oneKernel;
     if (a >= 1) {
-        // The axis's own divisor as planned (none for cosine and sine kinds), so that the
-        // padded length is split over the same kernels.
+        // Kernels of the strided kind the axis has, with its divisor as planned (none for
+        // cosine and sine kinds).
         sub.noContiguousAxis = 1;
         sub.stridedGroupDivisor = c.stridedGroupDivisor != 0 ? c.stridedGroupDivisor : 1;
     }
@@ -96,6 +87,15 @@ TransformConfig bluesteinTableConfig(TransformApp* app, const DirectionPlan* pla
     sub.inputBuffer = &app->bluesteinMultiplyBuffer[a];
     sub.saveImage = c.saveImage;
     return sub;
+}
+
+// The spectra are laid out in the digit order of the kernels that make them, the order the
+// axis's own kernels read.
+AxisSplit bluesteinTableSplit(const DirectionPlan* plan, uint64_t a) {
+    AxisSplit split{};
+    split.uploadCount = plan->uploadCount[a];
+    for (uint64_t u = 0; u < split.uploadCount && u < 4; u++) split.uploadLength[u] = plan->uploadLength[a][u];
+    return split;
 }
 
 // The spectra are laid out as the sub-application's kernels leave them, which the axis's own
@@ -110,7 +110,7 @@ bool bluesteinTablesSplitAlike(const DirectionPlan* plan, uint64_t a, const Tran
 
 namespace {
 
-ResultCode openWithImage(TransformApp* app, TransformConfig config, SubTransform* sub) {
+ResultCode openWithImage(TransformApp* app, TransformConfig config, const AxisSplit& split, SubTransform* sub) {
     if (app->configuration.loadImage) {
         const uint8_t* block = nullptr;
         uint64_t bytes = 0;
@@ -120,7 +120,7 @@ ResultCode openWithImage(TransformApp* app, TransformConfig config, SubTransform
         config.imageData = block;
         config.imageSize = bytes;
     }
-    return openSubTransform(app, config, sub);
+    return openSubTransform(app, config, &split, sub);
 }
 
 ResultCode keepImage(TransformApp* app, uint64_t a, const SubTransform& sub) {
@@ -176,7 +176,7 @@ ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_
     void* host = malloc(t.bytes);
     if (host == nullptr) return kResultAllocationFailed;
     SubTransform sub;
-    r = openWithImage(app, bluesteinTableConfig(app, plan, axis), &sub);
+    r = openWithImage(app, bluesteinTableConfig(app, plan, axis), bluesteinTableSplit(plan, axis), &sub);
     if (r == kResultSuccess && !bluesteinTablesSplitAlike(plan, axis, sub.app)) {
         closeSubTransform(&sub);
         r = kResultNotSupportedYet;

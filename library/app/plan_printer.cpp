@@ -154,8 +154,8 @@ const KernelSteps kParameterSteps = {kernelParameters, extraRealKernelParameters
 
 // Plans one direction as creation does, up to the kernels' parameters; a plan that creation
 // would refuse as not supported yet stops here too, so an explained plan is one that is built.
-ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse) {
-    DirectionPlan* plan = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
+ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse, const AxisSplit* split) {
+    DirectionPlan* plan = newDirectionPlan(split);
     if (plan == nullptr) return kResultAllocationFailed;
     *slot = plan;
     ResultCode r = planAllAxes(app, plan);
@@ -165,11 +165,12 @@ ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse) {
 }
 
 // Plans `config` into `app` as creation does, up to the kernels' parameters.
-ResultCode planApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts) {
+ResultCode planApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts,
+                           const AxisSplit* split) {
     ResultCode r = applyConfigurationWithFacts(app, config, facts);
     const TransformConfig& c = app->configuration;
-    if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1);
-    if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0);
+    if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1, split);
+    if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0, split);
     for (uint64_t a = 0; r == kResultSuccess && a < c.dimensionCount && a < 4; a++)
         if (app->usesBluestein[a] && !bluesteinPlansPadAlike(app, a)) r = kResultNotSupportedYet;
     return r;
@@ -180,7 +181,8 @@ ResultCode planBluesteinTables(TransformApp* app, const DeviceFacts* facts, uint
     const DirectionPlan* plan = app->configuration.inverseOnly ? app->inversePlan : app->forwardPlan;
     TransformApp* tables = (TransformApp*)calloc(1, sizeof(TransformApp));
     if (tables == nullptr) return kResultAllocationFailed;
-    ResultCode r = planApplication(tables, bluesteinTableConfig(app, plan, a), facts);
+    const AxisSplit split = bluesteinTableSplit(plan, a);
+    ResultCode r = planApplication(tables, bluesteinTableConfig(app, plan, a), facts, &split);
     if (r == kResultSuccess && !bluesteinTablesSplitAlike(plan, a, *tables)) r = kResultNotSupportedYet;
     destroyTransformApp(tables);
     free(tables);
@@ -192,7 +194,7 @@ ResultCode planBluesteinTables(TransformApp* app, const DeviceFacts* facts, uint
 ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, FILE* out) {
     TransformApp* app = (TransformApp*)calloc(1, sizeof(TransformApp));
     if (app == nullptr) return kResultAllocationFailed;
-    ResultCode r = planApplication(app, config, facts);
+    ResultCode r = planApplication(app, config, facts, nullptr);
     for (uint64_t a = 0; r == kResultSuccess && a < app->configuration.dimensionCount && a < 4; a++)
         if (app->usesBluestein[a]) r = planBluesteinTables(app, facts, a);
     printPlan(app, out);

@@ -1,6 +1,8 @@
 // The debugging entry point: what it prints for a configuration.
 #include <gtest/gtest.h>
 
+#include <CL/cl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -11,8 +13,7 @@ using namespace spekt::internal;
 
 namespace {
 
-std::string explained(const TransformConfig& c, const DeviceRow& device, ResultCode* result) {
-    DeviceFacts f = fakeFacts(device);
+std::string explained(const TransformConfig& c, const DeviceFacts& f, ResultCode* result) {
     FILE* out = tmpfile();
     *result = explainPlan(c, &f, out);
     std::string text;
@@ -21,6 +22,10 @@ std::string explained(const TransformConfig& c, const DeviceRow& device, ResultC
     while (fgets(buffer, sizeof(buffer), out) != nullptr) text += buffer;
     fclose(out);
     return text;
+}
+
+std::string explained(const TransformConfig& c, const DeviceRow& device, ResultCode* result) {
+    return explained(c, fakeFacts(device), result);
 }
 
 TEST(PlanPrinter, ExplainsBothPlansWithoutADevice) {
@@ -52,6 +57,36 @@ TEST(PlanPrinter, RaderRecordsAndFailures) {
     std::string one = explained(forwardOnly, vendorRow("other"), &r);
     EXPECT_EQ(one.find("inverse plan"), std::string::npos);
     EXPECT_NE(one.find("forward plan"), std::string::npos);
+}
+
+// The explainer refuses what creation refuses before it compiles: here a CPU device's
+// Bluestein lengths (double) whose padded length is a power of two, which kept the whole local
+// memory as budget under the private bound, so creation stopped with 9 at the work-group check
+// or, with the axis split, at its tables' transform split otherwise. Each local memory size
+// takes the first and last such length of each padded length the sweep over 2..70000 found.
+struct RefusedOnCpu {
+    uint64_t localMemory;
+    uint64_t lengths[8];
+};
+
+const RefusedOnCpu kRefusedOnCpu[] = {
+    {1 << 20, {6126, 6841, 7727, 8189, 12252, 16379, 24501, 32765}},
+};
+
+TEST(PlanPrinter, CpuBluesteinPowerOfTwoPaddingPlansWithItsTables) {
+    DeviceFacts f = fakeFacts(DeviceRow{"cpu", kVendorIdIntel, 1 << 20, 4096});
+    f.deviceType = CL_DEVICE_TYPE_CPU;
+    for (const RefusedOnCpu& row : kRefusedOnCpu)
+        for (uint64_t n : row.lengths) {
+            if (n == 0) continue;
+            TransformConfig c = config1d(n);
+            c.precisionDouble = 1;
+            c.localMemorySize = row.localMemory;
+            ResultCode r = 1;
+            std::string text = explained(c, f, &r);
+            EXPECT_EQ(r, kResultSuccess) << n << " with " << row.localMemory << " bytes\n" << text;
+            EXPECT_NE(text.find(" bluestein uploads "), std::string::npos) << n;
+        }
 }
 
 }  // namespace
