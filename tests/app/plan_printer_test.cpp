@@ -60,33 +60,38 @@ TEST(PlanPrinter, RaderRecordsAndFailures) {
 }
 
 // The explainer refuses what creation refuses before it compiles: here a CPU device's
-// Bluestein lengths (double) whose padded length is a power of two, which kept the whole local
-// memory as budget under the private bound, so creation stopped with 9 at the work-group check
-// or, with the axis split, at its tables' transform split otherwise. Each local memory size
-// takes the first and last such length of each padded length the sweep over 2..70000 found.
+// Bluestein lengths whose padded length is a power of two, which kept the whole local memory as
+// budget under the private bound, so creation stopped with 9 at the work-group check or, with
+// the axis split, at its tables' transform split otherwise. Each row takes the first and last
+// such length of each padded length that a sweep over 2..70000 found.
 struct RefusedOnCpu {
     uint64_t localMemory;
+    bool precisionDouble;
     uint64_t lengths[8];
 };
 
 const RefusedOnCpu kRefusedOnCpu[] = {
-    {1 << 20, {6126, 6841, 7727, 8189, 12252, 16379, 24501, 32765}},
+    {1 << 20, true, {6126, 6841, 7727, 8189, 12252, 16379, 24501, 32765}},
+    {1 << 20, false, {12252, 16379, 24501, 32764, 49001, 65531}},
+    {1 << 19, true, {6126, 8189, 12252, 16379}},
 };
 
 TEST(PlanPrinter, CpuBluesteinPowerOfTwoPaddingPlansWithItsTables) {
-    DeviceFacts f = fakeFacts(DeviceRow{"cpu", kVendorIdIntel, 1 << 20, 4096});
-    f.deviceType = CL_DEVICE_TYPE_CPU;
-    for (const RefusedOnCpu& row : kRefusedOnCpu)
+    for (const RefusedOnCpu& row : kRefusedOnCpu) {
+        DeviceFacts f = fakeFacts(DeviceRow{"cpu", kVendorIdIntel, row.localMemory, 4096});
+        f.deviceType = CL_DEVICE_TYPE_CPU;
         for (uint64_t n : row.lengths) {
             if (n == 0) continue;
             TransformConfig c = config1d(n);
-            c.precisionDouble = 1;
-            c.localMemorySize = row.localMemory;
+            c.precisionDouble = row.precisionDouble;
             ResultCode r = 1;
             std::string text = explained(c, f, &r);
-            EXPECT_EQ(r, kResultSuccess) << n << " with " << row.localMemory << " bytes\n" << text;
-            EXPECT_NE(text.find(" bluestein uploads "), std::string::npos) << n;
+            std::string what = std::to_string(n) + (row.precisionDouble ? " double, " : " single, ") +
+                               std::to_string(row.localMemory) + " bytes";
+            EXPECT_EQ(r, kResultSuccess) << what << "\n" << text;
+            EXPECT_NE(text.find(" bluestein uploads 2: "), std::string::npos) << what << "\n" << text;
         }
+    }
 }
 
 }  // namespace
