@@ -72,9 +72,9 @@ void discardAxisPlan(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
 // Creation sets every kernel up completely.
 const KernelSteps kCreationSteps = {setupKernel, setupExtraRealKernel};
 
-ResultCode buildPlan(TransformApp* app, DirectionPlan** slot, int inverse) {
+ResultCode buildPlan(TransformApp* app, DirectionPlan** slot, int inverse, const AxisSplit* split) {
     bool firstPlan = app->forwardPlan == nullptr && app->inversePlan == nullptr;
-    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    DirectionPlan* plan = newDirectionPlan(split);
     if (plan == nullptr) return kResultAllocationFailed;
     *slot = plan;
     ResultCode r = planAllAxes(app, plan);
@@ -96,14 +96,15 @@ ResultCode createBluesteinAxes(TransformApp* app) {
     return kResultSuccess;
 }
 
-ResultCode buildApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts) {
+ResultCode buildApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts,
+                            const AxisSplit* split) {
     ResultCode r = applyConfigurationWithFacts(app, config, facts);
     if (r == kResultSuccess) r = keepCallerHandles(app);
     if (r == kResultSuccess) r = checkConfigurationSupported(app);
     if (r != kResultSuccess) return r;
     const TransformConfig& c = app->configuration;
-    if (!c.forwardOnly && (r = buildPlan(app, &app->inversePlan, 1)) != kResultSuccess) return r;
-    if (!c.inverseOnly && (r = buildPlan(app, &app->forwardPlan, 0)) != kResultSuccess) return r;
+    if (!c.forwardOnly && (r = buildPlan(app, &app->inversePlan, 1, split)) != kResultSuccess) return r;
+    if (!c.inverseOnly && (r = buildPlan(app, &app->forwardPlan, 0, split)) != kResultSuccess) return r;
     if ((r = checkHalfEndsOutOfPlace(app)) != kResultSuccess) return r;
     if ((r = createLibraryTempBuffer(app)) != kResultSuccess) return r;
     if ((r = createBluesteinAxes(app)) != kResultSuccess) return r;
@@ -137,10 +138,11 @@ void releasePlan(TransformApp* app, DirectionPlan** slot) {
     *slot = nullptr;
 }
 
-ResultCode createWith(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts) {
+ResultCode createWith(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts,
+                      const AxisSplit* split) {
     if (app == nullptr) return kResultNoApp;
     if (!isZeroFilled(app)) return kResultAppNotZeroFilled;
-    ResultCode r = buildApplication(app, config, facts);
+    ResultCode r = buildApplication(app, config, facts, split);
     if (r != kResultSuccess) destroyApplication(app);
     return r;
 }
@@ -262,7 +264,18 @@ void releaseKernelResources(TransformApp* app, AxisUpload* upload) {
 }
 
 ResultCode createTransformAppWithFacts(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts) {
-    return createWith(app, config, facts);
+    return createWith(app, config, facts, nullptr);
+}
+
+ResultCode createTransformAppWithSplit(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts,
+                                       const AxisSplit& axis0Split) {
+    return createWith(app, config, facts, &axis0Split);
+}
+
+DirectionPlan* newDirectionPlan(const AxisSplit* axis0Split) {
+    DirectionPlan* plan = static_cast<DirectionPlan*>(calloc(1, sizeof(DirectionPlan)));
+    if (plan != nullptr && axis0Split != nullptr) plan->requiredSplit[0] = *axis0Split;
+    return plan;
 }
 
 void destroyApplication(TransformApp* app) {

@@ -13,6 +13,15 @@ namespace spekt::internal {
 // createTransformApp with the device described by `facts` (null: queried).
 ResultCode createTransformAppWithFacts(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts);
 
+// createTransformAppWithFacts whose axis 0 takes the kernels `axis0Split`
+// gives in both plans, whatever the planner would choose.
+ResultCode createTransformAppWithSplit(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts,
+                                       const AxisSplit& axis0Split);
+
+// A zero-filled direction plan whose axis 0 must take `axis0Split` (null:
+// the planner chooses); null when the allocation fails.
+DirectionPlan* newDirectionPlan(const AxisSplit* axis0Split);
+
 // Releases everything the application holds and zero-fills the record
 // (destroyTransformApp). Harmless on a zero-filled record.
 void destroyApplication(TransformApp* app);
@@ -64,6 +73,17 @@ ResultCode copySecondChain(DirectionPlan* plan, uint64_t axis);
 // plans are built from the forward plan (the inverse plan with inverseOnly).
 // 9 when the two plans pad the axis differently.
 ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_t axis);
+
+// The configuration of the sub-application that makes the tables of Bluestein axis `axis` of
+// `plan` (its buffers are the application's table buffers).
+TransformConfig bluesteinTableConfig(TransformApp* app, const DirectionPlan* plan, uint64_t axis);
+
+// The kernels the sub-application of those tables must take: the axis's own.
+AxisSplit bluesteinTableSplit(const DirectionPlan* plan, uint64_t axis);
+
+// Whether the planned sub-application `tables` splits the padded length of Bluestein axis `axis`
+// of `plan` over the same kernels, so that the axis reads the spectra in the order they are left.
+bool bluesteinTablesSplitAlike(const DirectionPlan* plan, uint64_t axis, const TransformApp& tables);
 
 // Whether both plans pad a Bluestein axis to the same length in the same number of kernels, as
 // its tables, which serve both, need (true when only one plan is built).

@@ -24,7 +24,6 @@ namespace {
 
 struct AxisTables {
     uint64_t N, M, bytes;
-    uint64_t uploads;  // kernels of the axis
     bool oneKernel;
     int level;
 };
@@ -60,31 +59,27 @@ ResultCode createBuffers(TransformApp* app, uint64_t a, uint64_t bytes) {
     return r;
 }
 
+}  // namespace
+
 // The sub-application: the padded length with the application's device,
-// precision, local memory and kernel-count thresholds, tables on, no register
-// multiplier, and only the directions the tables need.
-TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
+// precision and local memory, tables on, no register multiplier, and only the
+// directions the tables need; its kernels take the axis's split
+// (bluesteinTableSplit).
+TransformConfig bluesteinTableConfig(TransformApp* app, const DirectionPlan* plan, uint64_t a) {
     const TransformConfig& c = app->configuration;
-    TransformConfig sub = subTransformConfig(app, t.M);
+    const bool oneKernel = plan->uploadCount[a] <= 1;
+    TransformConfig sub = subTransformConfig(app, plan->axisSizes[a][a]);
     sub.localMemorySize = c.localMemorySize;
-    sub.twoKernelThreshold = c.twoKernelThreshold;
-    sub.threeKernelThreshold = c.threeKernelThreshold;
-    // A bound on a group's private values can split the axis, whose kernels
-    // also multiply, where the plain padded-length transform fits fewer: it is
-    // asked for as many kernels as the axis has.
-    if (t.uploads == 2 && (sub.twoKernelThreshold == 0 || sub.twoKernelThreshold > t.M)) sub.twoKernelThreshold = t.M;
-    if (t.uploads == 3 && (sub.threeKernelThreshold == 0 || sub.threeKernelThreshold > t.M))
-        sub.threeKernelThreshold = t.M;
     sub.twiddleTable4Step = 1;
     sub.registerMultiplierLimit = 1;
     sub.keepUploadOrder = 1;
     sub.separateInputBuffer = 1;
     const SpectraNeeded need = spectraNeeded(c);
-    sub.forwardOnly = !need.inverse || !t.oneKernel;
-    sub.inverseOnly = !need.forward && t.oneKernel;
+    sub.forwardOnly = !need.inverse || !oneKernel;
+    sub.inverseOnly = !need.forward && oneKernel;
     if (a >= 1) {
-        // The axis's own divisor as planned (none for cosine and sine kinds), so that the
-        // padded length is split over the same kernels.
+        // Kernels of the strided kind the axis has, with its divisor as planned (none for
+        // cosine and sine kinds).
         sub.noContiguousAxis = 1;
         sub.stridedGroupDivisor = c.stridedGroupDivisor != 0 ? c.stridedGroupDivisor : 1;
     }
@@ -94,7 +89,28 @@ TransformConfig subConfig(TransformApp* app, uint64_t a, const AxisTables& t) {
     return sub;
 }
 
-ResultCode openWithImage(TransformApp* app, TransformConfig config, SubTransform* sub) {
+// The spectra are laid out in the digit order of the kernels that make them, the order the
+// axis's own kernels read.
+AxisSplit bluesteinTableSplit(const DirectionPlan* plan, uint64_t a) {
+    AxisSplit split{};
+    split.uploadCount = plan->uploadCount[a];
+    for (uint64_t u = 0; u < split.uploadCount && u < 4; u++) split.uploadLength[u] = plan->uploadLength[a][u];
+    return split;
+}
+
+// The spectra are laid out as the sub-application's kernels leave them, which the axis's own
+// kernels read only when both split the padded length alike.
+bool bluesteinTablesSplitAlike(const DirectionPlan* plan, uint64_t a, const TransformApp& tables) {
+    const DirectionPlan* own = tables.forwardPlan != nullptr ? tables.forwardPlan : tables.inversePlan;
+    if (own == nullptr || own->uploadCount[0] != plan->uploadCount[a]) return false;
+    for (uint64_t u = 0; u < plan->uploadCount[a] && u < 4; u++)
+        if (own->uploadLength[0][u] != plan->uploadLength[a][u]) return false;
+    return true;
+}
+
+namespace {
+
+ResultCode openWithImage(TransformApp* app, TransformConfig config, const AxisSplit& split, SubTransform* sub) {
     if (app->configuration.loadImage) {
         const uint8_t* block = nullptr;
         uint64_t bytes = 0;
@@ -104,7 +120,7 @@ ResultCode openWithImage(TransformApp* app, TransformConfig config, SubTransform
         config.imageData = block;
         config.imageSize = bytes;
     }
-    return openSubTransform(app, config, sub);
+    return openSubTransform(app, config, &split, sub);
 }
 
 ResultCode keepImage(TransformApp* app, uint64_t a, const SubTransform& sub) {
@@ -114,16 +130,6 @@ ResultCode keepImage(TransformApp* app, uint64_t a, const SubTransform& sub) {
     memcpy(app->bluesteinHostData[a], sub.app.imageData, sub.app.imageBytes);
     app->bluesteinHostBytes[a] = sub.app.imageBytes;
     return kResultSuccess;
-}
-
-// The spectra are laid out as the sub-application's kernels leave them, which the axis's own
-// kernels read only when both split the padded length alike.
-bool subSplitsAlike(const DirectionPlan* plan, uint64_t a, const SubTransform& sub) {
-    const DirectionPlan* own = sub.app.forwardPlan != nullptr ? sub.app.forwardPlan : sub.app.inversePlan;
-    if (own == nullptr || own->uploadCount[0] != plan->uploadCount[a]) return false;
-    for (uint64_t u = 0; u < plan->uploadCount[a] && u < 4; u++)
-        if (own->uploadLength[0][u] != plan->uploadLength[a][u]) return false;
-    return true;
 }
 
 // The spectra, in the order the image of the sub-application needs no
@@ -164,15 +170,14 @@ ResultCode createBluesteinTables(TransformApp* app, DirectionPlan* plan, uint64_
     t.M = plan->axisSizes[axis][axis];
     t.level = tablePrecisionLevel(app->configuration);
     t.bytes = t.M * (uint64_t)twiddleEntryBytes(t.level);
-    t.uploads = plan->uploadCount[axis];
-    t.oneKernel = t.uploads <= 1;
+    t.oneKernel = plan->uploadCount[axis] <= 1;
     ResultCode r = createBuffers(app, axis, t.bytes);
     if (r != kResultSuccess) return r;
     void* host = malloc(t.bytes);
     if (host == nullptr) return kResultAllocationFailed;
     SubTransform sub;
-    r = openWithImage(app, subConfig(app, axis, t), &sub);
-    if (r == kResultSuccess && !subSplitsAlike(plan, axis, sub)) {
+    r = openWithImage(app, bluesteinTableConfig(app, plan, axis), bluesteinTableSplit(plan, axis), &sub);
+    if (r == kResultSuccess && !bluesteinTablesSplitAlike(plan, axis, sub.app)) {
         closeSubTransform(&sub);
         r = kResultNotSupportedYet;
     } else if (r == kResultSuccess) {

@@ -107,14 +107,17 @@ static bool groupPrivateTooLarge(const TransformConfig& c, const KernelGenState&
     return saturatingMul(items, itemPrivateBytes(st, (uint64_t)st.complexSize, inversePass)) > c.groupPrivateBytes;
 }
 
+bool kernelGroupTooLarge(const TransformConfig& c, const KernelGenState& st) {
+    return convolutionGroupTooLarge(c, st) || groupPrivateTooLarge(c, st);
+}
+
 ResultCode setupKernel(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                        int chain) {
     if (app == nullptr || plan == nullptr || axis >= 4 || upload >= 4) return kResultNoApp;
     int type = 0;
     setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
     AxisUpload* up = chain ? &plan->secondUploads[axis][upload] : &plan->uploads[axis][upload];
-    if (convolutionGroupTooLarge(app->configuration, up->state) || groupPrivateTooLarge(app->configuration, up->state))
-        return kResultNotSupportedYet;
+    if (kernelGroupTooLarge(app->configuration, up->state)) return kResultNotSupportedYet;
     ResultCode rc = buildKernelTables(app, plan, axis, upload, inverse, chain);
     ImageEntryKind kind = chain ? ImageEntryKind::SecondChain : ImageEntryKind::FirstChain;
     if (rc == kResultSuccess) rc = generateAndBuild(app, up, type, imageEntryIdentity(inverse, axis, upload, kind));

@@ -17,6 +17,11 @@ namespace spekt::internal {
 void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                            int chain, int* type);
 
+// A set-up kernel whose work-groups the device cannot run: a convolution group keeping more
+// values than planned for, or a group whose private values stay above groupPrivateBytes even
+// after the planner split its axis. Creation refuses such a kernel with 9.
+bool kernelGroupTooLarge(const TransformConfig& c, const KernelGenState& st);
+
 // Sets up upload `upload` of axis `axis` in chain `chain` (0 first, 1 the
 // second chain of a Bluestein axis) of `plan`; inverse is 1 for the inverse
 // plan, 0 for the forward plan. Runs the parameter steps, the kernel's

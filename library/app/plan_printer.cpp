@@ -140,7 +140,8 @@ ResultCode kernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axi
                             int chain) {
     int type = 0;
     setupKernelParameters(app, plan, axis, upload, inverse, chain, &type);
-    return kResultSuccess;
+    const AxisUpload& up = chain ? plan->secondUploads[axis][upload] : plan->uploads[axis][upload];
+    return kernelGroupTooLarge(app->configuration, up.state) ? kResultNotSupportedYet : kResultSuccess;
 }
 
 ResultCode extraRealKernelParameters(TransformApp* app, DirectionPlan* plan, int inverse) {
@@ -153,8 +154,8 @@ const KernelSteps kParameterSteps = {kernelParameters, extraRealKernelParameters
 
 // Plans one direction as creation does, up to the kernels' parameters; a plan that creation
 // would refuse as not supported yet stops here too, so an explained plan is one that is built.
-ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse) {
-    DirectionPlan* plan = (DirectionPlan*)calloc(1, sizeof(DirectionPlan));
+ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse, const AxisSplit* split) {
+    DirectionPlan* plan = newDirectionPlan(split);
     if (plan == nullptr) return kResultAllocationFailed;
     *slot = plan;
     ResultCode r = planAllAxes(app, plan);
@@ -163,17 +164,39 @@ ResultCode planDirection(TransformApp* app, DirectionPlan** slot, int inverse) {
     return r;
 }
 
+// Plans `config` into `app` as creation does, up to the kernels' parameters.
+ResultCode planApplication(TransformApp* app, const TransformConfig& config, const DeviceFacts* facts,
+                           const AxisSplit* split) {
+    ResultCode r = applyConfigurationWithFacts(app, config, facts);
+    const TransformConfig& c = app->configuration;
+    if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1, split);
+    if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0, split);
+    for (uint64_t a = 0; r == kResultSuccess && a < c.dimensionCount && a < 4; a++)
+        if (app->usesBluestein[a] && !bluesteinPlansPadAlike(app, a)) r = kResultNotSupportedYet;
+    return r;
+}
+
+// The sub-application that makes the tables of a Bluestein axis, planned as creation plans it.
+ResultCode planBluesteinTables(TransformApp* app, const DeviceFacts* facts, uint64_t a) {
+    const DirectionPlan* plan = app->configuration.inverseOnly ? app->inversePlan : app->forwardPlan;
+    TransformApp* tables = (TransformApp*)calloc(1, sizeof(TransformApp));
+    if (tables == nullptr) return kResultAllocationFailed;
+    const AxisSplit split = bluesteinTableSplit(plan, a);
+    ResultCode r = planApplication(tables, bluesteinTableConfig(app, plan, a), facts, &split);
+    if (r == kResultSuccess && !bluesteinTablesSplitAlike(plan, a, *tables)) r = kResultNotSupportedYet;
+    destroyTransformApp(tables);
+    free(tables);
+    return r;
+}
+
 }  // namespace
 
 ResultCode explainPlan(const TransformConfig& config, const DeviceFacts* facts, FILE* out) {
     TransformApp* app = (TransformApp*)calloc(1, sizeof(TransformApp));
     if (app == nullptr) return kResultAllocationFailed;
-    ResultCode r = applyConfigurationWithFacts(app, config, facts);
-    const TransformConfig& c = app->configuration;
-    if (r == kResultSuccess && !c.forwardOnly) r = planDirection(app, &app->inversePlan, 1);
-    if (r == kResultSuccess && !c.inverseOnly) r = planDirection(app, &app->forwardPlan, 0);
-    for (uint64_t a = 0; r == kResultSuccess && a < c.dimensionCount && a < 4; a++)
-        if (app->usesBluestein[a] && !bluesteinPlansPadAlike(app, a)) r = kResultNotSupportedYet;
+    ResultCode r = planApplication(app, config, facts, nullptr);
+    for (uint64_t a = 0; r == kResultSuccess && a < app->configuration.dimensionCount && a < 4; a++)
+        if (app->usesBluestein[a]) r = planBluesteinTables(app, facts, a);
     printPlan(app, out);
     if (r != kResultSuccess) fprintf(out, "planning stopped: %u (%s)\n", r, resultCodeText(r));
     destroyTransformApp(app);

@@ -20,8 +20,10 @@ void printDirectionPlan(const TransformApp* app, const DirectionPlan* plan, cons
 // Plans `config` the way createTransformApp does (configuration, then the
 // inverse and the forward plan with the retry without Rader's algorithm,
 // the checks of what the kernels and the Bluestein tables support yet (9),
-// then the parameters of every kernel) without generating or compiling any
-// kernel, prints the result and releases everything. Kinds refused before
+// then the parameters of every kernel and the refusal of work-groups the
+// device cannot run (9), and for every Bluestein axis the same planning of
+// the sub-application that makes its tables) without generating or
+// compiling any kernel, prints the result and releases everything. Kinds refused before
 // planning (cosine, convolution) and the device's precisions are not
 // checked. The device is described by `facts` when non-null (no OpenCL call
 // at all), otherwise it is queried through config.deviceRef. Returns the

@@ -19,7 +19,7 @@ ResultCode spectrumOnDevice(TransformApp* app, const RaderPrime& record, int lev
     SubTransform sub;
     TransformConfig config = subTransformConfig(app, (uint64_t)(record.prime - 1));
     config.forwardOnly = 1;
-    ResultCode r = openSubTransform(app, config, &sub);
+    ResultCode r = openSubTransform(app, config, nullptr, &sub);
     if (r != kResultSuccess) return r;
     r = raderKernelSequence(record, level, out);
     if (r == kResultSuccess) r = writeSubBuffer(&sub, sub.buffer, out);

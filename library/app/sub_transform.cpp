@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/app_lifecycle.h"
 #include "core/element_sizes.h"
 
 namespace spekt::internal {
@@ -38,7 +39,8 @@ TransformConfig subTransformConfig(const TransformApp* parent, uint64_t length) 
     return sub;
 }
 
-ResultCode openSubTransform(const TransformApp* parent, TransformConfig config, SubTransform* sub) {
+ResultCode openSubTransform(const TransformApp* parent, TransformConfig config, const AxisSplit* split,
+                            SubTransform* sub) {
     memset(sub, 0, sizeof(*sub));
     sub->bytes = config.axisLength[0] * computeComplexBytes(config);
     sub->sizes[0] = sub->sizes[1] = sub->bytes;
@@ -67,7 +69,8 @@ ResultCode openSubTransform(const TransformApp* parent, TransformConfig config, 
         config.inputBuffer = &sub->source;
         config.inputBufferSizes = &sub->sizes[1];
     }
-    ResultCode r = createTransformApp(&sub->app, config);
+    ResultCode r = split != nullptr ? createTransformAppWithSplit(&sub->app, config, nullptr, *split)
+                                    : createTransformApp(&sub->app, config);
     if (r != kResultSuccess) closeSubTransform(sub);
     return r;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/app_records.h"
 #include "spekt/spekt.h"
 
 namespace spekt::internal {
@@ -31,10 +32,12 @@ struct SubTransform {
 TransformConfig subTransformConfig(const TransformApp* parent, uint64_t length);
 
 // Creates the queue, the main buffer unless the configuration names one
-// (config.buffer), and the application. `config` needs no size pointers:
-// they are set to sub->bytes. Results: 0, 4001, 4048, or the creation's.
-// On failure everything made so far is released.
-ResultCode openSubTransform(const TransformApp* parent, TransformConfig config, SubTransform* sub);
+// (config.buffer), and the application, whose kernels take `split` when it
+// is not null. `config` needs no size pointers: they are set to sub->bytes.
+// Results: 0, 4001, 4048, or the creation's. On failure everything made so
+// far is released.
+ResultCode openSubTransform(const TransformApp* parent, TransformConfig config, const AxisSplit* split,
+                            SubTransform* sub);
 
 // Blocking copies between host memory and a buffer of sub->bytes.
 ResultCode writeSubBuffer(SubTransform* sub, cl_mem buffer, const void* host);

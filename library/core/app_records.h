@@ -61,6 +61,12 @@ struct AxisUpload {
     uint32_t codeHash;
 };
 
+// The kernels an axis is split into: their count and the length each one transforms.
+struct AxisSplit {
+    uint64_t uploadCount;
+    uint64_t uploadLength[4];
+};
+
 // The plan of one direction.
 struct DirectionPlan {
     uint64_t axisSizes[4][4];     // row a: all four lengths as axis a's kernels see them
@@ -75,4 +81,11 @@ struct DirectionPlan {
     AxisUpload uploads[4][4];        // axis a, upload u (first chain)
     AxisUpload extraUpload;          // the extra post-processing kernel
     AxisUpload secondUploads[4][4];  // second chain of a Bluestein axis (entries 1 .. count-1)
+
+    // ---- creation: an input of the axis planner ----
+
+    // Per axis, the kernels the axis must take (uploadCount 0: the planner
+    // chooses): a transform whose output another plan's kernels read in
+    // their digit order must split the length as they do.
+    AxisSplit requiredSplit[4];
 };

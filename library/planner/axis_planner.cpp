@@ -64,6 +64,11 @@ void setBudget(AxisWork* w, uint64_t bytes) {
     w->capacity = w->sharedBytes / w->elementBytes;
 }
 
+// The private bound's cap holds whatever budget the axis starts from.
+uint64_t cappedBudget(const AxisWork* w, uint64_t bytes) {
+    return w->budgetCap != 0 ? std::min(bytes, w->budgetCap) : bytes;
+}
+
 // Even real-to-complex lengths that do not fit one kernel become a
 // half-length complex transform plus one post-processing kernel, except on
 // Apple devices, which keep the in-kernel method.
@@ -216,12 +221,27 @@ ResultCode padForBluestein(AxisWork* w) {
     if (padded > largestPlannableLength(c)) return kResultShapeTooLarge;
     // A shorter cyclic convolution wraps onto the result.
     if (padded < 2 * length - 1) return kResultPaddedLengthTooShort;
-    if (isPowerOfTwo(padded)) setBudget(w, c.localMemoryPow2);
+    if (isPowerOfTwo(padded)) setBudget(w, cappedBudget(w, c.localMemoryPow2));
     transformed(w) = padded;
     return kResultSuccess;
 }
 
 bool reorderApplies(const AxisWork* w) { return w->cfg->reorderUploads != 0 && !usesBluestein(w); }
+
+const AxisSplit& requiredSplit(const AxisWork* w) { return w->plan->requiredSplit[w->axis]; }
+
+// A split the creator requires replaces the planner's, as it is: it must
+// cover the transformed length in at most three kernels.
+ResultCode takeRequiredSplit(const AxisWork* w, AxisGeometry* g, uint64_t* lengths) {
+    const AxisSplit& split = requiredSplit(w);
+    if (split.uploadCount > kMaxUploads) return kResultNoDecomposition;
+    uint64_t product = 1;
+    for (uint64_t u = 0; u < split.uploadCount; u++) product = saturatingMul(product, split.uploadLength[u]);
+    if (product != g->length) return kResultNoDecomposition;
+    g->uploadCount = split.uploadCount;
+    memcpy(lengths, split.uploadLength, sizeof(split.uploadLength));
+    return kResultSuccess;
+}
 
 AxisGeometry geometryOf(const AxisWork* w) {
     const TransformConfig& c = *w->cfg;
@@ -315,8 +335,7 @@ ResultCode planWork(AxisWork* w) {
         uint64_t room = w->contiguous ? w->elementBytes : std::max(w->elementBytes, c.coalescingBytes);
         budget = std::min(budget, kConvolutionGroupElements / kConvolutionPlannedComponents * room);
     }
-    if (w->budgetCap != 0) budget = std::min(budget, w->budgetCap);
-    setBudget(w, budget);
+    setBudget(w, cappedBudget(w, budget));
     fillSizeMatrix(w);
     if (plan->axisSizes[axis][axis] == 0) return kResultNoDecomposition;  // nothing to divide
     bool bluestein = usesBluestein(w) || screenPrimes(w);
@@ -327,12 +346,13 @@ ResultCode planWork(AxisWork* w) {
     AxisGeometry g = geometryOf(w);
     estimateUploads(&g);
     stridedGroupEstimate(&g);
-    ResultCode rc = settleUploadCount(&g);
     uint64_t lengths[4] = {0, 0, 0, 0};
-    if (rc == kResultSuccess) rc = splitUploads(&g, lengths);
+    const bool required = requiredSplit(w).uploadCount != 0;
+    ResultCode rc = required ? takeRequiredSplit(w, &g, lengths) : settleUploadCount(&g);
+    if (rc == kResultSuccess && !required) rc = splitUploads(&g, lengths);
     if (rc == kResultSuccess) rc = sizeTempBuffer(w);
     if (rc != kResultSuccess) return rc;
-    if (g.reorderApplies) reorderUploadLengths(lengths, g.uploadCount);
+    if (g.reorderApplies && !required) reorderUploadLengths(lengths, g.uploadCount);
     memcpy(plan->uploadLength[axis], lengths, sizeof(lengths));
     plan->uploadCount[axis] = g.uploadCount;
     return decomposeUploads(w, g);
@@ -397,7 +417,8 @@ ResultCode decideAxisPlan(const TransformApp* app, DirectionPlan* plan, uint64_t
         plan->tempBufferBytes = tempBufferBytes;
         ResultCode rc = planWork(&w);
         *adjustments = w.adjust;
-        if (rc != kResultSuccess || c.groupPrivateBytes == 0) return rc;
+        // A required split is the same under every budget.
+        if (rc != kResultSuccess || c.groupPrivateBytes == 0 || plan->requiredSplit[axis].uploadCount != 0) return rc;
         if (largestTransformPrivateBytes(&w) <= c.groupPrivateBytes) return rc;
         if (w.budgetCap != 0 && w.budgetCap < kPrivateBoundSmallestBudget * w.elementBytes) return rc;
         uint64_t budget = isPowerOfTwo(w.axisLength) && !isCosineOrSine(c) ? c.localMemoryPow2 : c.localMemorySize;

@@ -44,7 +44,9 @@ struct PlanAdjustments {
 // Plans axis `axis` of `plan` with the Rader bounds `rader`. Writes the
 // plan's axisSizes, uploadCount, uploadLength, inKernelReal and
 // extraRealKernel for the axis and the per-upload fields of its first-chain
-// uploads, and fills *adjustments on every path. Results: 0, 3002 (no
+// uploads, and fills *adjustments on every path. A split in
+// plan->requiredSplit[axis] replaces the one the planner would choose (3002
+// when it does not cover the transformed length). Results: 0, 3002 (no
 // split into at most three kernels, or no Bluestein length that a plan
 // holds), 2016 (caller's temporary buffer too small for the plan at its
 // offset), 1 (allocation), 2017 (Bluestein padded length below 2N-1), 2029

@@ -1,6 +1,8 @@
 // The debugging entry point: what it prints for a configuration.
 #include <gtest/gtest.h>
 
+#include <CL/cl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -11,8 +13,7 @@ using namespace spekt::internal;
 
 namespace {
 
-std::string explained(const TransformConfig& c, const DeviceRow& device, ResultCode* result) {
-    DeviceFacts f = fakeFacts(device);
+std::string explained(const TransformConfig& c, const DeviceFacts& f, ResultCode* result) {
     FILE* out = tmpfile();
     *result = explainPlan(c, &f, out);
     std::string text;
@@ -21,6 +22,10 @@ std::string explained(const TransformConfig& c, const DeviceRow& device, ResultC
     while (fgets(buffer, sizeof(buffer), out) != nullptr) text += buffer;
     fclose(out);
     return text;
+}
+
+std::string explained(const TransformConfig& c, const DeviceRow& device, ResultCode* result) {
+    return explained(c, fakeFacts(device), result);
 }
 
 TEST(PlanPrinter, ExplainsBothPlansWithoutADevice) {
@@ -52,6 +57,41 @@ TEST(PlanPrinter, RaderRecordsAndFailures) {
     std::string one = explained(forwardOnly, vendorRow("other"), &r);
     EXPECT_EQ(one.find("inverse plan"), std::string::npos);
     EXPECT_NE(one.find("forward plan"), std::string::npos);
+}
+
+// The explainer refuses what creation refuses before it compiles: here a CPU device's
+// Bluestein lengths whose padded length is a power of two, which kept the whole local memory as
+// budget under the private bound, so creation stopped with 9 at the work-group check or, with
+// the axis split, at its tables' transform split otherwise. Each row takes the first and last
+// such length of each padded length that a sweep over 2..70000 found.
+struct RefusedOnCpu {
+    uint64_t localMemory;
+    bool precisionDouble;
+    uint64_t lengths[8];
+};
+
+const RefusedOnCpu kRefusedOnCpu[] = {
+    {1 << 20, true, {6126, 6841, 7727, 8189, 12252, 16379, 24501, 32765}},
+    {1 << 20, false, {12252, 16379, 24501, 32764, 49001, 65531}},
+    {1 << 19, true, {6126, 8189, 12252, 16379}},
+};
+
+TEST(PlanPrinter, CpuBluesteinPowerOfTwoPaddingPlansWithItsTables) {
+    for (const RefusedOnCpu& row : kRefusedOnCpu) {
+        DeviceFacts f = fakeFacts(DeviceRow{"cpu", kVendorIdIntel, row.localMemory, 4096});
+        f.deviceType = CL_DEVICE_TYPE_CPU;
+        for (uint64_t n : row.lengths) {
+            if (n == 0) continue;
+            TransformConfig c = config1d(n);
+            c.precisionDouble = row.precisionDouble;
+            ResultCode r = 1;
+            std::string text = explained(c, f, &r);
+            std::string what = std::to_string(n) + (row.precisionDouble ? " double, " : " single, ") +
+                               std::to_string(row.localMemory) + " bytes";
+            EXPECT_EQ(r, kResultSuccess) << what << "\n" << text;
+            EXPECT_NE(text.find(" bluestein uploads 2: "), std::string::npos) << what << "\n" << text;
+        }
+    }
 }
 
 }  // namespace

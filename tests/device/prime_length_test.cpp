@@ -265,15 +265,40 @@ TEST(BluesteinSplitSpectrum, FollowsTheAxisStridedGroupRule) {
 }
 
 // A bound on a group's private values splits a Bluestein axis, whose first kernel also runs the
-// inverse stages, where the plain padded-length transform of its spectra fits one kernel (4099
-// in double pads to 8232: the axis takes 98 x 84). The spectra's transform must be asked for as
-// many kernels; before, creation stopped with 9.
-TEST(BluesteinSplitByPrivateBound, TablesSplitAlike) {
+// inverse stages, where one kernel holds the plain padded-length transform of its spectra: the
+// spectra must come from a transform split the same way. 4099 in double pads to 8232 (98 x 84);
+// 6841 and 7727 pad to 16384, a power of two, whose budget used to escape the bound, and split
+// as 256 x 64 (16379 with 512 KiB pads to 32768: 512 x 64). Before, creation stopped with 9.
+struct PrivateBoundCase {
+    DeviceSystem system;
+    uint64_t localMemory;
+};
+
+const PrivateBoundCase kPrivateBoundCases[] = {
+    {{1, {4099}, 1, D}, 1 << 20},
+    {{1, {6841}, 1, D}, 1 << 20},
+    {{1, {7727}, 2, D}, 1 << 20},
+    {{1, {16379}, 1, D}, 1 << 19},
+};
+
+class BluesteinSplitByPrivateBound : public ::testing::TestWithParam<PrivateBoundCase> {};
+
+TEST_P(BluesteinSplitByPrivateBound, TablesSplitAlike) {
     SPEKT_REQUIRE_DEVICE(env);
-    expectSplitBluesteinRound({1, {4099}, 1, D}, 0, [](TransformConfig& c) {
-        c.localMemorySize = 1 << 20;
+    const PrivateBoundCase& p = GetParam();
+    expectSplitBluesteinRound(p.system, 0, [&p](TransformConfig& c) {
+        c.localMemorySize = p.localMemory;
         c.groupPrivateBytes = 3 << 20;
     });
 }
+
+std::string privateBoundCaseName(const ::testing::TestParamInfo<PrivateBoundCase>& info) {
+    const DeviceSystem& s = info.param.system;
+    return std::to_string(s.lengths[0]) + (s.storage == D ? "Double" : "Single") + "Local" +
+           std::to_string(info.param.localMemory >> 10) + "K";
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, BluesteinSplitByPrivateBound, ::testing::ValuesIn(kPrivateBoundCases),
+                         privateBoundCaseName);
 
 }  // namespace
