@@ -46,8 +46,9 @@ std::string shuffled(const VectorShape& s, const int64_t* from) {
     return std::string("shuffle(") + kVector + ", " + maskOf(s, from) + ")";
 }
 
-// Elements p and p + h (p without bit h) become p + q and p - q: with the
-// partner beside every element, seq = partner + sign * seq.
+// The elements a at positions without bit h and b at the position h further
+// become a + b and a - b: with its partner beside every element,
+// seq = partner + sign * seq, the sign -1 where bit h is set.
 void butterfly(KernelGenState* st, const VectorShape& s, int64_t h) {
     int64_t from[kMaxReals];
     long double sign[kMaxReals];
