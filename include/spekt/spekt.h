@@ -607,12 +607,14 @@ typedef struct TransformConfig {
     // elsewhere. A non-zero value wins (a program that gives its threads
     // larger stacks may raise it).
     uint64_t groupPrivateBytes;
-    // One-kernel complex axes of 16 to 128 points (powers of two) give each
+    // One-kernel complex axes of 2 to 128 points (powers of two) give each
     // work-item one whole sequence, held as vectors of consecutive positions
-    // and transformed in its registers (no shared memory, no barrier): 1 on,
-    // -1 off, 0 (default) by the device's type: on for CPU devices, off
-    // elsewhere. A non-zero value wins; axes the form does not cover keep
-    // their usual kernels.
+    // and transformed in its registers (no shared memory, no barrier); up to
+    // 8 points an item holds one vector of 8 positions, 8 / N whole
+    // sequences, so the sequences must fill whole vectors: 1 on, -1 off, 0
+    // (default) by the device's type: on for CPU devices, off elsewhere. A
+    // non-zero value wins; axes the form does not cover keep their usual
+    // kernels.
     int64_t sequenceInLanes;
 } TransformConfig;
 

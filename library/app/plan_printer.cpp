@@ -69,7 +69,10 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
             st.forceStridedAccess ? " (contiguous kernel in strided layout)" : "",
             st.sequencePerItem ? " sequence per item, read and written directly" : "",
             laneText(st.laneVectors).c_str());
-    if (st.sequenceInLanes > 0)
+    if (st.sequenceInLanes > 0 && st.transformLength.intValue <= st.sequenceInLanes)
+        fprintf(out, " sequences per item %" PRId64 ", whole in one vector of %" PRId64 " positions",
+                st.sequenceInLanes / st.transformLength.intValue, st.sequenceInLanes);
+    else if (st.sequenceInLanes > 0)
         fprintf(out, " one sequence per item in vectors of %" PRId64 " positions", st.sequenceInLanes);
     if (st.affineRowWidth > 0)
         fprintf(out, " items in rows of %" PRId64 ", shared planes without padding%s", st.affineRowWidth,

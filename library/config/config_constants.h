@@ -128,7 +128,12 @@ constexpr VendorRow kVendorRows[] = {
 // butterflies within a vector (sequenceInLanes). Sequences spread over items
 // still paid for a shared-memory exchange and its barrier per stage, and
 // items holding several sequences as lanes spilled their registers; this
-// form was 3 to 5 times faster than either on the 15-core Xeon.
+// form was 3 to 5 times faster than either on the 15-core Xeon. Sequences of
+// 2 to 8 points lie whole in one vector of 8 complex positions, transformed
+// by shuffles within it: the scalar kernels of one sequence per item were
+// not vectorised across items (their complex types stop the loop
+// vectoriser), so single precision spent some 85 scalar instructions on
+// each 64-byte sequence and ran at half the speed of double.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;

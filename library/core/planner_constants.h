@@ -102,11 +102,17 @@ constexpr int64_t kRaderByMultiplication = 1;  // direct multiplication
 // (sequenceInLanes): the lengths it takes, its vector widths (the width
 // squared must not exceed the length, since the butterflies within a vector
 // run after a square transposition), and the items of a group.
-constexpr int64_t kLaneSequenceShortest = 16;
+constexpr int64_t kLaneSequenceShortest = 2;
 constexpr int64_t kLaneSequenceLongest = 128;
-constexpr int64_t kLaneSequenceNarrow = 4;  // below 64 points
+constexpr int64_t kLaneSequenceNarrow = 4;  // 16 and 32 points
 constexpr int64_t kLaneSequenceWide = 8;    // from 64 points
 constexpr int64_t kLaneSequenceGroupItems = 16;
+// Up to this many points the sequences lie whole in one vector of as many
+// complex positions (8 / N sequences to a vector), transformed by shuffles
+// within it; such an item moves only one vector, so its group holds more
+// items (64 ran 10 to 15 % faster than 16 at 8 points).
+constexpr int64_t kLaneSequenceInOneVector = 8;
+constexpr int64_t kLaneVectorGroupItems = 64;
 
 }  // namespace planner
 

@@ -10,6 +10,7 @@
 #include "kernels/lane_vector_stages.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
+#include "kernels/sequences_in_vector.h"
 #include "kernels/stage_normalisation.h"
 
 namespace spekt::internal {
@@ -86,6 +87,10 @@ void transformAndStoreBlock(KernelGenState* st, const LaneSequence& s, const std
 
 void emitSequenceInLanesTransform(KernelGenState* st) {
     if (st->status != 0) return;
+    if (lengthOf(st) <= st->sequenceInLanes) {
+        emitSequencesInVectorTransform(st);
+        return;
+    }
     LaneSequence s;
     s.t = laneTypesOf(st, st->sequenceInLanes);
     s.N = lengthOf(st);

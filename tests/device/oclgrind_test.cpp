@@ -65,6 +65,8 @@ const GrindCase kGrindCases[] = {
     {"vector lanes in place, double", {1, {256}, 2, Storage::Double}, 0, false, false, fourLanes},
     {"sequences in lanes, last group partial", {1, {64}, 19, Storage::Single}, 0, true, false, sequencesInLanes},
     {"sequences in lanes in place, double", {1, {32}, 5, Storage::Double}, 0, false, false, sequencesInLanes},
+    {"sequences of four in one vector, last group partial", {1, {4}, 130, Storage::Single}, 0, true, false,
+     sequencesInLanes},
     {"split axis, sequences as items", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsItems},
 };
 

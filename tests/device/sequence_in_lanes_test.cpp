@@ -1,6 +1,7 @@
 // Short complex transforms whose work-items each hold one whole sequence as vectors of consecutive
 // positions (on by default on a CPU device), and the same systems with the form off, against FFTW
-// in both directions: every length the form takes, in vectors of four and of eight positions,
+// in both directions: every length the form takes, in vectors of four and of eight positions (and
+// the lengths of at most eight points, several sequences to a vector),
 // batches that fill the last work-group and batches that do not (down to one sequence), with and
 // without the inverse normalisation, 2-D and 3-D systems whose first axis takes the form, each
 // precision. The plan must say which form ran, so a case cannot pass on other kernels by accident.
@@ -36,6 +37,14 @@ const InLanesCase kCases[] = {
     {{1, {128}, 31, D}, 1, 1, 8},        {{1, {32}, 50, DC}, 1, 1, 4},      {{1, {128}, 9, DC}, 1, 0, 8},
     {{2, {64, 5}, 3, S}, 1, 1, 8},       {{2, {16, 12}, 2, D}, 1, 1, 4},    {{3, {32, 3, 5}, 2, S}, 1, 1, 4},
     {{1, {64}, 1000, S}, -1, 1, 0},      {{1, {128}, 31, D}, -1, 1, 0},
+    // Sequences of up to eight points, whole in one vector of eight positions: one to a vector
+    // (8), two (4), four (2); groups of 64 vectors, so 100 and 130 sequences end in a partial
+    // group; a count that does not fill whole vectors keeps the usual kernels.
+    {{1, {8}, 100, S}, 1, 1, 8},         {{1, {8}, 1, S}, 1, 0, 8},         {{1, {4}, 130, S}, 1, 1, 8},
+    {{1, {2}, 1000, S}, 1, 0, 8},        {{1, {8}, 77, D}, 1, 0, 8},        {{1, {4}, 64, D}, 1, 1, 8},
+    {{1, {2}, 132, D}, 1, 1, 8},         {{1, {8}, 9, DC}, 1, 1, 8},        {{1, {4}, 300, DC}, 1, 0, 8},
+    {{1, {2}, 20, DC}, 1, 1, 8},         {{2, {8, 5}, 3, S}, 1, 1, 8},      {{2, {4, 6}, 2, D}, 1, 1, 8},
+    {{3, {2, 4, 3}, 2, S}, 1, 1, 8},     {{1, {4}, 7, S}, 1, 1, 0},         {{1, {8}, 100, D}, -1, 1, 0},
 };
 
 void PrintTo(const InLanesCase& c, std::ostream* os) {
@@ -82,6 +91,34 @@ TEST_F(SequenceInLanesText, WholeVectorsAndNoBarrier) {
         "convert_float8(*(__global const float8*)(inputs + inoutID + 0));",
         "shuffle2(laneA, laneB, (uint8)(0, 2, 4, 6, 8, 10, 12, 14));",
         "*(__global float8*)(outputs + inoutID + 0 + 0) = convert_float8(shuffle2(",
+    };
+    size_t at = 0;
+    for (const std::string& f : fragments) {
+        size_t found = text.find(f, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << f << "\n" << text;
+        at = found + f.size();
+    }
+    EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
+    EXPECT_EQ(text.find("vload"), std::string::npos) << text;
+}
+
+// Four points, 130 sequences: two to a vector of 16 reals, 65 vectors, so the second group of 64
+// items holds one. The vector is read and written once, whole, and every stage is a shuffle.
+TEST_F(SequenceInLanesText, SequencesOfFourShareOneVector) {
+    DeviceSystem s{1, {4}, 130, Storage::Single};
+    DeviceBuffer buffer;
+    ASSERT_TRUE(buffer.create(context, 4 * 130 * 8, s.storage));
+    TransformConfig c = baseConfig(s, &device, &context, &buffer);
+    c.sequenceInLanes = 1;
+    c.printKernelSource = 1;
+    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
+    const std::string text = app.forwardPlan->uploads[0][0].state.code;
+    const std::vector<std::string> fragments = {
+        "reqd_work_group_size(1, 64, 1)", "inoutID_y = shiftY + get_local_id(1);", "if (inoutID_y < 65) {",
+        "seq = convert_float16(*(__global const float16*)(inputs + inoutID));",
+        "shuffle(seq, (uint16)(4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11)));",
+        "seq = shuffle(seq, (uint16)(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15));",
+        "*(__global float16*)(outputs + inoutID) = convert_float16(seq);",
     };
     size_t at = 0;
     for (const std::string& f : fragments) {

@@ -458,9 +458,11 @@ TEST(KernelSetup, LaneVectorsOnlyOnTheContiguousAxis) {
 }
 
 // One sequence per work-item in vectors of positions only where the form covers the kernel: a
-// complex power-of-two axis 0 of 16 to 128 points on one kernel, single or double compute, dense
+// complex power-of-two axis 0 of 2 to 128 points on one kernel, single or double compute, dense
 // sequences starting on whole vectors, no real, cosine, zero-region, half or double-double kernels.
-// Its group holds up to 16 sequences, one per item along y, and no other form takes the kernel.
+// Its group holds up to 16 sequences, one per item along y, and no other form takes the kernel;
+// up to 8 points an item holds 8 / N sequences in one vector, up to 64 items, and the sequences
+// must fill whole vectors.
 struct InLanesCase {
     const char* name;
     TransformConfig config;
@@ -494,7 +496,11 @@ TEST(KernelSetup, SequenceInLanesDecisions) {
         {"128 double compute", doubleCompute, 1, 8, 16},
         {"64, off", lanesSystem(64, 1000), -1, 0, 0},
         {"64, device default of an untyped device", lanesSystem(64, 1000), 0, 0, 0},
-        {"8: shorter", lanesSystem(8, 1000), 1, 0, 0},
+        {"8, one sequence to a vector of 8", lanesSystem(8, 1000), 1, 8, 64},
+        {"4, two to a vector: 500 items", lanesSystem(4, 1000), 1, 8, 64},
+        {"2 x 12: three vectors of four", lanesSystem(2, 12), 1, 8, 3},
+        {"4 x 7: no whole vectors", lanesSystem(4, 7), 1, 0, 0},
+        {"2 x 6: no whole vectors", lanesSystem(2, 6), 1, 0, 0},
         {"256: longer", lanesSystem(256, 100), 1, 0, 0},
         {"96: not a power of two", lanesSystem(96, 100), 1, 0, 0},
         {"odd sequence stride", oddStride, 1, 0, 0},
@@ -518,7 +524,8 @@ TEST(KernelSetup, SequenceInLanesDecisions) {
             if (row.expected == 0) continue;
             EXPECT_EQ(st.groupSize[0].intValue, 1) << row.name;
             EXPECT_EQ(st.groupSize[1].intValue, row.items) << row.name;
-            EXPECT_EQ(s.up(inverse, 0, 0).groupBatch, (uint64_t)row.items) << row.name;
+            uint64_t shared = c.axisLength[0] < 8 ? 8 / c.axisLength[0] : 1;  // sequences in one vector
+            EXPECT_EQ(s.up(inverse, 0, 0).groupBatch, row.items * shared) << row.name;
             EXPECT_EQ(st.forceStridedAccess, 0) << row.name;
             EXPECT_EQ(st.sequencePerItem + st.laneVectors + st.affineRowWidth, 0) << row.name;
         }
