@@ -129,6 +129,17 @@ constexpr VendorRow kVendorRows[] = {
 // still paid for a shared-memory exchange and its barrier per stage, and
 // items holding several sequences as lanes spilled their registers; this
 // form was 3 to 5 times faster than either on the 15-core Xeon.
+//
+// One-kernel axes of other lengths (2187 = 3^7, 1000, 3125, ...) had none of
+// these: the lane kernels of one sequence need the vector width to divide
+// N / R, which no odd length allows, so they ran the usual kernels, one
+// sequence per group, each item's nine registers saved and restored at both
+// barriers of every exchange, all of it scalar. Their lanes go across
+// neighbouring sequences instead (sequencesAcrossLanes, per precision):
+// eight sequences of a group in shared planes with their positions
+// interleaved, so every butterfly is a vector operation whatever the length,
+// its twiddles scalars the lanes share, and the only lane shuffles are one
+// square transposition at the read and one at the write.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -137,12 +148,14 @@ struct DeviceTypeRow {
     int64_t laneVectorWidthDouble;
     uint64_t groupPrivateBytes;  // 0 = no bound
     int64_t sequenceInLanes;
+    int64_t sequencesAcrossLanesSingle;
+    int64_t sequencesAcrossLanesDouble;
 };
 
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8},
 };
 
 }  // namespace config

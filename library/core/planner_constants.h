@@ -108,6 +108,11 @@ constexpr int64_t kLaneSequenceNarrow = 4;  // below 64 points
 constexpr int64_t kLaneSequenceWide = 8;    // from 64 points
 constexpr int64_t kLaneSequenceGroupItems = 16;
 
+// Neighbouring sequences as vector lanes (sequencesAcrossLanes): the
+// narrowest vector worth the transpositions at both ends of the kernel.
+constexpr int64_t kNarrowestSequenceLanes = 2;
+
 }  // namespace planner
 
 }  // namespace spekt::internal
+
