@@ -100,7 +100,7 @@ void readBlocks(KernelGenState* st, const AcrossShape& s) {
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    for (int64_t u = 0; u < ceilDiv(blocks, s.items); u++) {
+    for (int64_t u = 0; u < (int64_t)ceilDiv(blocks, s.items); u++) {
         openUnit(st, s, u, blocks);
         for (int64_t e = 0; e < s.W; e++)
             loadLanesGlobal(st, s.t, v[e], "inputs", s.t.input, row(e) + " + laneUnit * " + num(s.W));
@@ -127,16 +127,46 @@ void readTail(KernelGenState* st, const AcrossShape& s) {
     appendFormatted(st, "}\n");
 }
 
+bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// w = the entry of the stage's table at block `block` for k = laneK.
+void tableEntry(KernelGenState* st, const AcrossShape& s, const std::string& w, int64_t at) {
+    appendFormatted(st, "%s %s = twiddleLUT[laneK + %lli];\n", vectorType(s.t.real, 2).c_str(), w.c_str(),
+                    (long long)at);
+}
+
+// A stage of a power of two 2^p keeps one block per radix-2 layer: w^(2^e)
+// in block p-1-e; the other powers are products of those.
+void powerOfTwoTwiddles(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, int64_t unit) {
+    int64_t p = 0;
+    while ((int64_t(1) << p) < g.R) p++;
+    for (int64_t e = 0; e < p; e++) tableEntry(st, s, "w" + num(int64_t(1) << e), g.lutOffset + (p - 1 - e) * g.L);
+    std::string complex = vectorType(s.t.real, 2);
+    for (int64_t r = 3; r < g.R; r++) {
+        int64_t high = int64_t(1) << p;
+        while (high > r) high /= 2;
+        if (high == r) continue;
+        std::string a = "w" + num(r - high), b = "w" + num(high);
+        appendFormatted(st, "%s w%lli = (%s)(%s.x * %s.x - %s.y * %s.y, %s.x * %s.y + %s.y * %s.x);\n",
+                        complex.c_str(), (long long)r, complex.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str(),
+                        a.c_str(), b.c_str(), a.c_str(), b.c_str());
+    }
+    for (int64_t r = 1; r < g.R; r++) multiplyLanesShared(st, reg(unit, r), "w" + num(r), !st->inverseStages, "lt");
+}
+
+// Any other radix keeps one block per element r >= 1: w^r in block R-1-r.
 void twiddles(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, int64_t unit) {
     if (g.L <= 1) return;
-    appendFormatted(st, "laneK = laneUnit %% %lli;\n", (long long)g.L);
-    std::string complex = vectorType(s.t.real, 2);
-    for (int64_t r = 1; r < g.R; r++) {
-        int64_t at = g.lutOffset + (g.R - 1 - r) * g.L;
-        appendFormatted(st, "{\n%s w = twiddleLUT[laneK + %lli];\n", complex.c_str(), (long long)at);
-        multiplyLanesShared(st, reg(unit, r), "w", !st->inverseStages, "lt");
-        appendFormatted(st, "}\n");
+    appendFormatted(st, "laneK = laneUnit %% %lli;\n{\n", (long long)g.L);
+    if (isPowerOfTwo(g.R)) {
+        powerOfTwoTwiddles(st, s, g, unit);
+    } else {
+        for (int64_t r = 1; r < g.R; r++) {
+            tableEntry(st, s, "w" + num(r), g.lutOffset + (g.R - 1 - r) * g.L);
+            multiplyLanesShared(st, reg(unit, r), "w" + num(r), !st->inverseStages, "lt");
+        }
     }
+    appendFormatted(st, "}\n");
 }
 
 void stageUnit(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, int64_t unit) {
@@ -184,7 +214,7 @@ void writeBlocks(KernelGenState* st, const AcrossShape& s, const std::string& fr
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    for (int64_t u = 0; u < ceilDiv(blocks, s.items); u++) {
+    for (int64_t u = 0; u < (int64_t)ceilDiv(blocks, s.items); u++) {
         openUnit(st, s, u, blocks);
         appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
         for (int64_t i = 0; i < s.W; i++) loadLanesShared(st, s.t, v[i], from, "laneAt + " + num(i * s.W));

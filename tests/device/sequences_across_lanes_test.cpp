@@ -1,6 +1,6 @@
 // One-kernel complex transforms of lengths that are not powers of two, run with neighbouring
 // sequences as the lanes of every vector (on by default on a CPU device), against FFTW in both
-// directions: lengths whose stages take radices 3, 5, 7, 8, 9 and 15, lengths that
+// directions: lengths whose stages take radices 3, 5, 7, 9, 12, 15 and, after the first stage, powers of two, lengths that
 // leave a tail past the last whole block of lanes, batches that fill the last group and batches
 // that do not, single, double and double compute, a 2-D system whose first axis takes the form,
 // and local memories that halve the lanes. Every case sets the local memory, so the lanes it
@@ -40,7 +40,8 @@ const AcrossCase kCases[] = {
     {{1, {6561}, 3, D}, 8, kMiB, 4},        {{1, {2187}, 7, DC}, 8, kMiB, 8},
     {{1, {243}, 5, DC}, 4, kMiB, 4},        {{1, {1000}, 6, S}, 8, 64 << 10, 4},
     {{1, {3125}, 3, D}, 8, 256 << 10, 2},   {{2, {243, 5}, 2, S}, 8, kMiB, 8},
-    {{1, {2187}, 9, S}, -1, kMiB, 0},
+    {{1, {384}, 11, S}, 8, kMiB, 8},        {{1, {384}, 3, DC}, 8, kMiB, 8},
+    {{1, {768}, 5, D}, 8, kMiB, 8},         {{1, {2187}, 9, S}, -1, kMiB, 0},
 };
 
 void PrintTo(const AcrossCase& c, std::ostream* os) {
@@ -92,7 +93,7 @@ TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
         "__local float lane0Re[1944];", "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;",
         "if (laneUnit < 30) {", "shuffle2(", "vstore8(v0r, 0, lane0Re + laneAt + 0);",
         "lane0Re[1923] = (float)inputs[laneRow3 + 240].x;", "barrier(CLK_LOCAL_MEM_FENCE);",
-        "float2 w = twiddleLUT[laneK + ", "if (shiftY + 3 < 11) {",
+        "float2 w1 = twiddleLUT[laneK + ", "if (shiftY + 3 < 11) {",
     };
     size_t at = 0;
     for (const std::string& f : fragments) {
