@@ -139,7 +139,11 @@ constexpr VendorRow kVendorRows[] = {
 // eight sequences of a group in shared planes with their positions
 // interleaved, so every butterfly is a vector operation whatever the length,
 // its twiddles scalars the lanes share, and the only lane shuffles are one
-// square transposition at the read and one at the write.
+// square transposition at the read and one at the write. On 3 cores of the
+// Xeon at 64 MiB this took 2187 single from 157 to 46 ms a pair (FFTW 129),
+// 1000 single from 256 to 43 (FFTW 49), 6561 double from 125 to 49 (FFTW
+// 74); four lanes ran 2187 single in 83 ms. The price is compilation: the
+// first pair of 2187 single compiled in 6.1 s instead of 1.8 s.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
