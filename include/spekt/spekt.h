@@ -616,6 +616,14 @@ typedef struct TransformConfig {
     // non-zero value wins; axes the form does not cover keep their usual
     // kernels.
     int64_t sequenceInLanes;
+    // One-kernel complex axes whose lengths are not powers of two run the
+    // lanes of every vector across this many neighbouring sequences of a
+    // group (2, 4 or 8; fewer where the group's shared memory would not
+    // fit), their stages' radices at most 16 with prime factors at most 13:
+    // -1 off, 0 (default) by the device's type and the precision (8 on CPU
+    // devices, off elsewhere). A non-zero value wins; axes the form does not
+    // cover keep their usual kernels.
+    int64_t sequencesAcrossLanes;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

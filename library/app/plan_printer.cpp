@@ -74,6 +74,8 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
                 st.sequenceInLanes / st.transformLength.intValue, st.sequenceInLanes);
     else if (st.sequenceInLanes > 0)
         fprintf(out, " one sequence per item in vectors of %" PRId64 " positions", st.sequenceInLanes);
+    if (st.sequencesAcrossLanes > 0)
+        fprintf(out, " %" PRId64 " neighbouring sequences as vector lanes", st.sequencesAcrossLanes);
     if (st.affineRowWidth > 0)
         fprintf(out, " items in rows of %" PRId64 ", shared planes without padding%s", st.affineRowWidth,
                 st.sharedTwoCopies ? ", two copies" : "");
@@ -122,10 +124,11 @@ void printPlan(const TransformApp* app, FILE* out) {
     fprintf(out,
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
             " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s affine shared layout %s lane vectors %" PRId64
-            " group private bytes %" PRIu64 " sequence in lanes %s\n",
+            " group private bytes %" PRIu64 " sequence in lanes %s sequences across lanes %" PRId64 "\n",
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
             c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off",
-            c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes, c.sequenceInLanes > 0 ? "on" : "off");
+            c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes, c.sequenceInLanes > 0 ? "on" : "off",
+            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0);
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64

@@ -111,6 +111,9 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     a.laneVectorWidth = orDefault<int64_t>(c.laneVectorWidth, lanes);
     a.groupPrivateBytes = orDefault<uint64_t>(c.groupPrivateBytes, row != nullptr ? row->groupPrivateBytes : 0);
     a.sequenceInLanes = orDefault<int64_t>(c.sequenceInLanes, row != nullptr ? row->sequenceInLanes : -1);
+    int64_t across = -1;
+    if (row != nullptr) across = doubleCompute ? row->sequencesAcrossLanesDouble : row->sequencesAcrossLanesSingle;
+    a.sequencesAcrossLanes = orDefault<int64_t>(c.sequencesAcrossLanes, across);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

@@ -134,6 +134,21 @@ constexpr VendorRow kVendorRows[] = {
 // not vectorised across items (their complex types stop the loop
 // vectoriser), so single precision spent some 85 scalar instructions on
 // each 64-byte sequence and ran at half the speed of double.
+//
+// One-kernel axes of other lengths (2187 = 3^7, 1000, 3125, ...) had none of
+// these: the lane kernels of one sequence need the vector width to divide
+// N / R, which no odd length allows, so they ran the usual kernels, one
+// sequence per group, each item's nine registers saved and restored at both
+// barriers of every exchange, all of it scalar. Their lanes go across
+// neighbouring sequences instead (sequencesAcrossLanes, per precision):
+// eight sequences of a group in shared planes with their positions
+// interleaved, so every butterfly is a vector operation whatever the length,
+// its twiddles scalars the lanes share, and the only lane shuffles are one
+// square transposition at the read and one at the write. On 3 cores of the
+// Xeon at 64 MiB this took 2187 single from 157 to 46 ms a pair (FFTW 129),
+// 1000 single from 256 to 43 (FFTW 49), 6561 double from 125 to 49 (FFTW
+// 74); four lanes ran 2187 single in 83 ms. The price is compilation: the
+// first pair of 2187 single compiled in 6.1 s instead of 1.8 s.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -142,12 +157,14 @@ struct DeviceTypeRow {
     int64_t laneVectorWidthDouble;
     uint64_t groupPrivateBytes;  // 0 = no bound
     int64_t sequenceInLanes;
+    int64_t sequencesAcrossLanesSingle;
+    int64_t sequencesAcrossLanesDouble;
 };
 
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8},
 };
 
 }  // namespace config

@@ -239,6 +239,10 @@ struct KernelGenState {
     // Planner: each work-item transforms one whole sequence held as vectors
     // of this many consecutive positions, in its registers (0: off).
     int64_t sequenceInLanes;
+    // Planner: the lanes of every vector are this many neighbouring
+    // sequences, kept in shared memory with their positions interleaved
+    // (0: off).
+    int64_t sequencesAcrossLanes;
     // Planner: a kernel of a split axis 0 in the strided layout whose
     // neighbouring sequences (local id X) are the items the compiler packs:
     // every address grows linearly with that id (the group's width divides

@@ -114,6 +114,11 @@ constexpr int64_t kLaneSequenceGroupItems = 16;
 constexpr int64_t kLaneSequenceInOneVector = 8;
 constexpr int64_t kLaneVectorGroupItems = 64;
 
+// Neighbouring sequences as vector lanes (sequencesAcrossLanes): the
+// narrowest vector worth the transpositions at both ends of the kernel.
+constexpr int64_t kNarrowestSequenceLanes = 2;
+
 }  // namespace planner
 
 }  // namespace spekt::internal
+

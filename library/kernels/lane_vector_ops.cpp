@@ -116,6 +116,12 @@ void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& 
     multiplyBy(st, x, w + "r", s, tw);
 }
 
+void multiplyLanesShared(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,
+                         const std::string& tw) {
+    std::string s = conjugate ? "(-" + w + ".y)" : w + ".y";
+    multiplyBy(st, x, w + ".x", s, tw);
+}
+
 void productLanes(KernelGenState* st, const std::string& r, const std::string& a, const std::string& b) {
     appendFormatted(st, "%sr = %sr * %sr - %si * %si;\n", r.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str());
     appendFormatted(st, "%si = %sr * %si + %si * %sr;\n", r.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str());

@@ -69,6 +69,10 @@ void transposeLanes(KernelGenState* st, const LaneTypes& t, const std::string* x
 // x *= w, with w conjugated when `conjugate` (tw is scratch).
 void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,
                    const std::string& tw);
+// x *= w for a scalar complex variable w (w.x + i w.y) that every lane
+// shares, conjugated when `conjugate`.
+void multiplyLanesShared(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,
+                         const std::string& tw);
 // r = a * b (r differs from a and b).
 void productLanes(KernelGenState* st, const std::string& r, const std::string& a, const std::string& b);
 // x *= a constant complex value per lane (cosines and sines of every lane),

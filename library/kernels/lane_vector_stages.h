@@ -24,4 +24,14 @@ void emitLaneVectorTransform(KernelGenState* st);
 void emitLaneDft(KernelGenState* st, const LaneTypes& t, std::string* x, int64_t radix, bool inverse,
                  const std::string& tw);
 
+// Radices the mixed DFT takes: at most kMaxLaneMixedRadix, prime factors
+// at most kMaxLanePrime (a prime's sums grow with its square).
+constexpr int64_t kMaxLaneMixedRadix = 16;
+constexpr int64_t kMaxLanePrime = 13;
+bool laneMixedRadixCovered(int64_t radix);
+
+// The same contract as emitLaneDft for any covered radix.
+void emitLaneDftMixed(KernelGenState* st, const LaneTypes& t, std::string* x, int64_t radix, bool inverse,
+                      const std::string& tw);
+
 }  // namespace spekt::internal

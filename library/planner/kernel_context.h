@@ -53,6 +53,7 @@ void setScalingAndZeroRegions(KernelContext* k);  // convolution, normalisation,
 int setTypeAndMemory(KernelContext* k);           // type code (returned) and memory types
 void setSequenceInLanes(KernelContext* k, int type);  // one sequence per item as vectors of positions
 void setSequencePerItem(KernelContext* k, int type);  // whole sequences per work-item, moved directly
+void setSequencesAcrossLanes(KernelContext* k, int type);  // neighbouring sequences as lanes (after setLaneVectors)
 void setLaneVectors(KernelContext* k, int type);      // butterflies as vector lanes (after setSequencePerItem)
 void setAffineSharedLayout(KernelContext* k, int type);  // items in rows, addresses linear along a row
 

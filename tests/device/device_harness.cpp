@@ -314,6 +314,7 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak, const spek
     for (uint64_t a = 0; a < 4; a++) errors.uploads[a] = plan->uploadCount[a];
     errors.laneVectors = plan->uploads[0][0].state.laneVectors;
     errors.sequenceInLanes = plan->uploads[0][0].state.sequenceInLanes;
+    errors.sequencesAcrossLanes = plan->uploads[0][0].state.sequencesAcrossLanes;
     for (uint64_t u = 0; u < plan->uploadCount[0]; u++)
         if (plan->uploads[0][u].state.affineStrided > 0) errors.affineStrided++;
 

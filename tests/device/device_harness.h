@@ -89,6 +89,7 @@ struct RoundErrors {
     uint32_t algorithms = 0;             // kUses* bits of the created application
     int64_t laneVectors = 0;             // lanes of the first kernel of axis 0 (0: usual stages)
     int64_t sequenceInLanes = 0;         // the same kernel's positions per vector, one sequence per item
+    int64_t sequencesAcrossLanes = 0;    // the same kernel's neighbouring sequences as vector lanes
     uint64_t affineStrided = 0;          // kernels of axis 0 with neighbouring sequences as the items
 };
 

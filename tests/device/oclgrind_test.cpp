@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/ocl_test_env.h"
+#include "core/app_records.h"
 #include "common/oclgrind_runner.h"
 #include "device_harness.h"
 
@@ -23,6 +24,7 @@ struct GrindCase {
     bool separateOutput;
     bool zeroPad;             // axis 0 reads [2, 5) as zeros
     void (*tweak)(TransformConfig&) = nullptr;
+    int64_t acrossLanes = 0;  // sequences as vector lanes the plan must show (0: not checked)
 };
 
 // Primes below 89 whose p - 1 has a large factor go to Rader by multiplication.
@@ -40,6 +42,14 @@ void eightLanes(TransformConfig& c) {
 void fourLanes(TransformConfig& c) { c.laneVectorWidth = 4; }
 // One sequence per item in vectors of positions, whatever the device type.
 void sequencesInLanes(TransformConfig& c) { c.sequenceInLanes = 1; }
+// Neighbouring sequences as vector lanes, whatever the device type, on
+// lengths a CPU would give one sequence per item; the lanes need a twiddle
+// table.
+void acrossLanes(TransformConfig& c) {
+    c.sequencesAcrossLanes = 8;
+    c.sequencePerItemDirect = -1;
+    c.twiddleTableMode = 1;
+}
 // Split axis whose kernels take neighbouring sequences as items (128 x 64).
 void sequencesAsItems(TransformConfig& c) {
     c.affineSharedLayout = 1;
@@ -67,6 +77,8 @@ const GrindCase kGrindCases[] = {
     {"sequences in lanes in place, double", {1, {32}, 5, Storage::Double}, 0, false, false, sequencesInLanes},
     {"sequences of four in one vector, last group partial", {1, {4}, 130, Storage::Single}, 0, true, false,
      sequencesInLanes},
+    {"sequences across lanes, tail and partial group", {1, {45}, 11, Storage::Single}, 0, true, false, acrossLanes, 8},
+    {"sequences across lanes in place, double", {1, {27}, 3, Storage::Double}, 0, false, false, acrossLanes, 8},
     {"split axis, sequences as items", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsItems},
 };
 
@@ -104,6 +116,9 @@ void runGrindCase(const GrindCase& g) {
     if (g.tweak != nullptr) g.tweak(c);
     TransformApp app{};
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << g.name;
+    if (g.acrossLanes != 0) {
+        EXPECT_EQ(app.forwardPlan->uploads[0][0].state.sequencesAcrossLanes, g.acrossLanes) << g.name;
+    }
     std::vector<Complex> x = randomSignal(n, 5);
     main.fill(queue, kSentinel);
     out.fill(queue, kSentinel);
