@@ -111,6 +111,8 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     a.laneVectorWidth = orDefault<int64_t>(c.laneVectorWidth, lanes);
     a.groupPrivateBytes = orDefault<uint64_t>(c.groupPrivateBytes, row != nullptr ? row->groupPrivateBytes : 0);
     a.sequenceInLanes = orDefault<int64_t>(c.sequenceInLanes, row != nullptr ? row->sequenceInLanes : -1);
+    a.splitSequenceLanes =
+        orDefault<int64_t>(c.splitSequenceLanes, row != nullptr ? row->splitSequenceLanes : -1);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

@@ -129,6 +129,12 @@ constexpr VendorRow kVendorRows[] = {
 // still paid for a shared-memory exchange and its barrier per stage, and
 // items holding several sequences as lanes spilled their registers; this
 // form was 3 to 5 times faster than either on the 15-core Xeon.
+//
+// The later kernels of split axes can hold eight neighbouring sequences per
+// work-item as vector lanes (splitSequenceLanes): a hand-written kernel of
+// that form took half the time of the usual one (131072 single, 5 cores),
+// yet still ran far below memory speed, bound by its instructions; the row
+// keeps it off until the first kernel of the axis takes it too.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -137,12 +143,13 @@ struct DeviceTypeRow {
     int64_t laneVectorWidthDouble;
     uint64_t groupPrivateBytes;  // 0 = no bound
     int64_t sequenceInLanes;
+    int64_t splitSequenceLanes;
 };
 
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, -1},
 };
 
 }  // namespace config

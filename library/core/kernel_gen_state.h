@@ -239,6 +239,9 @@ struct KernelGenState {
     // Planner: each work-item transforms one whole sequence held as vectors
     // of this many consecutive positions, in its registers (0: off).
     int64_t sequenceInLanes;
+    // Planner: a later kernel of a split axis 0 whose work-items each hold
+    // this many neighbouring sequences as the lanes of vectors (0: off).
+    int64_t splitLanes;
     // Planner: a kernel of a split axis 0 in the strided layout whose
     // neighbouring sequences (local id X) are the items the compiler packs:
     // every address grows linearly with that id (the group's width divides

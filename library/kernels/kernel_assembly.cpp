@@ -18,6 +18,7 @@
 #include "kernels/memory_sequence_per_item.h"
 #include "kernels/rader_stage.h"
 #include "kernels/sequence_in_lanes.h"
+#include "kernels/split_lanes.h"
 #include "kernels/radix_stage.h"
 #include "kernels/real_steps.h"
 #include "kernels/upload_twiddle.h"
@@ -207,6 +208,10 @@ void emitKernelBody(KernelGenState* st, int type) {
     }
     if (st->sequenceInLanes > 0) {
         emitSequenceInLanesTransform(st);
+        return;
+    }
+    if (st->splitLanes > 0) {
+        emitSplitLanesTransform(st);
         return;
     }
 

@@ -55,6 +55,7 @@ void setSequenceInLanes(KernelContext* k, int type);  // one sequence per item a
 void setSequencePerItem(KernelContext* k, int type);  // whole sequences per work-item, moved directly
 void setLaneVectors(KernelContext* k, int type);      // butterflies as vector lanes (after setSequencePerItem)
 void setAffineSharedLayout(KernelContext* k, int type);  // items in rows, addresses linear along a row
+void setSplitLanes(KernelContext* k, int type);  // neighbouring sequences of a split axis as vector lanes
 
 // The type code of the catalogue for a kernel (pure).
 int kernelTypeCode(uint64_t axis, uint64_t upload, uint64_t uploadCount, int inverse, bool inKernelReal,

@@ -40,6 +40,7 @@ int decideKernelParameters(const TransformApp* app, DirectionPlan* plan, uint64_
     setSequenceInLanes(&k, type);
     setSequencePerItem(&k, type);
     setLaneVectors(&k, type);
+    setSplitLanes(&k, type);
     setAffineSharedLayout(&k, type);
     strncpy(k.upload->kernelName, "Spekt_main", sizeof(k.upload->kernelName) - 1);
     *adjustments = k.adjustments;

@@ -90,6 +90,7 @@ struct RoundErrors {
     int64_t laneVectors = 0;             // lanes of the first kernel of axis 0 (0: usual stages)
     int64_t sequenceInLanes = 0;         // the same kernel's positions per vector, one sequence per item
     uint64_t affineStrided = 0;          // kernels of axis 0 with neighbouring sequences as the items
+    uint64_t splitLanes = 0;             // kernels of axis 0 with neighbouring sequences as vector lanes
 };
 
 // How the planner computes the axes of an application (bits of RoundErrors::algorithms; none

@@ -8,6 +8,7 @@
 
 #include "common/ocl_test_env.h"
 #include "common/oclgrind_runner.h"
+#include "core/app_records.h"
 #include "device_harness.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct GrindCase {
     bool separateOutput;
     bool zeroPad;             // axis 0 reads [2, 5) as zeros
     void (*tweak)(TransformConfig&) = nullptr;
+    uint64_t laneKernels = 0;  // kernels with neighbouring sequences as vector lanes
 };
 
 // Primes below 89 whose p - 1 has a large factor go to Rader by multiplication.
@@ -46,6 +48,15 @@ void sequencesAsItems(TransformConfig& c) {
     c.localMemorySize = 16384;
 }
 
+// Its later kernel with eight neighbouring sequences per item as vector lanes
+// (128 x 64); the lanes read the table of the twiddles between the kernels.
+void sequencesAsLanes(TransformConfig& c) {
+    c.splitSequenceLanes = 8;
+    c.twiddleTableMode = 1;
+    c.twiddleTable4Step = 1;
+    c.localMemorySize = 16384;
+}
+
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
     {"strided axis", {2, {8, 12}, 1, Storage::Single}, 0, true, false},
@@ -66,6 +77,7 @@ const GrindCase kGrindCases[] = {
     {"sequences in lanes, last group partial", {1, {64}, 19, Storage::Single}, 0, true, false, sequencesInLanes},
     {"sequences in lanes in place, double", {1, {32}, 5, Storage::Double}, 0, false, false, sequencesInLanes},
     {"split axis, sequences as items", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsItems},
+    {"split axis, sequences as vector lanes", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsLanes, 1},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {
@@ -102,6 +114,10 @@ void runGrindCase(const GrindCase& g) {
     if (g.tweak != nullptr) g.tweak(c);
     TransformApp app{};
     ASSERT_EQ(createTransformApp(&app, c), kResultSuccess) << g.name;
+    uint64_t laneKernels = 0;
+    for (uint64_t u = 0; u < app.forwardPlan->uploadCount[0]; u++)
+        if (app.forwardPlan->uploads[0][u].state.splitLanes > 0) laneKernels++;
+    EXPECT_EQ(laneKernels, g.laneKernels) << g.name;
     std::vector<Complex> x = randomSignal(n, 5);
     main.fill(queue, kSentinel);
     out.fill(queue, kSentinel);
