@@ -618,7 +618,7 @@ typedef struct TransformConfig {
     // each work-item this many neighbouring sequences as the lanes of
     // vectors (4 or 8), so that every load and store of the buffers is one
     // whole vector and every butterfly runs on all of them at once: -1 off,
-    // 0 (default) by the device's type (off on every device for now). A
+    // 0 (default) by the device's type (8 for CPU devices, off elsewhere). A
     // non-zero value wins; kernels the form does not cover keep their usual
     // text.
     int64_t splitSequenceLanes;

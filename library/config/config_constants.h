@@ -130,11 +130,11 @@ constexpr VendorRow kVendorRows[] = {
 // items holding several sequences as lanes spilled their registers; this
 // form was 3 to 5 times faster than either on the 15-core Xeon.
 //
-// The later kernels of split axes can hold eight neighbouring sequences per
-// work-item as vector lanes (splitSequenceLanes): a hand-written kernel of
-// that form took half the time of the usual one (131072 single, 5 cores),
-// yet still ran far below memory speed, bound by its instructions; the row
-// keeps it off until the first kernel of the axis takes it too.
+// The later kernels of split axes hold eight neighbouring sequences per
+// work-item as vector lanes (splitSequenceLanes), so that every access of the
+// buffers is a whole vector: the later kernel of 131072 single took 18.5 ms
+// instead of 39.3 (64 MiB, 5 cores). It is still bound by its instructions
+// (shuffles, shared planes, spills), not by memory.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -149,7 +149,7 @@ struct DeviceTypeRow {
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, -1},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8},
 };
 
 }  // namespace config
