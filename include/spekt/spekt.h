@@ -624,6 +624,14 @@ typedef struct TransformConfig {
     // devices, off elsewhere). A non-zero value wins; axes the form does not
     // cover keep their usual kernels.
     int64_t sequencesAcrossLanes;
+    // The later kernels of a complex axis 0 split over several kernels give
+    // each work-item this many neighbouring sequences as the lanes of
+    // vectors (4 or 8), so that every load and store of the buffers is one
+    // whole vector and every butterfly runs on all of them at once: -1 off,
+    // 0 (default) by the device's type (8 for CPU devices, off elsewhere). A
+    // non-zero value wins; kernels the form does not cover keep their usual
+    // text.
+    int64_t splitSequenceLanes;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

@@ -80,6 +80,7 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
         fprintf(out, " items in rows of %" PRId64 ", shared planes without padding%s", st.affineRowWidth,
                 st.sharedTwoCopies ? ", two copies" : "");
     if (st.affineStrided > 0) fprintf(out, " items along neighbouring sequences, shared planes without padding");
+    if (st.splitLanes > 0) fprintf(out, " %" PRId64 " neighbouring sequences per item in vector lanes", st.splitLanes);
     fprintf(out, "\n");
     fprintf(out, "     ");
     printStrides("in", st.inputStride, out);
@@ -124,11 +125,12 @@ void printPlan(const TransformApp* app, FILE* out) {
     fprintf(out,
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
             " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s affine shared layout %s lane vectors %" PRId64
-            " group private bytes %" PRIu64 " sequence in lanes %s sequences across lanes %" PRId64 "\n",
+            " group private bytes %" PRIu64 " sequence in lanes %s sequences across lanes %" PRId64
+            " split lanes %" PRId64 "\n",
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
             c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off",
             c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes, c.sequenceInLanes > 0 ? "on" : "off",
-            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0);
+            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0, c.splitSequenceLanes > 0 ? c.splitSequenceLanes : 0);
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64

@@ -114,6 +114,8 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     int64_t across = -1;
     if (row != nullptr) across = doubleCompute ? row->sequencesAcrossLanesDouble : row->sequencesAcrossLanesSingle;
     a.sequencesAcrossLanes = orDefault<int64_t>(c.sequencesAcrossLanes, across);
+    a.splitSequenceLanes =
+        orDefault<int64_t>(c.splitSequenceLanes, row != nullptr ? row->splitSequenceLanes : -1);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

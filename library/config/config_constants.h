@@ -149,6 +149,12 @@ constexpr VendorRow kVendorRows[] = {
 // 1000 single from 256 to 43 (FFTW 49), 6561 double from 125 to 49 (FFTW
 // 74); four lanes ran 2187 single in 83 ms. The price is compilation: the
 // first pair of 2187 single compiled in 6.1 s instead of 1.8 s.
+//
+// The later kernels of split axes hold eight neighbouring sequences per
+// work-item as vector lanes (splitSequenceLanes), so that every access of the
+// buffers is a whole vector: the later kernel of 131072 single took 18.5 ms
+// instead of 39.3 (64 MiB, 5 cores). It is still bound by its instructions
+// (shuffles, shared planes, spills), not by memory.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -159,12 +165,13 @@ struct DeviceTypeRow {
     int64_t sequenceInLanes;
     int64_t sequencesAcrossLanesSingle;
     int64_t sequencesAcrossLanesDouble;
+    int64_t splitSequenceLanes;
 };
 
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8, 8},
 };
 
 }  // namespace config

@@ -243,6 +243,9 @@ struct KernelGenState {
     // sequences, kept in shared memory with their positions interleaved
     // (0: off).
     int64_t sequencesAcrossLanes;
+    // Planner: a later kernel of a split axis 0 whose work-items each hold
+    // this many neighbouring sequences as the lanes of vectors (0: off).
+    int64_t splitLanes;
     // Planner: a kernel of a split axis 0 in the strided layout whose
     // neighbouring sequences (local id X) are the items the compiler packs:
     // every address grows linearly with that id (the group's width divides

@@ -19,6 +19,7 @@
 #include "kernels/rader_stage.h"
 #include "kernels/sequence_in_lanes.h"
 #include "kernels/sequences_across_lanes.h"
+#include "kernels/split_lanes.h"
 #include "kernels/radix_stage.h"
 #include "kernels/real_steps.h"
 #include "kernels/upload_twiddle.h"
@@ -212,6 +213,10 @@ void emitKernelBody(KernelGenState* st, int type) {
     }
     if (st->sequencesAcrossLanes > 0) {
         emitSequencesAcrossLanesTransform(st);
+        return;
+    }
+    if (st->splitLanes > 0) {
+        emitSplitLanesTransform(st);
         return;
     }
 

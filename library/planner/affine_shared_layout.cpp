@@ -78,7 +78,8 @@ void setAffineSharedLayout(KernelContext* k, int type) {
     st->sharedTwoCopies = 0;
     // A kernel whose stages run as vector lanes has its own shared arrays; one
     // whose items hold whole sequences in lanes shares nothing.
-    if (st->laneVectors > 0 || st->sequenceInLanes > 0 || st->sequencesAcrossLanes > 0) return;
+    if (st->laneVectors > 0 || st->sequenceInLanes > 0 || st->sequencesAcrossLanes > 0 || st->splitLanes > 0)
+        return;
     if (k->cfg->affineSharedLayout <= 0 || !plainPrecision(st)) return;
     if (plainStridedKernel(k, type)) {
         st->affineStrided = 1;

@@ -56,6 +56,7 @@ void setSequencePerItem(KernelContext* k, int type);  // whole sequences per wor
 void setSequencesAcrossLanes(KernelContext* k, int type);  // neighbouring sequences as lanes (after setLaneVectors)
 void setLaneVectors(KernelContext* k, int type);      // butterflies as vector lanes (after setSequencePerItem)
 void setAffineSharedLayout(KernelContext* k, int type);  // items in rows, addresses linear along a row
+void setSplitLanes(KernelContext* k, int type);  // neighbouring sequences of a split axis as vector lanes
 
 // The type code of the catalogue for a kernel (pure).
 int kernelTypeCode(uint64_t axis, uint64_t upload, uint64_t uploadCount, int inverse, bool inKernelReal,

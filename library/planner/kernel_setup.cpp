@@ -41,6 +41,7 @@ int decideKernelParameters(const TransformApp* app, DirectionPlan* plan, uint64_
     setSequencePerItem(&k, type);
     setLaneVectors(&k, type);
     setSequencesAcrossLanes(&k, type);
+    setSplitLanes(&k, type);
     setAffineSharedLayout(&k, type);
     strncpy(k.upload->kernelName, "Spekt_main", sizeof(k.upload->kernelName) - 1);
     *adjustments = k.adjustments;

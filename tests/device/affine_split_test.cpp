@@ -45,6 +45,7 @@ TEST_P(AffineSplit, MatchesFftwBothDirections) {
     RoundErrors e = runRound(c.system, [&c](TransformConfig& cfg) {
         cfg.localMemorySize = c.localMemory;
         cfg.affineSharedLayout = c.choice;
+        cfg.splitSequenceLanes = -1;
         cfg.normalizeInverse = 1;
     });
     expectRoundWithinBound(c.system, e);

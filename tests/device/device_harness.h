@@ -91,6 +91,7 @@ struct RoundErrors {
     int64_t sequenceInLanes = 0;         // the same kernel's positions per vector, one sequence per item
     int64_t sequencesAcrossLanes = 0;    // the same kernel's neighbouring sequences as vector lanes
     uint64_t affineStrided = 0;          // kernels of axis 0 with neighbouring sequences as the items
+    uint64_t splitLanes = 0;             // kernels of axis 0 with neighbouring sequences as vector lanes
 };
 
 // How the planner computes the axes of an application (bits of RoundErrors::algorithms; none

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/ocl_test_env.h"
-#include "core/app_records.h"
 #include "common/oclgrind_runner.h"
+#include "core/app_records.h"
 #include "device_harness.h"
 
 namespace {
@@ -25,6 +25,7 @@ struct GrindCase {
     bool zeroPad;             // axis 0 reads [2, 5) as zeros
     void (*tweak)(TransformConfig&) = nullptr;
     int64_t acrossLanes = 0;  // sequences as vector lanes the plan must show (0: not checked)
+    uint64_t laneKernels = 0;  // kernels with neighbouring sequences as vector lanes
 };
 
 // Primes below 89 whose p - 1 has a large factor go to Rader by multiplication.
@@ -56,6 +57,15 @@ void sequencesAsItems(TransformConfig& c) {
     c.localMemorySize = 16384;
 }
 
+// Its later kernel with eight neighbouring sequences per item as vector lanes
+// (128 x 64); the lanes read the table of the twiddles between the kernels.
+void sequencesAsLanes(TransformConfig& c) {
+    c.splitSequenceLanes = 8;
+    c.twiddleTableMode = 1;
+    c.twiddleTable4Step = 1;
+    c.localMemorySize = 16384;
+}
+
 const GrindCase kGrindCases[] = {
     {"radix mix", {1, {60}, 3, Storage::Single}, 0, true, false},
     {"strided axis", {2, {8, 12}, 1, Storage::Single}, 0, true, false},
@@ -80,6 +90,7 @@ const GrindCase kGrindCases[] = {
     {"sequences across lanes, tail and partial group", {1, {45}, 11, Storage::Single}, 0, true, false, acrossLanes, 8},
     {"sequences across lanes in place, double", {1, {27}, 3, Storage::Double}, 0, false, false, acrossLanes, 8},
     {"split axis, sequences as items", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsItems},
+    {"split axis, sequences as vector lanes", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsLanes, 0, 1},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {
@@ -119,6 +130,10 @@ void runGrindCase(const GrindCase& g) {
     if (g.acrossLanes != 0) {
         EXPECT_EQ(app.forwardPlan->uploads[0][0].state.sequencesAcrossLanes, g.acrossLanes) << g.name;
     }
+    uint64_t laneKernels = 0;
+    for (uint64_t u = 0; u < app.forwardPlan->uploadCount[0]; u++)
+        if (app.forwardPlan->uploads[0][u].state.splitLanes > 0) laneKernels++;
+    EXPECT_EQ(laneKernels, g.laneKernels) << g.name;
     std::vector<Complex> x = randomSignal(n, 5);
     main.fill(queue, kSentinel);
     out.fill(queue, kSentinel);

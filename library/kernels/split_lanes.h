@@ -1,0 +1,20 @@
+// A later kernel of a split complex axis 0 with W neighbouring sequences per
+// work-item as vector lanes (planner: splitLanes). Element m of sequence s
+// lies at s + m * uploadStride, so the W sequences of a vector are W
+// consecutive complex values: every load and store of the buffers is one
+// whole vector, and every butterfly runs on all W sequences at once. The
+// group's items share its sequences and run Stockham stages between two
+// pairs of shared planes (real and imaginary parts apart); the twiddles of a
+// stage are the same in every lane (one table entry, broadcast), those
+// between the kernels come as one vector per element after the last stage.
+#pragma once
+
+namespace spekt::internal {
+
+
+struct KernelGenState;
+
+// Read, every stage, the twiddle step and write of the kernel.
+void emitSplitLanesTransform(KernelGenState* st);
+
+}  // namespace spekt::internal
