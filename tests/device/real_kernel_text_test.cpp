@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/text_fragments.h"
 #include "core/app_records.h"
 #include "device_app_fixture.h"
 #include "device_harness.h"
@@ -30,16 +31,6 @@ protected:
     }
     DeviceBuffer buffer;
 };
-
-// Each fragment is found after the previous one.
-void expectInOrder(const std::string& text, const std::vector<std::string>& fragments) {
-    size_t at = 0;
-    for (const std::string& f : fragments) {
-        size_t found = text.find(f, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << f << "\n" << text;
-        at = found + f.size();
-    }
-}
 
 TEST_F(RealKernelText, ExtraKernelForwardAndInverse) {
     create(8, 3, 64);

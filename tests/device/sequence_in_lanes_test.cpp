@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/text_fragments.h"
 #include "core/app_records.h"
 #include "device_app_fixture.h"
 #include "device_harness.h"
@@ -92,12 +93,7 @@ TEST_F(SequenceInLanesText, WholeVectorsAndNoBarrier) {
         "shuffle2(laneA, laneB, (uint8)(0, 2, 4, 6, 8, 10, 12, 14));",
         "*(__global float8*)(outputs + inoutID + 0 + 0) = convert_float8(shuffle2(",
     };
-    size_t at = 0;
-    for (const std::string& f : fragments) {
-        size_t found = text.find(f, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << f << "\n" << text;
-        at = found + f.size();
-    }
+    expectInOrder(text, fragments);
     EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
     EXPECT_EQ(text.find("vload"), std::string::npos) << text;
 }
@@ -120,12 +116,7 @@ TEST_F(SequenceInLanesText, SequencesOfFourShareOneVector) {
         "seq = shuffle(seq, (uint16)(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15));",
         "*(__global float16*)(outputs + inoutID) = convert_float16(seq);",
     };
-    size_t at = 0;
-    for (const std::string& f : fragments) {
-        size_t found = text.find(f, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << f << "\n" << text;
-        at = found + f.size();
-    }
+    expectInOrder(text, fragments);
     EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
     EXPECT_EQ(text.find("vload"), std::string::npos) << text;
 }

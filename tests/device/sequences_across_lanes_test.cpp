@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/text_fragments.h"
 #include "core/app_records.h"
 #include "device_app_fixture.h"
 #include "device_harness.h"
@@ -95,12 +96,7 @@ TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
         "lane0Re[1923] = (float)inputs[laneRow3 + 240].x;", "barrier(CLK_LOCAL_MEM_FENCE);",
         "float2 w1 = twiddleLUT[laneK + ", "if (shiftY + 3 < 11) {",
     };
-    size_t at = 0;
-    for (const std::string& f : fragments) {
-        size_t found = text.find(f, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << f << "\n" << text;
-        at = found + f.size();
-    }
+    expectInOrder(text, fragments);
 }
 
 }  // namespace
