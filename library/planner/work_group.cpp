@@ -2,6 +2,7 @@
 // transform and how many transforms one work-group processes.
 #include "core/convolution_layout.h"
 #include "core/group_private.h"
+#include "core/integer_math.h"
 #include <algorithm>
 
 #include "codegen/gen_core.h"
@@ -273,15 +274,35 @@ Group configuredGroup(KernelContext* k, const GroupInputs& in, uint64_t transfor
     return {x, y, y};
 }
 
+bool runsInversePass(const KernelGenState& st) { return st.bluesteinConvolutionHere || st.convolutionHere; }
+
 // The transforms whose private values stay within the device's bound
 // (at least one: a longer transform is the axis planner's to split).
 uint64_t privateBoundTransforms(const KernelContext* k, uint64_t transforms, uint64_t length) {
     uint64_t bound = k->cfg->groupPrivateBytes;
     if (bound == 0) return transforms;
     const KernelGenState& st = *k->st;
-    bool inversePass = st.bluesteinConvolutionHere || st.convolutionHere;
-    uint64_t perTransform = transformPrivateBytes(st, length, (uint64_t)st.complexSize, inversePass);
+    uint64_t perTransform = transformPrivateBytes(st, length, (uint64_t)st.complexSize, runsInversePass(st));
     return std::max<uint64_t>(1, std::min(transforms, bound / std::max<uint64_t>(1, perTransform)));
+}
+
+// The bound once more on the group as shaped: Rader stages widen the threads
+// along a transform, and a contiguous first kernel rounds its transforms up
+// to a power of two (then to the axis's sequences), both after the count
+// above. The transforms give way; a power of two stays one, so that a
+// lane-friendly width still divides its stride.
+Group withinPrivateBound(const KernelContext* k, Group grp) {
+    uint64_t bound = k->cfg->groupPrivateBytes;
+    if (bound == 0) return grp;
+    const KernelGenState& st = *k->st;
+    bool transformsInY = k->axis == 0 && k->index == 0;
+    uint64_t threads = transformsInY ? grp.x : grp.y;
+    uint64_t item = itemPrivateBytes(st, (uint64_t)st.complexSize, runsInversePass(st));
+    uint64_t fit = std::max<uint64_t>(1, bound / std::max<uint64_t>(1, saturatingMul(threads, item)));
+    if (grp.transforms <= fit) return grp;
+    grp.transforms = isPowerOfTwo(grp.transforms) ? uint64_t(1) << floorLog2(fit) : fit;
+    (transformsInY ? grp.y : grp.x) = grp.transforms;
+    return grp;
 }
 
 }  // namespace
@@ -300,6 +321,7 @@ void setWorkGroupSize(KernelContext* k) {
     else if (k->axis >= 1) grp = stridedAxisKernel(k, in, transforms);
     else if (k->index == 0) grp = contiguousFirstKernel(k, in, transforms);
     else grp = laterAxisZeroKernel(k, in, transforms);
+    grp = withinPrivateBound(k, grp);
     st->forceStridedAccess = 0;
     if (k->axis == 0 && k->index == 0 && exchangeApplies(k, in, grp.x, grp.y, in.sharedElements)) {
         std::swap(grp.x, grp.y);

@@ -7,6 +7,7 @@
 // rows here use the same vendor rows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,45 @@ TEST_P(PrimeLength, MatchesFftwBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, PrimeLength, ::testing::ValuesIn(kCases), primeCaseName);
+
+// Two-kernel axes with Rader stages under a bound on a group's private values: the first kernel
+// took fewer transforms for the bound, then rounded them up to a power of two (capped at the
+// axis's sequences) and ended above it, and creation stopped with 9. The local memory and the
+// bound are set, so the split does not follow the test machine.
+struct BoundedSplitCase {
+    DeviceSystem system;
+    uint64_t localMemory;
+};
+
+const BoundedSplitCase kBoundedSplits[] = {
+    {{1, {15428}, 1, D}, 16 * kLocal},  // 116 x 133 (Rader 29, 19)
+    {{1, {31408}, 1, S}, 16 * kLocal},  // 208 x 151
+    {{1, {22172}, 1, D}, 8 * kLocal},   // 92 x 241
+};
+
+class RaderSplitPrivateBound : public ::testing::TestWithParam<BoundedSplitCase> {};
+
+TEST_P(RaderSplitPrivateBound, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const BoundedSplitCase& c = GetParam();
+    DeviceFacts facts = deviceFactsAs(kVendorIdIntel, 0);
+    RoundErrors e = runRound(c.system, [&c](TransformConfig& config) {
+        config.localMemorySize = c.localMemory;
+        config.groupPrivateBytes = 3 << 20;
+    }, &facts);
+    expectRoundWithinBound(c.system, e);
+    EXPECT_EQ(e.uploads[0], 2u);
+    EXPECT_EQ(e.algorithms & kUsesRaderFft, kUsesRaderFft);
+}
+
+std::string boundedSplitName(const ::testing::TestParamInfo<BoundedSplitCase>& info) {
+    std::string name = describe(info.param.system) + " local " + std::to_string(info.param.localMemory >> 10) + "K";
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, RaderSplitPrivateBound, ::testing::ValuesIn(kBoundedSplits), boundedSplitName);
 
 // 8192 x 107 in double on AMD's row (256 threads, 64 KiB): the Bluestein
 // axis 1 forces the register multiplier limit to 1 after the inverse plan

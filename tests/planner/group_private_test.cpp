@@ -111,4 +111,40 @@ TEST(GroupPrivateBound, TakesTransformsOutOfFullGroups) {
     }
 }
 
+// Two-kernel axes whose first kernel took fewer transforms for the bound and then rounded them up
+// to a power of two, capped at the axis's sequences: the whole axis in one group, above the bound,
+// and creation stopped with 9. Most have a Rader stage in one of the kernels; 20580 = 140 x 147
+// has none.
+struct SplitAxisSystem {
+    uint64_t length;
+    bool precisionDouble;
+    uint64_t localMemory;
+};
+
+const SplitAxisSystem kSplitAxes[] = {
+    {15428, true, kMiB},        // 116 x 133, Rader 29 and 19
+    {22172, true, kMiB / 2},    // 92 x 241
+    {15522, true, kMiB},        // 78 x 199
+    {20580, true, kMiB},        // 140 x 147
+    {31408, false, kMiB},       // 208 x 151
+    {40300, false, kMiB},       // 260 x 155
+};
+
+TEST(GroupPrivateBound, HoldsForShapedGroupsOfSplitAxes) {
+    const DeviceTypeRowCase& cpu = kDevices[0];
+    for (const SplitAxisSystem& s : kSplitAxes) {
+        std::string what = std::to_string(s.length) + (s.precisionDouble ? " double" : " single");
+        PlannedApp app(configOf({what.c_str(), s.length, s.precisionDouble, 0, s.localMemory}, 3 * kMiB), factsOf(cpu));
+        ASSERT_EQ(app.result, kResultSuccess) << what;
+        const uint64_t bound = app.cfg().groupPrivateBytes;
+        for (int which = 0; which < 2; which++) {
+            ASSERT_EQ(app.planAndSetUp(which), kResultSuccess) << what;
+            const DirectionPlan* plan = app.plans[which];
+            ASSERT_EQ(plan->uploadCount[0], 2u) << what;
+            for (uint64_t u = 0; u < 2; u++)
+                EXPECT_LE(groupPrivateBytes(plan->uploads[0][u].state), bound) << what << ", kernel " << u;
+        }
+    }
+}
+
 }  // namespace
