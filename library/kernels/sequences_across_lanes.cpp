@@ -62,7 +62,9 @@ void declareLocals(KernelGenState* st, const AcrossShape& s) {
 // shiftY = the group's first sequence, shiftZ = the offsets of the higher
 // dimensions on the side of `direction`; row e = the global element where
 // sequence e starts. A partial last group reads its last sequence in the
-// lanes of the missing ones, whose results it never writes.
+// lanes of the missing ones, so their results are the last sequence's,
+// bit for bit, and the same item writes them there again: no store needs a
+// branch (eight of them per block cost compilation).
 void sequenceRows(KernelGenState* st, const AcrossShape& s, int direction) {
     CodeValue zero = immediate(0);
     emitAssign(st, &st->shiftZ, &zero);
@@ -74,16 +76,22 @@ void sequenceRows(KernelGenState* st, const AcrossShape& s, int direction) {
     std::string stride = valueText(strides[1]);
     for (int64_t e = 0; e < s.W; e++) {
         std::string sequence = "shiftY + " + num(e);
-        if (partialGroups(s) && direction == kMemoryRead)
-            sequence = "min(" + sequence + ", (" + s.t.index + ")" + num(s.sequences - 1) + ")";
+        if (partialGroups(s)) sequence = "min(" + sequence + ", (" + s.t.index + ")" + num(s.sequences - 1) + ")";
         appendFormatted(st, "%s = (%s) * %s + shiftZ;\n", row(e).c_str(), sequence.c_str(), stride.c_str());
     }
 }
 
-// Opens "if (unit < count) {" for unit `unit` of the item.
-void openUnit(KernelGenState* st, const AcrossShape& s, int64_t unit, int64_t count) {
-    appendFormatted(st, "laneUnit = laneItem + %lli;\n", (long long)(unit * s.items));
-    appendFormatted(st, "if (laneUnit < %lli) {\n", (long long)count);
+// Opens the units of the item below `count`: one "if" where one unit is
+// all an item has, else a loop. Every unit runs the same text, so the
+// compiler sees it once instead of once per unit (a copy per unit was most
+// of the compilation at both ends of the kernel).
+void openUnits(KernelGenState* st, const AcrossShape& s, int64_t count) {
+    if (ceilDiv(count, s.items) <= 1) {
+        appendFormatted(st, "laneUnit = laneItem;\nif (laneUnit < %lli) {\n", (long long)count);
+        return;
+    }
+    appendFormatted(st, "for (laneUnit = laneItem; laneUnit < %lli; laneUnit += %lli) {\n", (long long)count,
+                    (long long)s.items);
 }
 
 void declareSquare(KernelGenState* st, const AcrossShape& s, std::string* v) {
@@ -100,30 +108,39 @@ void readBlocks(KernelGenState* st, const AcrossShape& s) {
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    for (int64_t u = 0; u < (int64_t)ceilDiv(blocks, s.items); u++) {
-        openUnit(st, s, u, blocks);
-        for (int64_t e = 0; e < s.W; e++)
-            loadLanesGlobal(st, s.t, v[e], "inputs", s.t.input, row(e) + " + laneUnit * " + num(s.W));
-        transposeLanes(st, s.t, v, "r");
-        transposeLanes(st, s.t, v, "i");
-        appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
-        for (int64_t i = 0; i < s.W; i++) storeLanesShared(st, s.t, "lane0", "laneAt + " + num(i * s.W), v[i]);
-        appendFormatted(st, "}\n");
-    }
-    appendFormatted(st, "}\n");
+    openUnits(st, s, blocks);
+    for (int64_t e = 0; e < s.W; e++)
+        loadLanesGlobal(st, s.t, v[e], "inputs", s.t.input, row(e) + " + laneUnit * " + num(s.W));
+    transposeLanes(st, s.t, v, "r");
+    transposeLanes(st, s.t, v, "i");
+    appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
+    for (int64_t i = 0; i < s.W; i++) storeLanesShared(st, s.t, "lane0", "laneAt + " + num(i * s.W), v[i]);
+    appendFormatted(st, "}\n}\n");
 }
 
-// The positions past the last whole block, one element at a time.
+// The positions past the last whole block, one element per unit: unit u
+// moves position first + u / W of sequence u % W, at first W + u in shared
+// memory (one statement for any tail, where one per element cost as much
+// compilation as the blocks).
+int64_t tailElements(const AcrossShape& s) { return (s.N - s.N / s.W * s.W) * s.W; }
+
+// laneAt = the global element of the unit's tail position.
+void tailPosition(KernelGenState* st, const AcrossShape& s, int direction) {
+    const CodeValue* strides = direction == kMemoryRead ? st->inputStride : st->outputStride;
+    std::string sequence = "shiftY + laneUnit % " + num(s.W);
+    if (partialGroups(s)) sequence = "min(" + sequence + ", (" + s.t.index + ")" + num(s.sequences - 1) + ")";
+    appendFormatted(st, "laneAt = (%s) * %s + shiftZ + %lli + laneUnit / %lli;\n", sequence.c_str(),
+                    valueText(strides[1]).c_str(), (long long)(s.N / s.W * s.W), (long long)s.W);
+}
+
 void readTail(KernelGenState* st, const AcrossShape& s) {
-    int64_t first = s.N / s.W * s.W;
-    if (first == s.N) return;
-    appendFormatted(st, "if (laneItem == 0) {\n");
-    for (int64_t p = first; p < s.N; p++)
-        for (int64_t e = 0; e < s.W; e++) {
-            std::string at = num(p * s.W + e), src = "inputs[" + row(e) + " + " + num(p) + "]";
-            appendFormatted(st, "lane0Re[%s] = (%s)%s.x;\nlane0Im[%s] = (%s)%s.y;\n", at.c_str(), s.t.real.c_str(),
-                            src.c_str(), at.c_str(), s.t.real.c_str(), src.c_str());
-        }
+    if (tailElements(s) == 0) return;
+    openUnits(st, s, tailElements(s));
+    tailPosition(st, s, kMemoryRead);
+    long long at = (long long)(s.N / s.W * s.W * s.W);
+    const char* real = s.t.real.c_str();
+    appendFormatted(st, "lane0Re[laneUnit + %lli] = (%s)inputs[laneAt].x;\nlane0Im[laneUnit + %lli] = (%s)inputs[laneAt].y;\n",
+                    at, real, at, real);
     appendFormatted(st, "}\n");
 }
 
@@ -172,7 +189,7 @@ void twiddles(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, in
 void stageUnit(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, int64_t unit) {
     int64_t step = s.N / g.R;
     std::string out[kMaxLaneMixedRadix];
-    openUnit(st, s, unit, step);
+    openUnits(st, s, step);
     appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)s.W);
     for (int64_t r = 0; r < g.R; r++) {
         out[r] = reg(unit, r);
@@ -191,22 +208,11 @@ void stageUnit(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, i
 }
 
 void emitStage(KernelGenState* st, const AcrossShape& s, const AcrossStage& g) {
-    int64_t units = ceilDiv(s.N / g.R, s.items);
     appendFormatted(st, "{\n");
-    for (int64_t u = 0; u < units; u++)
-        for (int64_t r = 0; r < g.R; r++) declareLaneComplex(st, s.t, reg(u, r));
+    for (int64_t r = 0; r < g.R; r++) declareLaneComplex(st, s.t, reg(0, r));
     declareLaneComplex(st, s.t, "lt");
-    for (int64_t u = 0; u < units; u++) stageUnit(st, s, g, u);
+    stageUnit(st, s, g, 0);
     appendFormatted(st, "}\n");
-}
-
-// Only the sequences the launch has.
-void openSequence(KernelGenState* st, const AcrossShape& s, int64_t e) {
-    if (partialGroups(s)) appendFormatted(st, "if (shiftY + %lli < %lli) {\n", (long long)e, (long long)s.sequences);
-}
-
-void closeSequence(KernelGenState* st, const AcrossShape& s) {
-    if (partialGroups(s)) appendFormatted(st, "}\n");
 }
 
 void writeBlocks(KernelGenState* st, const AcrossShape& s, const std::string& from) {
@@ -214,37 +220,29 @@ void writeBlocks(KernelGenState* st, const AcrossShape& s, const std::string& fr
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    for (int64_t u = 0; u < (int64_t)ceilDiv(blocks, s.items); u++) {
-        openUnit(st, s, u, blocks);
-        appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
-        for (int64_t i = 0; i < s.W; i++) loadLanesShared(st, s.t, v[i], from, "laneAt + " + num(i * s.W));
-        transposeLanes(st, s.t, v, "r");
-        transposeLanes(st, s.t, v, "i");
-        for (int64_t e = 0; e < s.W; e++) {
-            openSequence(st, s, e);
-            storeLanesGlobal(st, s.t, "outputs", s.t.output, row(e) + " + laneUnit * " + num(s.W), v[e]);
-            closeSequence(st, s);
-        }
-        appendFormatted(st, "}\n");
-    }
-    appendFormatted(st, "}\n");
+    openUnits(st, s, blocks);
+    appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
+    for (int64_t i = 0; i < s.W; i++) loadLanesShared(st, s.t, v[i], from, "laneAt + " + num(i * s.W));
+    transposeLanes(st, s.t, v, "r");
+    transposeLanes(st, s.t, v, "i");
+    for (int64_t e = 0; e < s.W; e++)
+        storeLanesGlobal(st, s.t, "outputs", s.t.output, row(e) + " + laneUnit * " + num(s.W), v[e]);
+    appendFormatted(st, "}\n}\n");
 }
 
 void writeTail(KernelGenState* st, const AcrossShape& s, const std::string& from) {
-    int64_t first = s.N / s.W * s.W;
-    if (first == s.N) return;
+    if (tailElements(s) == 0) return;
     std::string complex = vectorType(s.t.output, 2);
-    appendFormatted(st, "if (laneItem == 0) {\n");
-    for (int64_t e = 0; e < s.W; e++) {
-        openSequence(st, s, e);
-        for (int64_t p = first; p < s.N; p++) {
-            std::string at = num(p * s.W + e);
-            appendFormatted(st, "outputs[%s + %lli] = (%s)((%s)%sRe[%s], (%s)%sIm[%s]);\n", row(e).c_str(),
-                            (long long)p, complex.c_str(), s.t.output.c_str(), from.c_str(), at.c_str(),
-                            s.t.output.c_str(), from.c_str(), at.c_str());
-        }
-        closeSequence(st, s);
-    }
+    const char* out = s.t.output.c_str();
+    long long at = (long long)(s.N / s.W * s.W * s.W);
+    openUnits(st, s, tailElements(s));
+    // Here the missing sequences' units are other items: they keep out.
+    if (partialGroups(s))
+        appendFormatted(st, "if (shiftY + laneUnit %% %lli < %lli) {\n", (long long)s.W, (long long)s.sequences);
+    tailPosition(st, s, kMemoryWrite);
+    appendFormatted(st, "outputs[laneAt] = (%s)((%s)%sRe[laneUnit + %lli], (%s)%sIm[laneUnit + %lli]);\n",
+                    complex.c_str(), out, from.c_str(), at, out, from.c_str(), at);
+    if (partialGroups(s)) appendFormatted(st, "}\n");
     appendFormatted(st, "}\n");
 }
 
