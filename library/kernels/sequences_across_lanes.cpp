@@ -81,18 +81,13 @@ void sequenceRows(KernelGenState* st, const AcrossShape& s, int direction) {
     }
 }
 
-// Opens the units of the item below `count`: one "if" where one unit is
-// all an item has, else a loop. Every unit runs the same text, so the
-// compiler sees it once instead of once per unit (a copy per unit was most
-// of the compilation at both ends of the kernel).
-void openUnits(KernelGenState* st, const AcrossShape& s, int64_t count) {
-    if (ceilDiv(count, s.items) <= 1) {
-        appendFormatted(st, "laneUnit = laneItem;\nif (laneUnit < %lli) {\n", (long long)count);
-        return;
-    }
-    appendFormatted(st, "for (laneUnit = laneItem; laneUnit < %lli; laneUnit += %lli) {\n", (long long)count,
-                    (long long)s.items);
+// Opens "if (unit < count) {" for unit `unit` of the item.
+void openUnit(KernelGenState* st, const AcrossShape& s, int64_t unit, int64_t count) {
+    appendFormatted(st, "laneUnit = laneItem + %lli;\n", (long long)(unit * s.items));
+    appendFormatted(st, "if (laneUnit < %lli) {\n", (long long)count);
 }
+
+int64_t unitsOf(const AcrossShape& s, int64_t count) { return ceilDiv(count, s.items); }
 
 void declareSquare(KernelGenState* st, const AcrossShape& s, std::string* v) {
     for (int64_t e = 0; e < s.W; e++) {
@@ -108,20 +103,23 @@ void readBlocks(KernelGenState* st, const AcrossShape& s) {
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    openUnits(st, s, blocks);
-    for (int64_t e = 0; e < s.W; e++)
-        loadLanesGlobal(st, s.t, v[e], "inputs", s.t.input, row(e) + " + laneUnit * " + num(s.W));
-    transposeLanes(st, s.t, v, "r");
-    transposeLanes(st, s.t, v, "i");
-    appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
-    for (int64_t i = 0; i < s.W; i++) storeLanesShared(st, s.t, "lane0", "laneAt + " + num(i * s.W), v[i]);
-    appendFormatted(st, "}\n}\n");
+    for (int64_t u = 0; u < unitsOf(s, blocks); u++) {
+        openUnit(st, s, u, blocks);
+        for (int64_t e = 0; e < s.W; e++)
+            loadLanesGlobal(st, s.t, v[e], "inputs", s.t.input, row(e) + " + laneUnit * " + num(s.W));
+        transposeLanes(st, s.t, v, "r");
+        transposeLanes(st, s.t, v, "i");
+        appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
+        for (int64_t i = 0; i < s.W; i++) storeLanesShared(st, s.t, "lane0", "laneAt + " + num(i * s.W), v[i]);
+        appendFormatted(st, "}\n");
+    }
+    appendFormatted(st, "}\n");
 }
 
 // The positions past the last whole block, one element per unit: unit u
 // moves position first + u / W of sequence u % W, at first W + u in shared
-// memory (one statement for any tail, where one per element cost as much
-// compilation as the blocks).
+// memory (a statement per unit, where one per element for item 0 cost about
+// as much compilation as the blocks).
 int64_t tailElements(const AcrossShape& s) { return (s.N - s.N / s.W * s.W) * s.W; }
 
 // laneAt = the global element of the unit's tail position.
@@ -134,14 +132,14 @@ void tailPosition(KernelGenState* st, const AcrossShape& s, int direction) {
 }
 
 void readTail(KernelGenState* st, const AcrossShape& s) {
-    if (tailElements(s) == 0) return;
-    openUnits(st, s, tailElements(s));
-    tailPosition(st, s, kMemoryRead);
     long long at = (long long)(s.N / s.W * s.W * s.W);
     const char* real = s.t.real.c_str();
-    appendFormatted(st, "lane0Re[laneUnit + %lli] = (%s)inputs[laneAt].x;\nlane0Im[laneUnit + %lli] = (%s)inputs[laneAt].y;\n",
-                    at, real, at, real);
-    appendFormatted(st, "}\n");
+    for (int64_t u = 0; u < unitsOf(s, tailElements(s)); u++) {
+        openUnit(st, s, u, tailElements(s));
+        tailPosition(st, s, kMemoryRead);
+        appendFormatted(st, "lane0Re[laneUnit + %lli] = (%s)inputs[laneAt].x;\n", at, real);
+        appendFormatted(st, "lane0Im[laneUnit + %lli] = (%s)inputs[laneAt].y;\n}\n", at, real);
+    }
 }
 
 bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -189,7 +187,7 @@ void twiddles(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, in
 void stageUnit(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, int64_t unit) {
     int64_t step = s.N / g.R;
     std::string out[kMaxLaneMixedRadix];
-    openUnits(st, s, step);
+    openUnit(st, s, unit, step);
     appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)s.W);
     for (int64_t r = 0; r < g.R; r++) {
         out[r] = reg(unit, r);
@@ -208,10 +206,12 @@ void stageUnit(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, i
 }
 
 void emitStage(KernelGenState* st, const AcrossShape& s, const AcrossStage& g) {
+    int64_t units = unitsOf(s, s.N / g.R);
     appendFormatted(st, "{\n");
-    for (int64_t r = 0; r < g.R; r++) declareLaneComplex(st, s.t, reg(0, r));
+    for (int64_t u = 0; u < units; u++)
+        for (int64_t r = 0; r < g.R; r++) declareLaneComplex(st, s.t, reg(u, r));
     declareLaneComplex(st, s.t, "lt");
-    stageUnit(st, s, g, 0);
+    for (int64_t u = 0; u < units; u++) stageUnit(st, s, g, u);
     appendFormatted(st, "}\n");
 }
 
@@ -220,30 +220,34 @@ void writeBlocks(KernelGenState* st, const AcrossShape& s, const std::string& fr
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    openUnits(st, s, blocks);
-    appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
-    for (int64_t i = 0; i < s.W; i++) loadLanesShared(st, s.t, v[i], from, "laneAt + " + num(i * s.W));
-    transposeLanes(st, s.t, v, "r");
-    transposeLanes(st, s.t, v, "i");
-    for (int64_t e = 0; e < s.W; e++)
-        storeLanesGlobal(st, s.t, "outputs", s.t.output, row(e) + " + laneUnit * " + num(s.W), v[e]);
-    appendFormatted(st, "}\n}\n");
+    for (int64_t u = 0; u < unitsOf(s, blocks); u++) {
+        openUnit(st, s, u, blocks);
+        appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
+        for (int64_t i = 0; i < s.W; i++) loadLanesShared(st, s.t, v[i], from, "laneAt + " + num(i * s.W));
+        transposeLanes(st, s.t, v, "r");
+        transposeLanes(st, s.t, v, "i");
+        for (int64_t e = 0; e < s.W; e++)
+            storeLanesGlobal(st, s.t, "outputs", s.t.output, row(e) + " + laneUnit * " + num(s.W), v[e]);
+        appendFormatted(st, "}\n");
+    }
+    appendFormatted(st, "}\n");
 }
 
 void writeTail(KernelGenState* st, const AcrossShape& s, const std::string& from) {
-    if (tailElements(s) == 0) return;
     std::string complex = vectorType(s.t.output, 2);
     const char* out = s.t.output.c_str();
     long long at = (long long)(s.N / s.W * s.W * s.W);
-    openUnits(st, s, tailElements(s));
-    // Here the missing sequences' units are other items: they keep out.
-    if (partialGroups(s))
-        appendFormatted(st, "if (shiftY + laneUnit %% %lli < %lli) {\n", (long long)s.W, (long long)s.sequences);
-    tailPosition(st, s, kMemoryWrite);
-    appendFormatted(st, "outputs[laneAt] = (%s)((%s)%sRe[laneUnit + %lli], (%s)%sIm[laneUnit + %lli]);\n",
-                    complex.c_str(), out, from.c_str(), at, out, from.c_str(), at);
-    if (partialGroups(s)) appendFormatted(st, "}\n");
-    appendFormatted(st, "}\n");
+    for (int64_t u = 0; u < unitsOf(s, tailElements(s)); u++) {
+        openUnit(st, s, u, tailElements(s));
+        // Here the missing sequences' units are other items: they keep out.
+        if (partialGroups(s))
+            appendFormatted(st, "if (shiftY + laneUnit %% %lli < %lli) {\n", (long long)s.W, (long long)s.sequences);
+        tailPosition(st, s, kMemoryWrite);
+        appendFormatted(st, "outputs[laneAt] = (%s)((%s)%sRe[laneUnit + %lli], (%s)%sIm[laneUnit + %lli]);\n",
+                        complex.c_str(), out, from.c_str(), at, out, from.c_str(), at);
+        if (partialGroups(s)) appendFormatted(st, "}\n");
+        appendFormatted(st, "}\n");
+    }
 }
 
 bool covered(const KernelGenState* st, const AcrossShape& s) {

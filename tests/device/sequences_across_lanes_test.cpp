@@ -77,7 +77,7 @@ class SequencesAcrossLanesText : public DeviceAppTest {};
 
 // 243 points, 11 sequences in groups of eight: the last group reads its last sequence in the
 // lanes of the missing ones and writes their blocks (the same values) there again, its tail only
-// for its own; 243 = 30 blocks of eight, looped over the 27 items, and three more positions.
+// for its own; 243 = 30 blocks of eight and three more positions.
 TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
     DeviceSystem s{1, {243}, 11, Storage::Single};
     DeviceBuffer buffer;
@@ -92,7 +92,7 @@ TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
     const std::string text = app.forwardPlan->uploads[0][0].state.code;
     const std::vector<std::string> fragments = {
         "__local float lane0Re[1944];", "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;",
-        "for (laneUnit = laneItem; laneUnit < 30; laneUnit += 27) {", "shuffle2(",
+        "if (laneUnit < 30) {", "shuffle2(",
         "vstore8(v0r, 0, lane0Re + laneAt + 0);",
         "laneAt = (min(shiftY + laneUnit % 8, (unsigned int)10)) * 243 + shiftZ + 240 + laneUnit / 8;",
         "lane0Re[laneUnit + 1920] = (float)inputs[laneAt].x;", "barrier(CLK_LOCAL_MEM_FENCE);",
