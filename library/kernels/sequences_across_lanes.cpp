@@ -62,7 +62,9 @@ void declareLocals(KernelGenState* st, const AcrossShape& s) {
 // shiftY = the group's first sequence, shiftZ = the offsets of the higher
 // dimensions on the side of `direction`; row e = the global element where
 // sequence e starts. A partial last group reads its last sequence in the
-// lanes of the missing ones, whose results it never writes.
+// lanes of the missing ones, so their results are the last sequence's,
+// bit for bit, and the same item writes them there again: no store needs a
+// branch (eight of them per block cost compilation).
 void sequenceRows(KernelGenState* st, const AcrossShape& s, int direction) {
     CodeValue zero = immediate(0);
     emitAssign(st, &st->shiftZ, &zero);
@@ -74,8 +76,7 @@ void sequenceRows(KernelGenState* st, const AcrossShape& s, int direction) {
     std::string stride = valueText(strides[1]);
     for (int64_t e = 0; e < s.W; e++) {
         std::string sequence = "shiftY + " + num(e);
-        if (partialGroups(s) && direction == kMemoryRead)
-            sequence = "min(" + sequence + ", (" + s.t.index + ")" + num(s.sequences - 1) + ")";
+        if (partialGroups(s)) sequence = "min(" + sequence + ", (" + s.t.index + ")" + num(s.sequences - 1) + ")";
         appendFormatted(st, "%s = (%s) * %s + shiftZ;\n", row(e).c_str(), sequence.c_str(), stride.c_str());
     }
 }
@@ -85,6 +86,8 @@ void openUnit(KernelGenState* st, const AcrossShape& s, int64_t unit, int64_t co
     appendFormatted(st, "laneUnit = laneItem + %lli;\n", (long long)(unit * s.items));
     appendFormatted(st, "if (laneUnit < %lli) {\n", (long long)count);
 }
+
+int64_t unitsOf(const AcrossShape& s, int64_t count) { return ceilDiv(count, s.items); }
 
 void declareSquare(KernelGenState* st, const AcrossShape& s, std::string* v) {
     for (int64_t e = 0; e < s.W; e++) {
@@ -100,7 +103,7 @@ void readBlocks(KernelGenState* st, const AcrossShape& s) {
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    for (int64_t u = 0; u < (int64_t)ceilDiv(blocks, s.items); u++) {
+    for (int64_t u = 0; u < unitsOf(s, blocks); u++) {
         openUnit(st, s, u, blocks);
         for (int64_t e = 0; e < s.W; e++)
             loadLanesGlobal(st, s.t, v[e], "inputs", s.t.input, row(e) + " + laneUnit * " + num(s.W));
@@ -113,18 +116,30 @@ void readBlocks(KernelGenState* st, const AcrossShape& s) {
     appendFormatted(st, "}\n");
 }
 
-// The positions past the last whole block, one element at a time.
+// The positions past the last whole block, one element per unit: unit u
+// moves position first + u / W of sequence u % W, at first W + u in shared
+// memory (a statement per unit, where one per element for item 0 cost about
+// as much compilation as the blocks).
+int64_t tailElements(const AcrossShape& s) { return (s.N - s.N / s.W * s.W) * s.W; }
+
+// laneAt = the global element of the unit's tail position.
+void tailPosition(KernelGenState* st, const AcrossShape& s, int direction) {
+    const CodeValue* strides = direction == kMemoryRead ? st->inputStride : st->outputStride;
+    std::string sequence = "shiftY + laneUnit % " + num(s.W);
+    if (partialGroups(s)) sequence = "min(" + sequence + ", (" + s.t.index + ")" + num(s.sequences - 1) + ")";
+    appendFormatted(st, "laneAt = (%s) * %s + shiftZ + %lli + laneUnit / %lli;\n", sequence.c_str(),
+                    valueText(strides[1]).c_str(), (long long)(s.N / s.W * s.W), (long long)s.W);
+}
+
 void readTail(KernelGenState* st, const AcrossShape& s) {
-    int64_t first = s.N / s.W * s.W;
-    if (first == s.N) return;
-    appendFormatted(st, "if (laneItem == 0) {\n");
-    for (int64_t p = first; p < s.N; p++)
-        for (int64_t e = 0; e < s.W; e++) {
-            std::string at = num(p * s.W + e), src = "inputs[" + row(e) + " + " + num(p) + "]";
-            appendFormatted(st, "lane0Re[%s] = (%s)%s.x;\nlane0Im[%s] = (%s)%s.y;\n", at.c_str(), s.t.real.c_str(),
-                            src.c_str(), at.c_str(), s.t.real.c_str(), src.c_str());
-        }
-    appendFormatted(st, "}\n");
+    long long at = (long long)(s.N / s.W * s.W * s.W);
+    const char* real = s.t.real.c_str();
+    for (int64_t u = 0; u < unitsOf(s, tailElements(s)); u++) {
+        openUnit(st, s, u, tailElements(s));
+        tailPosition(st, s, kMemoryRead);
+        appendFormatted(st, "lane0Re[laneUnit + %lli] = (%s)inputs[laneAt].x;\n", at, real);
+        appendFormatted(st, "lane0Im[laneUnit + %lli] = (%s)inputs[laneAt].y;\n}\n", at, real);
+    }
 }
 
 bool isPowerOfTwo(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -191,7 +206,7 @@ void stageUnit(KernelGenState* st, const AcrossShape& s, const AcrossStage& g, i
 }
 
 void emitStage(KernelGenState* st, const AcrossShape& s, const AcrossStage& g) {
-    int64_t units = ceilDiv(s.N / g.R, s.items);
+    int64_t units = unitsOf(s, s.N / g.R);
     appendFormatted(st, "{\n");
     for (int64_t u = 0; u < units; u++)
         for (int64_t r = 0; r < g.R; r++) declareLaneComplex(st, s.t, reg(u, r));
@@ -200,52 +215,39 @@ void emitStage(KernelGenState* st, const AcrossShape& s, const AcrossStage& g) {
     appendFormatted(st, "}\n");
 }
 
-// Only the sequences the launch has.
-void openSequence(KernelGenState* st, const AcrossShape& s, int64_t e) {
-    if (partialGroups(s)) appendFormatted(st, "if (shiftY + %lli < %lli) {\n", (long long)e, (long long)s.sequences);
-}
-
-void closeSequence(KernelGenState* st, const AcrossShape& s) {
-    if (partialGroups(s)) appendFormatted(st, "}\n");
-}
-
 void writeBlocks(KernelGenState* st, const AcrossShape& s, const std::string& from) {
     int64_t blocks = s.N / s.W;
     std::string v[kMaxLanes];
     appendFormatted(st, "{\n");
     declareSquare(st, s, v);
-    for (int64_t u = 0; u < (int64_t)ceilDiv(blocks, s.items); u++) {
+    for (int64_t u = 0; u < unitsOf(s, blocks); u++) {
         openUnit(st, s, u, blocks);
         appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
         for (int64_t i = 0; i < s.W; i++) loadLanesShared(st, s.t, v[i], from, "laneAt + " + num(i * s.W));
         transposeLanes(st, s.t, v, "r");
         transposeLanes(st, s.t, v, "i");
-        for (int64_t e = 0; e < s.W; e++) {
-            openSequence(st, s, e);
+        for (int64_t e = 0; e < s.W; e++)
             storeLanesGlobal(st, s.t, "outputs", s.t.output, row(e) + " + laneUnit * " + num(s.W), v[e]);
-            closeSequence(st, s);
-        }
         appendFormatted(st, "}\n");
     }
     appendFormatted(st, "}\n");
 }
 
 void writeTail(KernelGenState* st, const AcrossShape& s, const std::string& from) {
-    int64_t first = s.N / s.W * s.W;
-    if (first == s.N) return;
     std::string complex = vectorType(s.t.output, 2);
-    appendFormatted(st, "if (laneItem == 0) {\n");
-    for (int64_t e = 0; e < s.W; e++) {
-        openSequence(st, s, e);
-        for (int64_t p = first; p < s.N; p++) {
-            std::string at = num(p * s.W + e);
-            appendFormatted(st, "outputs[%s + %lli] = (%s)((%s)%sRe[%s], (%s)%sIm[%s]);\n", row(e).c_str(),
-                            (long long)p, complex.c_str(), s.t.output.c_str(), from.c_str(), at.c_str(),
-                            s.t.output.c_str(), from.c_str(), at.c_str());
-        }
-        closeSequence(st, s);
+    const char* out = s.t.output.c_str();
+    long long at = (long long)(s.N / s.W * s.W * s.W);
+    for (int64_t u = 0; u < unitsOf(s, tailElements(s)); u++) {
+        openUnit(st, s, u, tailElements(s));
+        // Here the missing sequences' units are other items: they keep out.
+        if (partialGroups(s))
+            appendFormatted(st, "if (shiftY + laneUnit %% %lli < %lli) {\n", (long long)s.W, (long long)s.sequences);
+        tailPosition(st, s, kMemoryWrite);
+        appendFormatted(st, "outputs[laneAt] = (%s)((%s)%sRe[laneUnit + %lli], (%s)%sIm[laneUnit + %lli]);\n",
+                        complex.c_str(), out, from.c_str(), at, out, from.c_str(), at);
+        if (partialGroups(s)) appendFormatted(st, "}\n");
+        appendFormatted(st, "}\n");
     }
-    appendFormatted(st, "}\n");
 }
 
 bool covered(const KernelGenState* st, const AcrossShape& s) {

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Systems, SequencesAcrossLanes, ::testing::ValuesIn(kCas
 class SequencesAcrossLanesText : public DeviceAppTest {};
 
 // 243 points, 11 sequences in groups of eight: the last group reads its last sequence in the
-// lanes of the missing ones and writes only its own; 243 = 30 blocks of eight and three more.
+// lanes of the missing ones and writes their blocks (the same values) there again, its tail only
+// for its own; 243 = 30 blocks of eight and three more positions.
 TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
     DeviceSystem s{1, {243}, 11, Storage::Single};
     DeviceBuffer buffer;
@@ -92,9 +93,12 @@ TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
     const std::string text = app.forwardPlan->uploads[0][0].state.code;
     const std::vector<std::string> fragments = {
         "__local float lane0Re[1944];", "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;",
-        "if (laneUnit < 30) {", "shuffle2(", "vstore8(v0r, 0, lane0Re + laneAt + 0);",
-        "lane0Re[1923] = (float)inputs[laneRow3 + 240].x;", "barrier(CLK_LOCAL_MEM_FENCE);",
-        "float2 w1 = twiddleLUT[laneK + ", "if (shiftY + 3 < 11) {",
+        "if (laneUnit < 30) {", "shuffle2(",
+        "vstore8(v0r, 0, lane0Re + laneAt + 0);",
+        "laneAt = (min(shiftY + laneUnit % 8, (unsigned int)10)) * 243 + shiftZ + 240 + laneUnit / 8;",
+        "lane0Re[laneUnit + 1920] = (float)inputs[laneAt].x;", "barrier(CLK_LOCAL_MEM_FENCE);",
+        "float2 w1 = twiddleLUT[laneK + ", "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;",
+        "if (shiftY + laneUnit % 8 < 11) {",
     };
     expectInOrder(text, fragments);
 }
