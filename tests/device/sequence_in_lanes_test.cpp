@@ -75,18 +75,32 @@ std::string caseName(const ::testing::TestParamInfo<InLanesCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, SequenceInLanes, ::testing::ValuesIn(kCases), caseName);
 
-class SequenceInLanesText : public DeviceAppTest {};
+class SequenceInLanesText : public DeviceAppTest {
+protected:
+    // The forward kernel's text of a single-precision 1-D system in the form, or "" if creation failed.
+    std::string forwardText(uint64_t length, uint64_t count) {
+        DeviceSystem s{1, {length}, count, Storage::Single};
+        if (!buffer.create(context, length * count * 8, s.storage)) return "";
+        TransformConfig c = baseConfig(s, &device, &context, &buffer);
+        c.sequenceInLanes = 1;
+        c.printKernelSource = 1;
+        if (createTransformApp(&app, c) != kResultSuccess) return "";
+        return app.forwardPlan->uploads[0][0].state.code;
+    }
+
+    // Whole vectors in registers: no barrier, no element-wise vector load.
+    static void expectNoBarrierNorVload(const std::string& text) {
+        EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
+        EXPECT_EQ(text.find("vload"), std::string::npos) << text;
+    }
+
+    DeviceBuffer buffer;
+};
 
 // 64 points in vectors of eight, 20 sequences: the second group of 16 items holds only four.
 TEST_F(SequenceInLanesText, WholeVectorsAndNoBarrier) {
-    DeviceSystem s{1, {64}, 20, Storage::Single};
-    DeviceBuffer buffer;
-    ASSERT_TRUE(buffer.create(context, 64 * 20 * 8, s.storage));
-    TransformConfig c = baseConfig(s, &device, &context, &buffer);
-    c.sequenceInLanes = 1;
-    c.printKernelSource = 1;
-    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-    const std::string text = app.forwardPlan->uploads[0][0].state.code;
+    const std::string text = forwardText(64, 20);
+    ASSERT_FALSE(text.empty());
     const std::vector<std::string> fragments = {
         "reqd_work_group_size(1, 16, 1)", "inoutID_y = shiftY + get_local_id(1);", "if (inoutID_y < 20) {",
         "convert_float8(*(__global const float8*)(inputs + inoutID + 0));",
@@ -94,21 +108,14 @@ TEST_F(SequenceInLanesText, WholeVectorsAndNoBarrier) {
         "*(__global float8*)(outputs + inoutID + 0 + 0) = convert_float8(shuffle2(",
     };
     expectInOrder(text, fragments);
-    EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
-    EXPECT_EQ(text.find("vload"), std::string::npos) << text;
+    expectNoBarrierNorVload(text);
 }
 
 // Four points, 130 sequences: two to a vector of 16 reals, 65 vectors, so the second group of 64
 // items holds one. The vector is read and written once, whole, and every stage is a shuffle.
 TEST_F(SequenceInLanesText, SequencesOfFourShareOneVector) {
-    DeviceSystem s{1, {4}, 130, Storage::Single};
-    DeviceBuffer buffer;
-    ASSERT_TRUE(buffer.create(context, 4 * 130 * 8, s.storage));
-    TransformConfig c = baseConfig(s, &device, &context, &buffer);
-    c.sequenceInLanes = 1;
-    c.printKernelSource = 1;
-    ASSERT_EQ(createTransformApp(&app, c), kResultSuccess);
-    const std::string text = app.forwardPlan->uploads[0][0].state.code;
+    const std::string text = forwardText(4, 130);
+    ASSERT_FALSE(text.empty());
     const std::vector<std::string> fragments = {
         "reqd_work_group_size(1, 64, 1)", "inoutID_y = shiftY + get_local_id(1);", "if (inoutID_y < 65) {",
         "seq = convert_float16(*(__global const float16*)(inputs + inoutID));",
@@ -117,8 +124,7 @@ TEST_F(SequenceInLanesText, SequencesOfFourShareOneVector) {
         "*(__global float16*)(outputs + inoutID) = convert_float16(seq);",
     };
     expectInOrder(text, fragments);
-    EXPECT_EQ(text.find("barrier("), std::string::npos) << text;
-    EXPECT_EQ(text.find("vload"), std::string::npos) << text;
+    expectNoBarrierNorVload(text);
 }
 
 TEST_F(SequenceInLanesText, ImageOfTheFormIsRefusedWithoutIt) {
