@@ -24,6 +24,17 @@ double relativeL2(const std::vector<float>& result, const std::vector<double>& r
     return norm > 0 ? std::sqrt(diff / norm) : std::sqrt(diff);
 }
 
+double relativeL2Reals(const std::vector<float>& result, const std::vector<double>& reference) {
+    long double diff = 0, norm = 0;
+    for (size_t i = 0; i < result.size() && i < reference.size(); i++) {
+        long double d = result[i] - reference[i];
+        diff += d * d;
+        norm += reference[i] * static_cast<long double>(reference[i]);
+    }
+    if (result.size() != reference.size()) return INFINITY;
+    return static_cast<double>(norm > 0 ? sqrtl(diff / norm) : sqrtl(diff));
+}
+
 std::vector<double> fftwDoubleForward(const std::vector<float>& input, uint64_t n, uint64_t batch) {
     std::vector<double> data(input.begin(), input.end());
     int length = static_cast<int>(n);

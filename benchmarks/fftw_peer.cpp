@@ -5,17 +5,10 @@
 
 #include "peer.h"
 
-namespace {
-constexpr double kPlanSeconds = 20.0;
-}
-
 PeerRun runFftw(const BenchSystem& s, int threads) {
     PeerRun run;
-    fftwf_init_threads();
-    fftwf_plan_with_nthreads(threads);
-    // Measured plans (planning time is not timed, at most kPlanSeconds per plan); planning
-    // overwrites the array, so the data is copied in afterwards.
-    fftwf_set_timelimit(kPlanSeconds);
+    // Planning overwrites the array, so the data is copied in afterwards.
+    startFftwThreads(threads);
     std::vector<float> data(s.input->size());
     int length = static_cast<int>(s.n);
     int batch = static_cast<int>(s.batch);

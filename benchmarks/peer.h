@@ -3,9 +3,14 @@
 #pragma once
 
 #include <CL/cl.h>
+#include <fftw3.h>
 
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "spekt/spekt.h"
 
 struct Device {
     cl_device_id device = nullptr;
@@ -28,6 +33,24 @@ struct BenchSystem {
     const std::vector<double>* reference;  // its forward spectrum (null: no error check)
 };
 
+// The options the peer benchmarks share: -d device, -e exponent (2^e values per system),
+// -n log2 lengths, -p timed pairs, -threads t for FFTW; -t type and -c log2 lengths for the
+// creation times only where a program asks for them.
+struct PeerOptions {
+    int device = 0;
+    int exponent = 25;
+    std::vector<int> lengths = {10, 14};
+    std::vector<int> creation;
+    uint64_t pairs = 5;
+    uint64_t type = 0;
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+};
+enum PeerFlags : unsigned { kTypeFlag = 1, kCreationFlag = 2 };
+bool parsePeerOptions(int argc, char** argv, unsigned extraFlags, PeerOptions* o);
+// openDevice, saying on stderr when there is no such device, and the device's name.
+bool openNamedDevice(int index, Device* d, std::string* name);
+void closeDevice(Device* d);
+
 double secondsNow();
 // Comma-separated integers, as the benchmarks' list options take them.
 std::vector<int> parseList(const char* text);
@@ -38,6 +61,21 @@ std::vector<float> randomValues(uint64_t count);
 // One result line: the name in `width` columns, ms per pair, and the forward error when checked.
 void printPeerRun(int width, const char* name, const PeerRun& r, bool checked);
 double relativeL2(const std::vector<float>& result, const std::vector<double>& reference);
+// The same over real values; infinite when the sizes differ.
+double relativeL2Reals(const std::vector<float>& result, const std::vector<double>& reference);
+
+// Forward+inverse pairs of a Spekt application, then one clFinish.
+bool timedPairs(TransformApp* app, cl_command_queue queue, uint64_t count);
+// A Spekt application of the configuration (the device, context and one buffer of the values
+// filled in here): one forward read back into `forward` when it is not null (left empty when
+// the forward failed), one warm-up pair, then `pairs` timed pairs.
+PeerRun runSpektConfig(const Device& d, TransformConfig c, const std::vector<float>& values, uint64_t pairs,
+                       std::vector<float>* forward);
+// FFTW's threads and planning time limit, before a program's measured plans.
+void startFftwThreads(int threads);
+// One warm-up pair of the plans (forward may equal inverse), then `pairs` timed ones; destroys
+// the plans and ends FFTW's threads.
+PeerRun timeFftwPairs(fftwf_plan forward, fftwf_plan inverse, uint64_t pairs);
 
 PeerRun runSpekt(const Device& d, const BenchSystem& s);
 PeerRun runClfft(const Device& d, const BenchSystem& s);

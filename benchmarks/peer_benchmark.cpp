@@ -12,39 +12,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "peer.h"
 
 namespace {
-
-struct Options {
-    int device = 0;
-    int exponent = 27;
-    std::vector<int> lengths = {10, 14, 17, 20, 24, 27};
-    std::vector<int> creation = {20, 27};
-    uint64_t pairs = 5;
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
-};
-
-bool parse(int argc, char** argv, Options* o) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* flag = argv[i];
-        const char* value = argv[i + 1];
-        if (strcmp(flag, "-d") == 0) o->device = atoi(value);
-        else if (strcmp(flag, "-e") == 0) o->exponent = atoi(value);
-        else if (strcmp(flag, "-n") == 0) o->lengths = parseList(value);
-        else if (strcmp(flag, "-c") == 0) o->creation = parseList(value);
-        else if (strcmp(flag, "-p") == 0) o->pairs = strtoull(value, nullptr, 10);
-        else if (strcmp(flag, "-threads") == 0) o->threads = atoi(value);
-        else return false;
-    }
-    return argc % 2 == 1 && o->pairs > 0;
-}
 
 void printRun(const char* name, const PeerRun& r) {
     if (r.ok)
@@ -57,22 +30,21 @@ void printRun(const char* name, const PeerRun& r) {
 
 int main(int argc, char** argv) {
     setenv("POCL_KERNEL_CACHE", "0", 0);
-    Options o;
-    if (!parse(argc, argv, &o)) {
+    PeerOptions o;
+    o.exponent = 27;
+    o.lengths = {10, 14, 17, 20, 24, 27};
+    o.creation = {20, 27};
+    if (!parsePeerOptions(argc, argv, kCreationFlag, &o)) {
         fprintf(stderr, "usage: %s [-d device] [-e exponent] [-n 10,14,...] [-p pairs] [-c 20,27] [-threads t]\n",
                 argv[0]);
         return 1;
     }
     Device d;
-    if (!openDevice(o.device, &d)) {
-        fprintf(stderr, "no OpenCL device %d\n", o.device);
-        return 1;
-    }
-    char name[256] = {0};
-    clGetDeviceInfo(d.device, CL_DEVICE_NAME, sizeof(name) - 1, name, nullptr);
+    std::string name;
+    if (!openNamedDevice(o.device, &d, &name)) return 1;
     uint64_t elements = uint64_t(1) << o.exponent;
     printf("device: %s; 2^%d single-precision complex elements per system; %llu timed pairs; FFTW %d threads\n",
-           name, o.exponent, static_cast<unsigned long long>(o.pairs), o.threads);
+           name.c_str(), o.exponent, static_cast<unsigned long long>(o.pairs), o.threads);
     std::vector<float> input = randomValues(elements * 2);
     for (int lg : o.lengths) {
         uint64_t n = uint64_t(1) << lg;
@@ -94,7 +66,6 @@ int main(int argc, char** argv) {
                static_cast<unsigned long long>(batch), t.compiled, t.fromImage,
                static_cast<unsigned long long>(t.imageBytes));
     }
-    clReleaseCommandQueue(d.queue);
-    clReleaseContext(d.context);
+    closeDevice(&d);
     return 0;
 }

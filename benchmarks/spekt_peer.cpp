@@ -25,48 +25,16 @@ TransformConfig configOf(SpektSetup* s, uint64_t n, uint64_t batch) {
     return c;
 }
 
-bool pairs(TransformApp* app, cl_command_queue queue, uint64_t count) {
-    DispatchArgs args{};
-    args.queue = &queue;
-    for (uint64_t i = 0; i < count; i++)
-        if (dispatchTransform(app, kForward, &args) != kResultSuccess ||
-            dispatchTransform(app, kInverse, &args) != kResultSuccess)
-            return false;
-    return clFinish(queue) == CL_SUCCESS;
-}
-
 }  // namespace
 
 PeerRun runSpekt(const Device& d, const BenchSystem& s) {
-    PeerRun run;
-    SpektSetup setup{d.device, d.context};
-    setup.bytes = s.n * s.batch * 8;
-    cl_int err = CL_SUCCESS;
-    setup.buffer = clCreateBuffer(d.context, CL_MEM_READ_WRITE, setup.bytes, nullptr, &err);
-    if (err != CL_SUCCESS) return run.failure = "buffer", run;
-    clEnqueueWriteBuffer(d.queue, setup.buffer, CL_TRUE, 0, setup.bytes, s.input->data(), 0, nullptr, nullptr);
-    TransformApp app{};
-    ResultCode r = createTransformApp(&app, configOf(&setup, s.n, s.batch));
-    if (r != kResultSuccess) {
-        clReleaseMemObject(setup.buffer);
-        return run.failure = resultCodeText(r), run;
-    }
-    DispatchArgs args{};
-    cl_command_queue queue = d.queue;
-    args.queue = &queue;
-    if (s.reference != nullptr && dispatchTransform(&app, kForward, &args) == kResultSuccess) {
-        std::vector<float> out(s.n * s.batch * 2);
-        clEnqueueReadBuffer(d.queue, setup.buffer, CL_TRUE, 0, setup.bytes, out.data(), 0, nullptr, nullptr);
-        run.forwardError = relativeL2(out, *s.reference);
-    }
-    bool ok = pairs(&app, queue, 1);
-    double start = secondsNow();
-    ok = ok && pairs(&app, queue, s.pairs);
-    run.msPerPair = (secondsNow() - start) * 1000.0 / static_cast<double>(s.pairs);
-    run.ok = ok;
-    if (!ok) run.failure = "dispatch";
-    destroyTransformApp(&app);
-    clReleaseMemObject(setup.buffer);
+    TransformConfig c{};
+    c.dimensionCount = 1;
+    c.axisLength[0] = s.n;
+    c.batchCount = s.batch;
+    std::vector<float> forward;
+    PeerRun run = runSpektConfig(d, c, *s.input, s.pairs, s.reference != nullptr ? &forward : nullptr);
+    if (!forward.empty()) run.forwardError = relativeL2(forward, *s.reference);
     return run;
 }
 

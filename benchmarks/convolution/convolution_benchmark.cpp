@@ -243,7 +243,6 @@ int main(int argc, char** argv) {
     clReleaseMemObject(data);
     clReleaseMemObject(kernel);
     clReleaseMemObject(plainKernel);
-    clReleaseCommandQueue(d.queue);
-    clReleaseContext(d.context);
+    closeDevice(&d);
     return fused.ok && separate.ok ? 0 : 1;
 }

@@ -9,42 +9,13 @@
 #include <fftw3.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <random>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "peer.h"
-#include "spekt/spekt.h"
 
 namespace {
-
-struct Options {
-    int device = 0;
-    int exponent = 25;
-    std::vector<int> lengths = {10, 14};
-    uint64_t pairs = 10;
-    uint64_t type = 2;
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
-};
-
-bool parse(int argc, char** argv, Options* o) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* flag = argv[i];
-        const char* value = argv[i + 1];
-        if (strcmp(flag, "-d") == 0) o->device = atoi(value);
-        else if (strcmp(flag, "-e") == 0) o->exponent = atoi(value);
-        else if (strcmp(flag, "-n") == 0) o->lengths = parseList(value);
-        else if (strcmp(flag, "-p") == 0) o->pairs = strtoull(value, nullptr, 10);
-        else if (strcmp(flag, "-t") == 0) o->type = strtoull(value, nullptr, 10);
-        else if (strcmp(flag, "-threads") == 0) o->threads = atoi(value);
-        else return false;
-    }
-    return argc % 2 == 1 && o->pairs > 0 && o->type >= 1 && o->type <= 4;
-}
 
 // FFTW's kind of the forward and of the inverse of a type.
 fftw_r2r_kind forwardKind(uint64_t type) {
@@ -64,74 +35,21 @@ std::vector<double> reference(const std::vector<float>& reals, uint64_t n, uint6
     return out;
 }
 
-double relativeL2Reals(const std::vector<float>& a, const std::vector<double>& b) {
-    long double diff = 0, norm = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
-        diff += (a[i] - b[i]) * (long double)(a[i] - b[i]);
-        norm += b[i] * (long double)b[i];
-    }
-    return a.size() == b.size() && norm > 0 ? (double)sqrtl(diff / norm) : INFINITY;
-}
-
-bool timedPairs(TransformApp* app, cl_command_queue queue, uint64_t count) {
-    DispatchArgs args{};
-    args.queue = &queue;
-    for (uint64_t i = 0; i < count; i++)
-        if (dispatchTransform(app, kForward, &args) != kResultSuccess ||
-            dispatchTransform(app, kInverse, &args) != kResultSuccess)
-            return false;
-    return clFinish(queue) == CL_SUCCESS;
-}
-
-PeerRun runSpektCosine(const Device& d, uint64_t n, uint64_t batch, const Options& o,
+PeerRun runSpektCosine(const Device& d, uint64_t n, uint64_t batch, const PeerOptions& o,
                        const std::vector<float>& reals) {
-    PeerRun run;
-    uint64_t bytes = reals.size() * sizeof(float);
-    cl_int err = CL_SUCCESS;
-    cl_mem buffer = clCreateBuffer(d.context, CL_MEM_READ_WRITE, bytes, nullptr, &err);
-    if (err != CL_SUCCESS) return run.failure = "buffer", run;
-    clEnqueueWriteBuffer(d.queue, buffer, CL_TRUE, 0, bytes, reals.data(), 0, nullptr, nullptr);
-    cl_device_id device = d.device;
-    cl_context context = d.context;
     TransformConfig c{};
     c.dimensionCount = 1;
     c.axisLength[0] = n;
     c.batchCount = batch;
     c.cosineTransformType = o.type;
-    c.deviceRef = &device;
-    c.contextRef = &context;
-    c.buffer = &buffer;
-    c.bufferSizes = &bytes;
-    TransformApp app{};
-    ResultCode r = createTransformApp(&app, c);
-    if (r != kResultSuccess) {
-        clReleaseMemObject(buffer);
-        return run.failure = resultCodeText(r), run;
-    }
-    cl_command_queue queue = d.queue;
-    DispatchArgs args{};
-    args.queue = &queue;
-    if (dispatchTransform(&app, kForward, &args) == kResultSuccess) {
-        std::vector<float> out(reals.size());
-        clEnqueueReadBuffer(d.queue, buffer, CL_TRUE, 0, bytes, out.data(), 0, nullptr, nullptr);
-        run.forwardError = relativeL2Reals(out, reference(reals, n, batch, o.type));
-    }
-    bool ok = timedPairs(&app, queue, 1);
-    double start = secondsNow();
-    ok = ok && timedPairs(&app, queue, o.pairs);
-    run.msPerPair = (secondsNow() - start) * 1000.0 / static_cast<double>(o.pairs);
-    run.ok = ok;
-    if (!ok) run.failure = "dispatch";
-    destroyTransformApp(&app);
-    clReleaseMemObject(buffer);
+    std::vector<float> forward;
+    PeerRun run = runSpektConfig(d, c, reals, o.pairs, &forward);
+    if (!forward.empty()) run.forwardError = relativeL2Reals(forward, reference(reals, n, batch, o.type));
     return run;
 }
 
-PeerRun runFftwCosine(uint64_t n, uint64_t batch, const Options& o, const std::vector<float>& reals) {
-    PeerRun run;
-    fftwf_init_threads();
-    fftwf_plan_with_nthreads(o.threads);
-    fftwf_set_timelimit(20.0);
+PeerRun runFftwCosine(uint64_t n, uint64_t batch, const PeerOptions& o, const std::vector<float>& reals) {
+    startFftwThreads(o.threads);
     std::vector<float> data(reals);
     int length = static_cast<int>(n);
     fftwf_r2r_kind forward = static_cast<fftwf_r2r_kind>(forwardKind(o.type));
@@ -140,45 +58,34 @@ PeerRun runFftwCosine(uint64_t n, uint64_t batch, const Options& o, const std::v
                                        data.data(), nullptr, 1, length, &forward, FFTW_MEASURE);
     fftwf_plan i = fftwf_plan_many_r2r(1, &length, static_cast<int>(batch), data.data(), nullptr, 1, length,
                                        data.data(), nullptr, 1, length, &inverse, FFTW_MEASURE);
-    if (f == nullptr || i == nullptr) return run.failure = "plan", run;
+    if (f == nullptr || i == nullptr) {
+        PeerRun run;
+        return run.failure = "plan", run;
+    }
     // Planning overwrote the data.
     std::copy(reals.begin(), reals.end(), data.begin());
-    fftwf_execute(f);
-    fftwf_execute(i);
-    double start = secondsNow();
-    for (uint64_t k = 0; k < o.pairs; k++) {
-        fftwf_execute(f);
-        fftwf_execute(i);
-    }
-    run.msPerPair = (secondsNow() - start) * 1000.0 / static_cast<double>(o.pairs);
-    run.ok = true;
-    fftwf_destroy_plan(f);
-    fftwf_destroy_plan(i);
-    fftwf_cleanup_threads();
-    return run;
+    return timeFftwPairs(f, i, o.pairs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    if (!parse(argc, argv, &o)) {
+    PeerOptions o;
+    o.pairs = 10;
+    o.type = 2;
+    if (!parsePeerOptions(argc, argv, kTypeFlag, &o) || o.type < 1 || o.type > 4) {
         fprintf(stderr, "usage: %s [-d device] [-e exponent] [-n 10,14] [-p pairs] [-t type] [-threads t]\n",
                 argv[0]);
         return 1;
     }
     Device d;
-    if (!openDevice(o.device, &d)) {
-        fprintf(stderr, "no OpenCL device %d\n", o.device);
-        return 1;
-    }
-    char name[256] = {0};
-    clGetDeviceInfo(d.device, CL_DEVICE_NAME, sizeof(name) - 1, name, nullptr);
+    std::string name;
+    if (!openNamedDevice(o.device, &d, &name)) return 1;
     uint64_t samples = uint64_t(1) << o.exponent;
     printf("device: %s; cosine type %llu; 2^%d single-precision reals per system; %llu timed pairs; FFTW %d "
            "threads\n",
-           name, static_cast<unsigned long long>(o.type), o.exponent, static_cast<unsigned long long>(o.pairs),
-           o.threads);
+           name.c_str(), static_cast<unsigned long long>(o.type), o.exponent,
+           static_cast<unsigned long long>(o.pairs), o.threads);
     std::vector<float> reals = randomValues(samples);
     for (int lg : o.lengths) {
         uint64_t n = uint64_t(1) << lg;
@@ -188,7 +95,6 @@ int main(int argc, char** argv) {
         printPeerRun(18, "FFTW r2r", runFftwCosine(n, batch, o, reals), false);
         fflush(stdout);
     }
-    clReleaseCommandQueue(d.queue);
-    clReleaseContext(d.context);
+    closeDevice(&d);
     return 0;
 }

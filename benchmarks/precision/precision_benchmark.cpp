@@ -98,16 +98,6 @@ TransformConfig configOf(const Mode& m, const Options& o, Device* d, Buffers* b)
     return c;
 }
 
-bool runPairs(TransformApp* app, cl_command_queue queue, uint64_t count) {
-    DispatchArgs args{};
-    args.queue = &queue;
-    for (uint64_t i = 0; i < count; i++)
-        if (dispatchTransform(app, kForward, &args) != kResultSuccess ||
-            dispatchTransform(app, kInverse, &args) != kResultSuccess)
-            return false;
-    return clFinish(queue) == CL_SUCCESS;
-}
-
 // One warm-up pair (PoCL builds a kernel's launch code at its first enqueue), then the timed ones.
 void runMode(Device* d, const Mode& m, const Options& o) {
     Buffers b;
@@ -124,9 +114,9 @@ void runMode(Device* d, const Mode& m, const Options& o) {
         printf("%-22s  creation failed: %u %s\n", m.name, r, resultCodeText(r));
         return;
     }
-    bool ok = runPairs(&app, d->queue, 1);
+    bool ok = timedPairs(&app, d->queue, 1);
     const double start = secondsNow();
-    ok = ok && runPairs(&app, d->queue, o.pairs);
+    ok = ok && timedPairs(&app, d->queue, o.pairs);
     const double ms = (secondsNow() - start) * 1000.0 / static_cast<double>(o.pairs);
     if (ok) printf("%-22s  %10.2f ms per pair   (creation %.1f s)\n", m.name, ms, creation);
     else printf("%-22s  dispatch failed\n", m.name);
@@ -151,7 +141,6 @@ int main(int argc, char** argv) {
            static_cast<unsigned long long>((uint64_t(1) << o.exponent) / o.length), o.exponent,
            static_cast<unsigned long long>(o.pairs));
     for (const Mode& m : kModes) runMode(&d, m, o);
-    clReleaseCommandQueue(d.queue);
-    clReleaseContext(d.context);
+    closeDevice(&d);
     return 0;
 }

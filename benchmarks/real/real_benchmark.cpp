@@ -11,38 +11,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <random>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "peer.h"
-#include "spekt/spekt.h"
 
 namespace {
-
-struct Options {
-    int device = 0;
-    int exponent = 26;
-    std::vector<int> lengths = {10, 14, 20};
-    uint64_t pairs = 5;
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
-};
-
-bool parse(int argc, char** argv, Options* o) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const char* flag = argv[i];
-        const char* value = argv[i + 1];
-        if (strcmp(flag, "-d") == 0) o->device = atoi(value);
-        else if (strcmp(flag, "-e") == 0) o->exponent = atoi(value);
-        else if (strcmp(flag, "-n") == 0) o->lengths = parseList(value);
-        else if (strcmp(flag, "-p") == 0) o->pairs = strtoull(value, nullptr, 10);
-        else if (strcmp(flag, "-threads") == 0) o->threads = atoi(value);
-        else return false;
-    }
-    return argc % 2 == 1 && o->pairs > 0;
-}
 
 // The reals in rows of 2 (n/2 + 1), as the in-place real transform keeps them.
 std::vector<float> paddedRows(const std::vector<float>& reals, uint64_t n, uint64_t batch) {
@@ -66,65 +41,20 @@ std::vector<double> realReference(const std::vector<float>& reals, uint64_t n, u
     return out;
 }
 
-bool timedPairs(TransformApp* app, cl_command_queue queue, uint64_t count) {
-    DispatchArgs args{};
-    args.queue = &queue;
-    for (uint64_t i = 0; i < count; i++)
-        if (dispatchTransform(app, kForward, &args) != kResultSuccess ||
-            dispatchTransform(app, kInverse, &args) != kResultSuccess)
-            return false;
-    return clFinish(queue) == CL_SUCCESS;
-}
-
 PeerRun runSpektReal(const Device& d, uint64_t n, uint64_t batch, uint64_t pairs, const std::vector<float>& reals) {
-    PeerRun run;
-    std::vector<float> padded = paddedRows(reals, n, batch);
-    uint64_t bytes = padded.size() * sizeof(float);
-    cl_int err = CL_SUCCESS;
-    cl_mem buffer = clCreateBuffer(d.context, CL_MEM_READ_WRITE, bytes, nullptr, &err);
-    if (err != CL_SUCCESS) return run.failure = "buffer", run;
-    clEnqueueWriteBuffer(d.queue, buffer, CL_TRUE, 0, bytes, padded.data(), 0, nullptr, nullptr);
-    cl_device_id device = d.device;
-    cl_context context = d.context;
     TransformConfig c{};
     c.dimensionCount = 1;
     c.axisLength[0] = n;
     c.batchCount = batch;
     c.realToComplex = 1;
-    c.deviceRef = &device;
-    c.contextRef = &context;
-    c.buffer = &buffer;
-    c.bufferSizes = &bytes;
-    TransformApp app{};
-    ResultCode r = createTransformApp(&app, c);
-    if (r != kResultSuccess) {
-        clReleaseMemObject(buffer);
-        return run.failure = resultCodeText(r), run;
-    }
-    cl_command_queue queue = d.queue;
-    DispatchArgs args{};
-    args.queue = &queue;
-    if (dispatchTransform(&app, kForward, &args) == kResultSuccess) {
-        std::vector<float> out(padded.size());
-        clEnqueueReadBuffer(d.queue, buffer, CL_TRUE, 0, bytes, out.data(), 0, nullptr, nullptr);
-        run.forwardError = relativeL2(out, realReference(reals, n, batch));
-    }
-    bool ok = timedPairs(&app, queue, 1);
-    double start = secondsNow();
-    ok = ok && timedPairs(&app, queue, pairs);
-    run.msPerPair = (secondsNow() - start) * 1000.0 / static_cast<double>(pairs);
-    run.ok = ok;
-    if (!ok) run.failure = "dispatch";
-    destroyTransformApp(&app);
-    clReleaseMemObject(buffer);
+    std::vector<float> forward;
+    PeerRun run = runSpektConfig(d, c, paddedRows(reals, n, batch), pairs, &forward);
+    if (!forward.empty()) run.forwardError = relativeL2(forward, realReference(reals, n, batch));
     return run;
 }
 
 PeerRun runFftwReal(uint64_t n, uint64_t batch, uint64_t pairs, const std::vector<float>& reals, int threads) {
-    PeerRun run;
-    fftwf_init_threads();
-    fftwf_plan_with_nthreads(threads);
-    fftwf_set_timelimit(20.0);
+    startFftwThreads(threads);
     std::vector<float> data = paddedRows(reals, n, batch);
     int length = static_cast<int>(n);
     int row = static_cast<int>(2 * (n / 2 + 1));
@@ -133,43 +63,32 @@ PeerRun runFftwReal(uint64_t n, uint64_t batch, uint64_t pairs, const std::vecto
                                                  spectrum, nullptr, 1, row / 2, FFTW_MEASURE);
     fftwf_plan inverse = fftwf_plan_many_dft_c2r(1, &length, static_cast<int>(batch), spectrum, nullptr, 1, row / 2,
                                                  data.data(), nullptr, 1, row, FFTW_MEASURE);
-    if (forward == nullptr || inverse == nullptr) return run.failure = "plan", run;
+    if (forward == nullptr || inverse == nullptr) {
+        PeerRun run;
+        return run.failure = "plan", run;
+    }
     // Planning overwrote the data; copied back into the same array the plans hold.
     std::vector<float> padded = paddedRows(reals, n, batch);
     std::copy(padded.begin(), padded.end(), data.begin());
-    fftwf_execute(forward);
-    fftwf_execute(inverse);
-    double start = secondsNow();
-    for (uint64_t i = 0; i < pairs; i++) {
-        fftwf_execute(forward);
-        fftwf_execute(inverse);
-    }
-    run.msPerPair = (secondsNow() - start) * 1000.0 / static_cast<double>(pairs);
-    run.ok = true;
-    fftwf_destroy_plan(forward);
-    fftwf_destroy_plan(inverse);
-    fftwf_cleanup_threads();
-    return run;
+    return timeFftwPairs(forward, inverse, pairs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    if (!parse(argc, argv, &o)) {
+    PeerOptions o;
+    o.exponent = 26;
+    o.lengths = {10, 14, 20};
+    if (!parsePeerOptions(argc, argv, 0, &o)) {
         fprintf(stderr, "usage: %s [-d device] [-e exponent] [-n 10,14,20] [-p pairs] [-threads t]\n", argv[0]);
         return 1;
     }
     Device d;
-    if (!openDevice(o.device, &d)) {
-        fprintf(stderr, "no OpenCL device %d\n", o.device);
-        return 1;
-    }
-    char name[256] = {0};
-    clGetDeviceInfo(d.device, CL_DEVICE_NAME, sizeof(name) - 1, name, nullptr);
+    std::string name;
+    if (!openNamedDevice(o.device, &d, &name)) return 1;
     uint64_t samples = uint64_t(1) << o.exponent;
-    printf("device: %s; 2^%d single-precision real samples per system; %llu timed pairs; FFTW %d threads\n", name,
-           o.exponent, static_cast<unsigned long long>(o.pairs), o.threads);
+    printf("device: %s; 2^%d single-precision real samples per system; %llu timed pairs; FFTW %d threads\n",
+           name.c_str(), o.exponent, static_cast<unsigned long long>(o.pairs), o.threads);
     std::vector<float> reals = randomValues(samples);
     std::vector<float> complexValues = randomValues(2 * samples);
     for (int lg : o.lengths) {
@@ -185,7 +104,6 @@ int main(int argc, char** argv) {
         printPeerRun(14, "FFTW r2c/c2r", runFftwReal(n, batch, o.pairs, reals, o.threads), false);
         fflush(stdout);
     }
-    clReleaseCommandQueue(d.queue);
-    clReleaseContext(d.context);
+    closeDevice(&d);
     return 0;
 }
