@@ -119,9 +119,16 @@ void setLaneVectors(KernelContext* k, int type) {
     st->laneSplitFirst = 0;
     bool common = validWidth(lanes) && plainPrecision(*k->cfg) && !anyZeroRegion(*k->cfg) && plainMemory(st) &&
                   stagesFit(st, lanes);
-    if (common && splitFirstKernel(k, type) && splitGroupsWhole(st, lanes) && sharedFits(k, lanes)) {
-        setSplitFirst(k, lanes);
-        return;
+    if (common && splitFirstKernel(k, type)) {
+        // Half the lanes halve the group's sequences and its shared planes:
+        // 4096 points in double hold eight sequences only in twice the
+        // shared memory a CPU device has.
+        int64_t split = lanes;
+        while (split > 4 && !sharedFits(k, split)) split /= 2;
+        if (splitGroupsWhole(st, split) && sharedFits(k, split) && stagesFit(st, split)) {
+            setSplitFirst(k, split);
+            return;
+        }
     }
     bool on = common && plainKernel(k, type) && sharedFits(k, st->groupSize[1].intValue);
     st->laneVectors = on ? lanes : 0;
