@@ -265,10 +265,7 @@ void emitLaneVectorTransform(KernelGenState* st) {
         fits = R >= 2 && R <= kMaxLaneRadix && (R & (R - 1)) == 0 && s.N % (R * s.t.lanes) == 0 &&
                unitsOf(s, R) <= 8;
     }
-    if (!fits) {
-        setStatus(st, kGenUnsupported);
-        return;
-    }
+    // The transposed write turns as many sequences as lanes.
     if (s.splitFirst && s.sequences != s.t.lanes) fits = false;
     if (!fits) {
         setStatus(st, kGenUnsupported);

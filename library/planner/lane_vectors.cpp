@@ -95,8 +95,6 @@ int64_t itemsAlongSequence(const KernelGenState* st, int64_t lanes) {
     return st->transformLength.intValue / (widest * lanes);
 }
 
-}  // namespace
-
 void setSplitFirst(KernelContext* k, int64_t lanes) {
     KernelGenState* st = k->st;
     int64_t items = itemsAlongSequence(st, lanes);
@@ -112,6 +110,8 @@ void setSplitFirst(KernelContext* k, int64_t lanes) {
     // The launch values follow the new group.
     setLaunchFlags(k);
 }
+
+}  // namespace
 
 void setLaneVectors(KernelContext* k, int type) {
     KernelGenState* st = k->st;
