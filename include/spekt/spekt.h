@@ -632,6 +632,14 @@ typedef struct TransformConfig {
     // non-zero value wins; kernels the form does not cover keep their usual
     // text.
     int64_t splitSequenceLanes;
+    // The first kernel of a complex axis 0 split over several kernels runs
+    // its stages as vector lanes within each sequence (laneVectorWidth lanes,
+    // a group of that many sequences), reads its sequences as whole vectors
+    // and writes the axis's transposed order as whole vectors across them:
+    // 1 on, -1 off, 0 (default) by the device's type (on for CPU devices, off
+    // elsewhere). A non-zero value wins; kernels the form does not cover keep
+    // their usual text.
+    int64_t splitFirstLanes;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

@@ -81,6 +81,7 @@ void printLaunch(const TransformApp* app, const DirectionPlan* plan, uint64_t ax
                 st.sharedTwoCopies ? ", two copies" : "");
     if (st.affineStrided > 0) fprintf(out, " items along neighbouring sequences, shared planes without padding");
     if (st.splitLanes > 0) fprintf(out, " %" PRId64 " neighbouring sequences per item in vector lanes", st.splitLanes);
+    if (st.laneSplitFirst > 0) fprintf(out, ", sequences of the group written transposed as vectors across them");
     fprintf(out, "\n");
     fprintf(out, "     ");
     printStrides("in", st.inputStride, out);
@@ -126,11 +127,12 @@ void printPlan(const TransformApp* app, FILE* out) {
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
             " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s affine shared layout %s lane vectors %" PRId64
             " group private bytes %" PRIu64 " sequence in lanes %s sequences across lanes %" PRId64
-            " split lanes %" PRId64 "\n",
+            " split lanes %" PRId64 " split first in lanes %s\n",
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
             c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off",
             c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes, c.sequenceInLanes > 0 ? "on" : "off",
-            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0, c.splitSequenceLanes > 0 ? c.splitSequenceLanes : 0);
+            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0, c.splitSequenceLanes > 0 ? c.splitSequenceLanes : 0,
+            c.splitFirstLanes > 0 ? "on" : "off");
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64

@@ -116,6 +116,7 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     a.sequencesAcrossLanes = orDefault<int64_t>(c.sequencesAcrossLanes, across);
     a.splitSequenceLanes =
         orDefault<int64_t>(c.splitSequenceLanes, row != nullptr ? row->splitSequenceLanes : -1);
+    a.splitFirstLanes = orDefault<int64_t>(c.splitFirstLanes, row != nullptr ? row->splitFirstLanes : -1);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

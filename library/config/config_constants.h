@@ -155,6 +155,15 @@ constexpr VendorRow kVendorRows[] = {
 // buffers is a whole vector: the later kernel of 131072 single took 18.5 ms
 // instead of 39.3 (64 MiB, 5 cores). It is still bound by its instructions
 // (shuffles, shared planes, spills), not by memory.
+//
+// Their first kernel reads dense sequences and writes them transposed
+// (element p of sequence t at t + p * M): in the strided layout its items
+// moved one scalar at a time and took 57.6 of the 148.9 ms of a pair of
+// 131072 single (64 MiB, 4 cores). It runs the one-kernel lane stages
+// instead (splitFirstLanes), a group of eight sequences whose outputs are
+// neighbours, and turns the last stage's shared planes into vectors across
+// the sequences by one transposition in registers, so that its reads and
+// writes of the buffers are whole vectors.
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -166,12 +175,13 @@ struct DeviceTypeRow {
     int64_t sequencesAcrossLanesSingle;
     int64_t sequencesAcrossLanesDouble;
     int64_t splitSequenceLanes;
+    int64_t splitFirstLanes;
 };
 
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8, 8},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8, 8, 1},
 };
 
 }  // namespace config

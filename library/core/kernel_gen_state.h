@@ -236,6 +236,9 @@ struct KernelGenState {
     // Planner: the stages run as vector lanes of this many butterflies, with
     // split shared arrays (0: the usual stages).
     int64_t laneVectors;
+    // Planner: with laneVectors, the kernel is the first of a split axis 0:
+    // dense sequences in, the axis's transposed order out (1 on).
+    int64_t laneSplitFirst;
     // Planner: each work-item transforms one whole sequence held as vectors
     // of this many consecutive positions, in its registers (0: off).
     int64_t sequenceInLanes;

@@ -17,7 +17,9 @@
 #include <string>
 
 #include "core/host_quad.h"
+#include "core/integer_math.h"
 #include "kernels/generator_helpers.h"
+#include "kernels/lane_vector_split_first.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
 #include "kernels/stage_normalisation.h"
@@ -35,6 +37,7 @@ struct LaneShape {
     int64_t N;          // transform length
     int64_t sequences;  // sequences one work-group holds
     int64_t items;      // work-items of the group
+    bool splitFirst;    // the first kernel of a split axis (transposed write)
 };
 
 struct LaneStage {
@@ -70,6 +73,7 @@ void declareLocals(KernelGenState* st, const LaneShape& s) {
                     (long long)groupX(st));
     appendFormatted(st, "%s laneUnit = 0;\n%s laneSeq = 0;\n%s laneB = 0;\n%s laneK = 0;\n%s laneAt = 0;\n",
                     index, index, index, index, index);
+    if (s.splitFirst) emitSplitFirstOffsets(st, s.t);
 }
 
 // shiftY = the group's first sequence; shiftZ = the offsets of the higher
@@ -102,7 +106,7 @@ void openUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, int64_
 // Opens "if (the unit's sequence exists) {" for global accesses of a group
 // whose last sequences may be missing.
 bool openSequence(KernelGenState* st, const LaneShape& s) {
-    bool partial = s.sequences > 1 && st->axisSizes[1].intValue % s.sequences != 0;
+    bool partial = !s.splitFirst && s.sequences > 1 && st->axisSizes[1].intValue % s.sequences != 0;
     if (partial)
         appendFormatted(st, "if (shiftY + laneSeq < %lli) {\n", (long long)st->axisSizes[1].intValue);
     return partial;
@@ -120,7 +124,11 @@ void globalPosition(KernelGenState* st, const CodeValue* strides) {
 void loadUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, int64_t unit) {
     int64_t step = s.N / g.R;
     if (g.first) {
-        globalPosition(st, st->inputStride);
+        if (s.splitFirst)
+            appendFormatted(st, "laneAt = laneIn + laneSeq * %lli + laneB;\n",
+                            (long long)splitFirstSequenceStride(st));
+        else
+            globalPosition(st, st->inputStride);
         for (int64_t r = 0; r < g.R; r++)
             loadLanesGlobal(st, s.t, reg(unit, r), "inputs", s.t.input, "laneAt + " + std::to_string(r * step));
         return;
@@ -191,7 +199,7 @@ void storePermuted(KernelGenState* st, const LaneShape& s, const LaneStage& g, c
 }
 
 void storeUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, const std::string* out) {
-    if (g.last) {
+    if (g.last && !s.splitFirst) {
         // j = 0: output q at q * L + k, k = b.
         globalPosition(st, st->outputStride);
         for (int64_t q = 0; q < g.R; q++)
@@ -222,7 +230,7 @@ void declareStageRegisters(KernelGenState* st, const LaneShape& s, const LaneSta
 void emitLaneStage(KernelGenState* st, const LaneShape& s, const LaneStage& g) {
     int64_t units = unitsOf(s, g.R);
     std::string out[kMaxLaneRadix];
-    if (g.last) groupOffsets(st, kMemoryWrite);
+    if (g.last && !s.splitFirst) groupOffsets(st, kMemoryWrite);
     appendFormatted(st, "{\n");
     declareStageRegisters(st, s, g, units);
     for (int64_t u = 0; u < units; u++) {
@@ -235,6 +243,10 @@ void emitLaneStage(KernelGenState* st, const LaneShape& s, const LaneStage& g) {
         appendFormatted(st, "}\n");
     }
     appendFormatted(st, "}\n");
+    if (g.last && s.splitFirst) {
+        emitBarrier(st);
+        emitSplitFirstWrite(st, s.t, g.to, s.items);
+    }
 }
 
 }  // namespace
@@ -246,18 +258,21 @@ void emitLaneVectorTransform(KernelGenState* st) {
     s.N = lengthOf(st);
     s.sequences = groupY(st);
     s.items = groupX(st) * groupY(st);
+    s.splitFirst = st->laneSplitFirst > 0;
     bool fits = st->stageCount >= 2 && s.t.lanes <= 8;
     for (int64_t i = 0; i < st->stageCount && fits; i++) {
         int64_t R = st->stageRadix[i];
         fits = R >= 2 && R <= kMaxLaneRadix && (R & (R - 1)) == 0 && s.N % (R * s.t.lanes) == 0 &&
                unitsOf(s, R) <= 8;
     }
+    // The transposed write turns as many sequences as lanes.
+    if (s.splitFirst && s.sequences != s.t.lanes) fits = false;
     if (!fits) {
         setStatus(st, kGenUnsupported);
         return;
     }
     declareLocals(st, s);
-    groupOffsets(st, kMemoryRead);
+    if (!s.splitFirst) groupOffsets(st, kMemoryRead);
     int64_t L = 1, lutOffset = 0;
     for (int64_t i = 0; i < st->stageCount && st->status == 0; i++) {
         int64_t R = st->stageRadix[i];
@@ -265,7 +280,7 @@ void emitLaneVectorTransform(KernelGenState* st) {
         LaneStage g{R, L, lutOffset, i == 0, i + 1 == st->stageCount, from, to};
         // In place, the last stage writes global elements that other items
         // of the group read in the first: the fence orders those too.
-        if (i > 0 && g.last) emitGlobalBarrier(st);
+        if (i > 0 && g.last && !s.splitFirst) emitGlobalBarrier(st);
         else if (i > 0) emitBarrier(st);
         emitLaneStage(st, s, g);
         if (i >= 1) lutOffset += L * twiddleStageBlocks(R, 0);

@@ -6,6 +6,13 @@
 // twiddle table, and room for two split shared arrays. Everything else keeps
 // the usual kernels. A kernel in lanes runs only as many items along a
 // sequence as its widest stage has vectors of butterflies.
+//
+// The first kernel of a split complex axis 0 (splitFirstLanes) takes the
+// same stages: its sequences are dense too, a group holds as many of them as
+// a vector has lanes, and it writes them transposed (see
+// kernels/lane_vector_split_first.h). It needs the reordered split, whose
+// first kernel has no twiddle between the kernels, and whole groups of
+// sequences whose outputs are neighbours.
 #include "core/kernel_type_codes.h"
 #include "codegen/gen_core.h"
 #include "planner/kernel_context.h"
@@ -32,6 +39,26 @@ bool plainKernel(const KernelContext* k, int type) {
            !st->sequenceInLanes;
 }
 
+bool splitFirstKernel(const KernelContext* k, int type) {
+    const KernelGenState* st = k->st;
+    const TransformConfig& c = *k->cfg;
+    return c.splitFirstLanes > 0 && type == kPositionAxisZeroFirst && k->uploadCount > 1 && st->reorderActive &&
+           st->forceStridedAccess && !st->useBluestein && st->raderCount == 0 && !st->convolutionHere &&
+           !st->r2cInKernel && !st->r2cPackingHere && !st->multiKernelReal && !st->multiKernelCosine &&
+           st->componentCount <= 1 && st->registerMultiplier <= 1 && !st->sequencePerItem && !st->sequenceInLanes &&
+           c.maxGroupCount[1] >= c.maxGroupCount[0] && c.maxGroupCount[2] >= c.maxGroupCount[0];
+}
+
+// The group's sequences have neighbouring outputs only in whole runs of
+// `lanes` (M / r of them, see kernels/lane_vector_split_first.h).
+bool splitGroupsWhole(const KernelGenState* st, int64_t lanes) {
+    int64_t L = st->transformLength.intValue;
+    int64_t r = L > 0 ? st->lastUploadStride / L : 0;
+    if (r < 1) r = 1;
+    int64_t M = L > 0 ? st->axisLength.intValue / L : 0;
+    return M % r == 0 && (M / r) % lanes == 0;
+}
+
 // Dense sequences, one pointer per buffer, no offsets or bound checks.
 bool plainMemory(const KernelGenState* st) {
     return st->inputStride[0].intValue == 1 && st->outputStride[0].intValue == 1 && st->inputBlockCount <= 1 &&
@@ -40,9 +67,9 @@ bool plainMemory(const KernelGenState* st) {
 
 // The two split arrays beside the usual sdata (which the kernel still
 // declares) stay well inside the device's local memory.
-bool sharedFits(const KernelContext* k) {
+bool sharedFits(const KernelContext* k, int64_t sequences) {
     const KernelGenState* st = k->st;
-    int64_t bytes = st->transformLength.intValue * st->groupSize[1].intValue * st->complexSize;
+    int64_t bytes = st->transformLength.intValue * sequences * st->complexSize;
     return 4 * bytes <= (int64_t)k->cfg->localMemorySize;
 }
 
@@ -68,13 +95,42 @@ int64_t itemsAlongSequence(const KernelGenState* st, int64_t lanes) {
     return st->transformLength.intValue / (widest * lanes);
 }
 
+void setSplitFirst(KernelContext* k, int64_t lanes) {
+    KernelGenState* st = k->st;
+    int64_t items = itemsAlongSequence(st, lanes);
+    st->laneVectors = lanes;
+    st->laneSplitFirst = 1;
+    st->forceStridedAccess = 0;
+    setIntConstant(&st->groupSize[0], items);
+    setIntConstant(&st->groupSize[1], lanes);
+    setIntConstant(&st->groupSize[2], 1);
+    k->upload->groupSpan = (uint64_t)items;
+    k->upload->groupBatch = (uint64_t)lanes;
+    k->upload->groupTransforms = (uint64_t)lanes;
+    // The launch values follow the new group.
+    setLaunchFlags(k);
+}
+
 }  // namespace
 
 void setLaneVectors(KernelContext* k, int type) {
     KernelGenState* st = k->st;
     int64_t lanes = k->cfg->laneVectorWidth;
-    bool on = validWidth(lanes) && plainPrecision(*k->cfg) && !anyZeroRegion(*k->cfg) && plainKernel(k, type) &&
-              plainMemory(st) && stagesFit(st, lanes) && sharedFits(k);
+    st->laneSplitFirst = 0;
+    bool common = validWidth(lanes) && plainPrecision(*k->cfg) && !anyZeroRegion(*k->cfg) && plainMemory(st) &&
+                  stagesFit(st, lanes);
+    if (common && splitFirstKernel(k, type)) {
+        // Half the lanes halve the group's sequences and its shared planes:
+        // 4096 points in double hold eight sequences only in twice the
+        // shared memory a CPU device has.
+        int64_t split = lanes;
+        while (split > 4 && !sharedFits(k, split)) split /= 2;
+        if (splitGroupsWhole(st, split) && sharedFits(k, split) && stagesFit(st, split)) {
+            setSplitFirst(k, split);
+            return;
+        }
+    }
+    bool on = common && plainKernel(k, type) && sharedFits(k, st->groupSize[1].intValue);
     st->laneVectors = on ? lanes : 0;
     if (!on) return;
     int64_t items = itemsAlongSequence(st, lanes);

@@ -46,6 +46,7 @@ TEST_P(AffineSplit, MatchesFftwBothDirections) {
         cfg.localMemorySize = c.localMemory;
         cfg.affineSharedLayout = c.choice;
         cfg.splitSequenceLanes = -1;
+        cfg.splitFirstLanes = -1;
         cfg.normalizeInverse = 1;
     });
     expectRoundWithinBound(c.system, e);

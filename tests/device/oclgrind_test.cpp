@@ -26,6 +26,7 @@ struct GrindCase {
     void (*tweak)(TransformConfig&) = nullptr;
     int64_t acrossLanes = 0;  // sequences as vector lanes the plan must show (0: not checked)
     uint64_t laneKernels = 0;  // kernels with neighbouring sequences as vector lanes
+    int64_t firstLanes = 0;    // lanes of the first kernel of a split axis 0 (0: not checked)
 };
 
 // Primes below 89 whose p - 1 has a large factor go to Rader by multiplication.
@@ -54,6 +55,7 @@ void acrossLanes(TransformConfig& c) {
 // Split axis whose kernels take neighbouring sequences as items (128 x 64).
 void sequencesAsItems(TransformConfig& c) {
     c.affineSharedLayout = 1;
+    c.splitFirstLanes = -1;
     c.localMemorySize = 16384;
 }
 
@@ -64,6 +66,16 @@ void sequencesAsLanes(TransformConfig& c) {
     c.twiddleTableMode = 1;
     c.twiddleTable4Step = 1;
     c.localMemorySize = 16384;
+}
+
+// Its first kernel with the stages as vector lanes within each sequence and
+// the transposed write across the group's eight sequences (128 x 64), the
+// later one with neighbouring sequences as lanes, as a CPU device has them.
+void firstKernelInLanes(TransformConfig& c) {
+    c.splitFirstLanes = 1;
+    c.laneVectorWidth = 8;
+    c.twiddleTableMode = 1;
+    c.localMemorySize = 32768;
 }
 
 const GrindCase kGrindCases[] = {
@@ -91,6 +103,8 @@ const GrindCase kGrindCases[] = {
     {"sequences across lanes in place, double", {1, {27}, 3, Storage::Double}, 0, false, false, acrossLanes, 8},
     {"split axis, sequences as items", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsItems},
     {"split axis, sequences as vector lanes", {1, {8192}, 2, Storage::Single}, 0, true, false, sequencesAsLanes, 0, 1},
+    {"split axis, first kernel in vector lanes", {1, {8192}, 2, Storage::Single}, 0, true, false, firstKernelInLanes, 0,
+     1, 8},
 };
 
 bool sentinelKept(const std::vector<uint8_t>& raw, uint64_t from, uint64_t to) {
@@ -134,6 +148,10 @@ void runGrindCase(const GrindCase& g) {
     for (uint64_t u = 0; u < app.forwardPlan->uploadCount[0]; u++)
         if (app.forwardPlan->uploads[0][u].state.splitLanes > 0) laneKernels++;
     EXPECT_EQ(laneKernels, g.laneKernels) << g.name;
+    if (g.firstLanes != 0) {
+        EXPECT_GT(app.forwardPlan->uploadCount[0], 1u) << g.name;
+        EXPECT_EQ(app.forwardPlan->uploads[0][0].state.laneVectors, g.firstLanes) << g.name;
+    }
     std::vector<Complex> x = randomSignal(n, 5);
     main.fill(queue, kSentinel);
     out.fill(queue, kSentinel);
