@@ -116,6 +116,8 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     a.sequencesAcrossLanes = orDefault<int64_t>(c.sequencesAcrossLanes, across);
     a.splitSequenceLanes =
         orDefault<int64_t>(c.splitSequenceLanes, row != nullptr ? row->splitSequenceLanes : -1);
+    a.splitFirstGroupSequences =
+        orDefault<int64_t>(c.splitFirstGroupSequences, row != nullptr ? row->splitFirstGroupSequences : -1);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

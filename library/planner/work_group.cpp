@@ -209,7 +209,8 @@ Group contiguousFirstKernel(KernelContext* k, const GroupInputs& in, uint64_t tr
     // The first kernel of a split axis in the layout of the later ones.
     bool laneSplit = c.affineSharedLayout > 0 && k->uploadCount > 1 && st->reorderActive;
     if (laneSplit) {
-        uint64_t cap = laneGroupSequences(k, in.transformLength);
+        int64_t chosen = c.splitFirstGroupSequences;
+        uint64_t cap = chosen > 0 ? (uint64_t)chosen : laneGroupSequences(k, in.transformLength);
         while (y > cap && y % 2 == 0) y /= 2;
     }
     return {x, std::max<uint64_t>(1, y), std::max<uint64_t>(1, y)};
