@@ -174,7 +174,9 @@ uint64_t contiguousBatch(const KernelContext* k, const GroupInputs& in, uint64_t
 // of two of them: enough for a vector of eight, and otherwise no more than
 // the sequences whose elements fill a core's first-level cache (measured:
 // 16 sequences of 256 points in single ran 1.6 times faster than 64, 4 of
-// 8 x 512 points 1.4 times faster than 64 of them).
+// 8 x 512 points 1.4 times faster than 64 of them). The first kernel takes
+// the configured count instead where there is one (splitFirstGroupSequences:
+// four on a CPU, faster still than eight).
 constexpr uint64_t kLaneGroupBytes = 32768;
 constexpr uint64_t kLaneGroupMinimum = 8;
 
