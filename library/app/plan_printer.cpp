@@ -130,7 +130,8 @@ void printPlan(const TransformApp* app, FILE* out) {
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
             c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off",
             c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes, c.sequenceInLanes > 0 ? "on" : "off",
-            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0, c.splitSequenceLanes > 0 ? c.splitSequenceLanes : 0,
+            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0,
+            c.splitSequenceLanes > 0 ? c.splitSequenceLanes : 0,
             c.splitFirstGroupSequences > 0 ? c.splitFirstGroupSequences : 0);
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
