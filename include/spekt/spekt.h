@@ -640,6 +640,12 @@ typedef struct TransformConfig {
     // elsewhere). A non-zero value wins; kernels the form does not cover keep
     // their usual text.
     int64_t splitFirstLanes;
+    // The first kernel of a complex axis 0 split over several kernels, where
+    // its work-items are neighbouring sequences (affineSharedLayout), holds
+    // at most this many sequences per work-group (fewer where its length
+    // needs): -1 as many as fill 32 KiB, at least 8; 0 (default) by the
+    // device's type (4 on CPU devices, -1 elsewhere). A non-zero value wins.
+    int64_t splitFirstGroupSequences;
 } TransformConfig;
 
 // The library's plan of one direction; opaque to callers.

@@ -127,12 +127,13 @@ void printPlan(const TransformApp* app, FILE* out) {
             "device vendor 0x%" PRIx64 " local memory %" PRIu64 " (pow2 %" PRIu64 ") max group %" PRIu64
             " coalescing %" PRIu64 " wave %" PRIu64 " sequence per item %s affine shared layout %s lane vectors %" PRId64
             " group private bytes %" PRIu64 " sequence in lanes %s sequences across lanes %" PRId64
-            " split lanes %" PRId64 " split first in lanes %s\n",
+            " split lanes %" PRId64 " split first in lanes %s split first group %" PRId64 "\n",
             c.vendorId, c.localMemorySize, c.localMemoryPow2, c.maxWorkGroupSize, c.coalescingBytes, c.waveSize,
             c.sequencePerItemDirect > 0 ? "direct" : "off", c.affineSharedLayout > 0 ? "on" : "off",
             c.laneVectorWidth > 0 ? c.laneVectorWidth : 0, c.groupPrivateBytes, c.sequenceInLanes > 0 ? "on" : "off",
-            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0, c.splitSequenceLanes > 0 ? c.splitSequenceLanes : 0,
-            c.splitFirstLanes > 0 ? "on" : "off");
+            c.sequencesAcrossLanes > 0 ? c.sequencesAcrossLanes : 0,
+            c.splitSequenceLanes > 0 ? c.splitSequenceLanes : 0, c.splitFirstLanes > 0 ? "on" : "off",
+            c.splitFirstGroupSequences > 0 ? c.splitFirstGroupSequences : 0);
     fprintf(out,
             "rader bounds first %" PRIu64 " multiply %" PRIu64 " fft %" PRIu64 " upper %" PRIu64
             " multiplier limit %" PRIu64 " thresholds %" PRIu64 "/%" PRIu64 " twiddle tables %" PRId64

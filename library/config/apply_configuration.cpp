@@ -117,6 +117,8 @@ void applyDeviceTypeRow(TransformConfig& a, const TransformConfig& c, const Devi
     a.splitSequenceLanes =
         orDefault<int64_t>(c.splitSequenceLanes, row != nullptr ? row->splitSequenceLanes : -1);
     a.splitFirstLanes = orDefault<int64_t>(c.splitFirstLanes, row != nullptr ? row->splitFirstLanes : -1);
+    a.splitFirstGroupSequences =
+        orDefault<int64_t>(c.splitFirstGroupSequences, row != nullptr ? row->splitFirstGroupSequences : -1);
 }
 
 ResultCode applyShapeAndStrides(TransformConfig& a, const TransformConfig& c) {

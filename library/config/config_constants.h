@@ -164,6 +164,15 @@ constexpr VendorRow kVendorRows[] = {
 // neighbours, and turns the last stage's shared planes into vectors across
 // the sequences by one transposition in registers, so that its reads and
 // writes of the buffers are whole vectors.
+//
+// Where that form does not apply, the first kernel takes neighbouring
+// sequences as its packed items; groups of four sequences ran fastest (splitFirstGroupSequences). On
+// 2 cores of the Xeon at 64 MiB, alternated, its time per pair went with
+// 4 instead of 8 sequences from 232 to 192 ms (131072 single, 512 points),
+// 132 to 100 (32768 double), 144 to 119 (65536 double), 151 to 122 (262144
+// double, 4096 points); 2 sequences were slower than 8 in single, and 16 or
+// 32 twice as slow (the 32 KiB rule gave 16 to a first kernel of 256 points
+// in single, 32 to one of 128).
 struct DeviceTypeRow {
     cl_device_type typeBit;
     int64_t sequencePerItemDirect;
@@ -176,12 +185,13 @@ struct DeviceTypeRow {
     int64_t sequencesAcrossLanesDouble;
     int64_t splitSequenceLanes;
     int64_t splitFirstLanes;
+    int64_t splitFirstGroupSequences;
 };
 
 constexpr uint64_t kCpuGroupPrivateBytes = uint64_t(3) << 20;
 
 constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8, 8, 1},
+    {CL_DEVICE_TYPE_CPU, 1, 1, 8, 8, kCpuGroupPrivateBytes, 1, 8, 8, 8, 1, 4},
 };
 
 }  // namespace config

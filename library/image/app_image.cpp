@@ -70,7 +70,7 @@ void hashConfiguration(Hash& h, const TransformApp* app) {
         static_cast<uint64_t>(c.laneVectorWidth), c.groupPrivateBytes, static_cast<uint64_t>(c.sequenceInLanes),
         static_cast<uint64_t>(c.sequencesAcrossLanes),
         static_cast<uint64_t>(c.splitSequenceLanes),
-        static_cast<uint64_t>(c.splitFirstLanes),
+        static_cast<uint64_t>(c.splitFirstLanes), static_cast<uint64_t>(c.splitFirstGroupSequences),
     };
     for (uint64_t v : scalars) h.word(v);
     for (int k = 0; k < 4; k++) {

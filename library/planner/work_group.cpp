@@ -174,7 +174,9 @@ uint64_t contiguousBatch(const KernelContext* k, const GroupInputs& in, uint64_t
 // of two of them: enough for a vector of eight, and otherwise no more than
 // the sequences whose elements fill a core's first-level cache (measured:
 // 16 sequences of 256 points in single ran 1.6 times faster than 64, 4 of
-// 8 x 512 points 1.4 times faster than 64 of them).
+// 8 x 512 points 1.4 times faster than 64 of them). The first kernel takes
+// the configured count instead where there is one (splitFirstGroupSequences:
+// four on a CPU, faster still than eight).
 constexpr uint64_t kLaneGroupBytes = 32768;
 constexpr uint64_t kLaneGroupMinimum = 8;
 
@@ -209,7 +211,8 @@ Group contiguousFirstKernel(KernelContext* k, const GroupInputs& in, uint64_t tr
     // The first kernel of a split axis in the layout of the later ones.
     bool laneSplit = c.affineSharedLayout > 0 && k->uploadCount > 1 && st->reorderActive;
     if (laneSplit) {
-        uint64_t cap = laneGroupSequences(k, in.transformLength);
+        int64_t chosen = c.splitFirstGroupSequences;
+        uint64_t cap = chosen > 0 ? (uint64_t)chosen : laneGroupSequences(k, in.transformLength);
         while (y > cap && y % 2 == 0) y /= 2;
     }
     return {x, std::max<uint64_t>(1, y), std::max<uint64_t>(1, y)};

@@ -337,6 +337,33 @@ TEST(Configuration, DeviceTypeRows) {
     }
 }
 
+// The first kernel of a split axis holds four neighbouring sequences per group on a CPU device;
+// GPUs and devices of unknown type keep the 32 KiB rule (-1); the caller's non-zero choice wins.
+TEST(Configuration, SplitFirstGroupSequencesByDeviceType) {
+    struct Row {
+        const char* name;
+        uint64_t deviceType;
+        int64_t callerChoice;
+        int64_t expected;
+    };
+    const Row rows[] = {
+        {"CPU", CL_DEVICE_TYPE_CPU, 0, 4},
+        {"GPU", CL_DEVICE_TYPE_GPU, 0, -1},
+        {"unknown type", 0, 0, -1},
+        {"CPU, caller's rule", CL_DEVICE_TYPE_CPU, -1, -1},
+        {"GPU, caller's count", CL_DEVICE_TYPE_GPU, 2, 2},
+    };
+    for (const Row& row : rows) {
+        TransformConfig c = minimalConfig();
+        c.splitFirstGroupSequences = row.callerChoice;
+        DeviceFacts f = fakeFacts(kVendorIdIntel);
+        f.deviceType = row.deviceType;
+        ConfiguredApp a(c, f);
+        ASSERT_EQ(a.result, kResultSuccess) << row.name;
+        EXPECT_EQ(a.cfg().splitFirstGroupSequences, row.expected) << row.name;
+    }
+}
+
 TEST(Configuration, PlainDefaults) {
     ConfiguredApp a(minimalConfig(), fakeFacts(kVendorIdIntel));
     ASSERT_EQ(a.result, kResultSuccess);

@@ -47,6 +47,7 @@ TEST_P(AffineSplit, MatchesFftwBothDirections) {
         cfg.affineSharedLayout = c.choice;
         cfg.splitSequenceLanes = -1;
         cfg.splitFirstLanes = -1;
+        cfg.splitFirstGroupSequences = -1;  // the group of the first kernel as these cases were written for
         cfg.normalizeInverse = 1;
     });
     expectRoundWithinBound(c.system, e);
@@ -64,5 +65,57 @@ std::string caseName(const ::testing::TestParamInfo<AffineSplitCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, AffineSplit, ::testing::ValuesIn(kCases), caseName);
+
+// The first kernel's neighbouring sequences per work-group (splitFirstGroupSequences): the CPU
+// choice of four, two, and the 32 KiB rule, in each precision, on two and three kernels; each
+// case says how many kernels took neighbouring sequences as items and how many the first one
+// holds per group.
+struct FirstGroupCase {
+    DeviceSystem system;
+    uint64_t localMemory;  // fixes the split
+    int64_t choice;
+    uint64_t kernels;
+    uint64_t affine;
+    uint64_t transforms;
+};
+
+const FirstGroupCase kFirstGroupCases[] = {
+    {{1, {131072}, 1, S}, 1048576, 4, 2, 2, 4}, {{1, {65536}, 1, D}, 1048576, 4, 2, 2, 4},
+    {{1, {131072}, 1, S}, 1048576, 2, 2, 2, 2}, {{1, {65536}, 1, D}, 1048576, 2, 2, 2, 2},
+    {{1, {131072}, 1, S}, 1048576, -1, 2, 2, 8}, {{1, {8192}, 1, S}, 2048, 4, 3, 3, 4},
+    {{1, {8192}, 2, D}, 2048, 4, 3, 3, 4},
+};
+
+void PrintTo(const FirstGroupCase& c, std::ostream* os) { *os << describe(c.system) << " choice " << c.choice; }
+
+class AffineSplitFirstGroup : public ::testing::TestWithParam<FirstGroupCase> {};
+
+TEST_P(AffineSplitFirstGroup, MatchesFftwBothDirections) {
+    SPEKT_REQUIRE_DEVICE(env);
+    const FirstGroupCase& c = GetParam();
+    RoundErrors e = runRound(c.system, [&c](TransformConfig& cfg) {
+        cfg.localMemorySize = c.localMemory;
+        cfg.affineSharedLayout = 1;
+        cfg.splitSequenceLanes = -1;
+        cfg.splitFirstLanes = -1;  // the first kernel in the affine layout whose group is tested
+        cfg.splitFirstGroupSequences = c.choice;
+        cfg.normalizeInverse = 1;
+    });
+    expectRoundWithinBound(c.system, e);
+    EXPECT_EQ(e.uploads[0], c.kernels) << describe(c.system);
+    EXPECT_EQ(e.affineStrided, c.affine) << describe(c.system);
+    EXPECT_EQ(e.firstGroupTransforms, c.transforms) << describe(c.system);
+}
+
+std::string firstGroupName(const ::testing::TestParamInfo<FirstGroupCase>& info) {
+    const FirstGroupCase& c = info.param;
+    std::string name = describe(c.system) + "_local_" + std::to_string(c.localMemory) + "_sequences_" +
+                       (c.choice > 0 ? std::to_string(c.choice) : "rule");
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, AffineSplitFirstGroup, ::testing::ValuesIn(kFirstGroupCases), firstGroupName);
 
 }  // namespace

@@ -315,6 +315,7 @@ RoundErrors runRound(const DeviceSystem& s, const ConfigTweak& tweak, const spek
     errors.laneVectors = plan->uploads[0][0].state.laneVectors;
     errors.sequenceInLanes = plan->uploads[0][0].state.sequenceInLanes;
     errors.sequencesAcrossLanes = plan->uploads[0][0].state.sequencesAcrossLanes;
+    errors.firstGroupTransforms = plan->uploads[0][0].groupTransforms;
     for (uint64_t u = 0; u < plan->uploadCount[0]; u++) {
         if (plan->uploads[0][u].state.affineStrided > 0) errors.affineStrided++;
         if (plan->uploads[0][u].state.splitLanes > 0) errors.splitLanes++;

@@ -92,6 +92,7 @@ struct RoundErrors {
     int64_t sequencesAcrossLanes = 0;    // the same kernel's neighbouring sequences as vector lanes
     uint64_t affineStrided = 0;          // kernels of axis 0 with neighbouring sequences as the items
     uint64_t splitLanes = 0;             // kernels of axis 0 with neighbouring sequences as vector lanes
+    uint64_t firstGroupTransforms = 0;   // transforms per work-group of the first kernel of axis 0
 };
 
 // How the planner computes the axes of an application (bits of RoundErrors::algorithms; none

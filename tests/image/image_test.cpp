@@ -257,6 +257,9 @@ TEST(ApplicationImage, ImagesOfAnotherConfigurationOrDeviceAreRefused) {
     TransformConfig normalized = imageConfig();
     normalized.normalizeInverse = 1;
     EXPECT_EQ(loadImage(good, good.size(), s, normalized), kResultImageInvalid);
+    TransformConfig otherFirstGroup = imageConfig();
+    otherFirstGroup.splitFirstGroupSequences = 2;
+    EXPECT_EQ(loadImage(good, good.size(), s, otherFirstGroup), kResultImageInvalid);
     EXPECT_EQ(loadImage(good, good.size(), s, imageConfig(), fakeFacts(kFakeVendorId, 65536, "Other GPU")),
               kResultImageInvalid);
     DeviceFacts newDriver = fakeFacts(kFakeVendorId);

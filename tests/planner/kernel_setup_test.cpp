@@ -21,6 +21,10 @@ struct SetUpApp : PlannedApp {
         inverseResult = planAndSetUp(0);
         forwardResult = result == 0 ? planAndSetUp(1) : result;
     }
+    SetUpApp(const TransformConfig& c, const DeviceFacts& facts) : PlannedApp(c, facts) {
+        inverseResult = planAndSetUp(0);
+        forwardResult = result == 0 ? planAndSetUp(1) : result;
+    }
     int type(int inverseFlag, uint64_t axis, uint64_t upload) { return types[inverseFlag ? 0 : 1][axis][upload]; }
     const KernelGenState& st(int inverseFlag, uint64_t axis, uint64_t upload) {
         return plans[inverseFlag ? 0 : 1]->uploads[axis][upload].state;
@@ -579,6 +583,51 @@ TEST(KernelSetup, ExtraRealKernel) {
         EXPECT_EQ(strides(extra.state.outputStride), expected);
     }
     EXPECT_EQ(s.type(0, 0, 0), 0);  // the half-length axis is a complex transform
+}
+
+// The first kernel of a split axis with neighbouring sequences as its items (131072 points on
+// 1 MiB of local memory: 512 then 256): four sequences per group on a CPU device, the sequences
+// that fill 32 KiB (at least eight) with -1 and on other devices, the caller's count where set.
+// The local memory and work-group limit of the CPU device (PoCL).
+const DeviceRow kCpuLimits = {"cpu limits", kVendorIdIntel, 1 << 20, 4096};
+
+struct FirstGroupCase {
+    const char* name;
+    bool doublePrecision;
+    uint64_t deviceType;
+    int64_t choice;  // splitFirstGroupSequences
+    uint64_t transforms;
+};
+
+TEST(KernelSetup, FirstKernelGroupOfSplitAxes) {
+    const FirstGroupCase cases[] = {
+        {"CPU single", false, CL_DEVICE_TYPE_CPU, 0, 4},
+        {"CPU double", true, CL_DEVICE_TYPE_CPU, 0, 4},
+        {"CPU, the 32 KiB rule", false, CL_DEVICE_TYPE_CPU, -1, 8},
+        {"CPU double, the 32 KiB rule: at least eight", true, CL_DEVICE_TYPE_CPU, -1, 8},
+        {"CPU, the caller's two", false, CL_DEVICE_TYPE_CPU, 2, 2},
+        {"GPU asking for the layout", false, CL_DEVICE_TYPE_GPU, 0, 8},
+        {"unknown type asking for the layout", true, 0, 0, 8},
+    };
+    for (const FirstGroupCase& row : cases) {
+        TransformConfig c = config1d(131072);
+        c.batchCount = 8;
+        c.precisionDouble = row.doublePrecision;
+        c.localMemorySize = 1 << 20;
+        c.groupPrivateBytes = 3 << 20;  // with the local memory, fixes the split on every device type
+        c.affineSharedLayout = 1;
+        c.splitFirstLanes = -1;  // the affine first kernel, whose group this is
+        c.splitFirstGroupSequences = row.choice;
+        DeviceFacts facts = fakeFacts(kCpuLimits);
+        facts.deviceType = row.deviceType;
+        SetUpApp s(c, facts);
+        ASSERT_EQ(s.forwardResult, 0u) << row.name;
+        for (int inverse = 0; inverse < 2; inverse++) {
+            ASSERT_EQ(s.plans[inverse ? 0 : 1]->uploadLength[0][0], 512u) << row.name;
+            EXPECT_EQ(s.st(inverse, 0, 0).affineStrided, 1) << row.name;
+            EXPECT_EQ(s.up(inverse, 0, 0).groupTransforms, row.transforms) << row.name;
+        }
+    }
 }
 
 }  // namespace
