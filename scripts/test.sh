@@ -27,14 +27,17 @@ export ASAN_OPTIONS="verify_asan_link_order=0"
 # Unoptimised: the sanitizer build then compiles about three times faster (what keeps the whole
 # run within the CI time on two cores) and its reports point at exact lines. The headers were
 # each compiled alone in the first build already.
-cmake -S . -B build-asan -DSPEKT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DSPEKT_HEADER_CHECKS=OFF
-cmake --build build-asan -j"$jobs"
-# Host-side labels in full; of the device label a small set that covers creation, dispatch
+# Of the device tests it compiles only a small set, the files that cover creation, dispatch
 # checks, events and kept handles (the FFTW sweeps ran in the normal build above and cost most of
 # their time in the driver's compiler, which the sanitizers do not instrument).
+asan_device_files="creation;dispatch_bounds;dispatch_events;dispatch_features;kept_handles"
+cmake -S . -B build-asan -DSPEKT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DSPEKT_HEADER_CHECKS=OFF \
+    -DSPEKT_TEST_FILES_device="$asan_device_files"
+cmake --build build-asan -j"$jobs"
+# Host-side labels in full, then that device set (the package tests install and build outside
+# projects, which the first build did).
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE 'device|package' || failed=1
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -L device \
-    -R '^(Creation|DispatchBounds|DispatchEvents|DispatchFeatures|KeptHandles)\.' || failed=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -L device -LE package || failed=1
 
 if [ "$failed" -ne 0 ]; then
     echo "test: some tests failed (see above)"
