@@ -30,12 +30,17 @@ void declareLanePlanes(KernelGenState* st, const LaneTypes& t, const std::string
                         array.c_str(), part, (long long)count, bytes);
 }
 
-void loadLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& array,
-                    const std::string& at) {
+void declarePlaneLoad(KernelGenState* st, const LaneTypes& t) {
     std::string type = vectorType(t.real, t.lanes);
+    appendFormatted(st, "%s laneLoad(__local const %s* at) {\nreturn *(__local const %s*)at;\n}\n", type.c_str(),
+                    t.real.c_str(), type.c_str());
+}
+
+void loadLanesPlane(KernelGenState* st, const LaneTypes&, const std::string& x, const std::string& array,
+                    const std::string& at) {
     const char* a = array.c_str();
-    appendFormatted(st, "%sr = *(__local %s*)(%sRe + %s);\n%si = *(__local %s*)(%sIm + %s);\n", x.c_str(),
-                    type.c_str(), a, at.c_str(), x.c_str(), type.c_str(), a, at.c_str());
+    appendFormatted(st, "%sr = laneLoad(%sRe + %s);\n%si = laneLoad(%sIm + %s);\n", x.c_str(), a, at.c_str(),
+                    x.c_str(), a, at.c_str());
 }
 
 void storeLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,

@@ -19,7 +19,14 @@ namespace spekt::internal {
 // vector of t.lanes reals, so that a vector at a multiple of t.lanes may be
 // dereferenced.
 void declareLanePlanes(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count);
-// x = <array>Re/<array>Im[at .. at + lanes); `at` a multiple of lanes.
+// The function laneLoad(at) = the vector of t.lanes reals at `at` of a
+// shared array. A function whose calls pass no vector as wide as a double8
+// gets (from clang, for PoCL) registers of half that width, so a stage of
+// double8 lanes that only dereferenced its planes ran in halves and spilled;
+// loading through this call keeps it at the full width.
+void declarePlaneLoad(KernelGenState* st, const LaneTypes& t);
+// x = <array>Re/<array>Im[at .. at + lanes) (through laneLoad); `at` a
+// multiple of lanes.
 void loadLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& array,
                     const std::string& at);
 void storeLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,

@@ -175,6 +175,7 @@ void stageFunction(KernelGenState* st, const AcrossShape& s, const AcrossStage& 
 void emitAcrossUnitFunctions(KernelGenState* st, const AcrossShape& s) {
     if (st->status != 0) return;
     declareWideTypes(st, s.t);
+    declarePlaneLoad(st, s.t);
     readBlockFunction(st, s);
     for (int64_t i = 0; i < st->stageCount && st->status == 0; i++) stageFunction(st, s, acrossStage(st, i), i);
     writeBlockFunction(st, s, acrossLastArray(st));
