@@ -22,8 +22,6 @@ namespace spekt::internal {
 
 namespace {
 
-constexpr int64_t kMaxLanes = 8;  // two vectors of reals per load of W complex values
-
 std::string num(int64_t v) { return std::to_string(v); }
 
 std::string valueText(const CodeValue& v) {
@@ -142,7 +140,7 @@ void writeTail(KernelGenState* st, const AcrossShape& s, const std::string& from
 }
 
 bool covered(const KernelGenState* st, const AcrossShape& s) {
-    if (s.W < 2 || s.W > kMaxLanes || (s.W & (s.W - 1)) != 0 || st->stageCount < 1 || s.items < 1) return false;
+    if (s.W < 2 || s.W > kAcrossMaxLanes || (s.W & (s.W - 1)) != 0 || st->stageCount < 1 || s.items < 1) return false;
     if (st->stageCount > 1 && !st->useTwiddleLUT) return false;
     for (int64_t i = 0; i < st->stageCount; i++)
         if (st->stageRader[i] != 0 || !laneMixedRadixCovered(st->stageRadix[i])) return false;

@@ -12,6 +12,9 @@
 namespace spekt::internal {
 
 
+// The widest lanes: two vectors of reals per load of W complex values.
+constexpr int64_t kAcrossMaxLanes = 8;
+
 struct AcrossShape {
     LaneTypes t;
     int64_t N;          // transform length

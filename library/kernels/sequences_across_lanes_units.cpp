@@ -17,8 +17,6 @@ namespace spekt::internal {
 
 namespace {
 
-constexpr int64_t kMaxLanes = 8;
-
 std::string num(int64_t v) { return std::to_string(v); }
 std::string reg(int64_t r) { return "x" + num(r); }
 
@@ -84,7 +82,7 @@ void declareSquare(KernelGenState* st, const AcrossShape& s, std::string* v) {
 // of sequence e, transposed into register i = position c W + i of every
 // sequence.
 void readBlockFunction(KernelGenState* st, const AcrossShape& s) {
-    std::string v[kMaxLanes];
+    std::string v[kAcrossMaxLanes];
     openFunction(st, s, "laneReadBlock", readList(s));
     declareSquare(st, s, v);
     for (int64_t e = 0; e < s.W; e++) loadLanesWide(st, s.t, v[e], "inputs", acrossRow(e) + " + laneUnit * " + num(s.W));
@@ -96,7 +94,7 @@ void readBlockFunction(KernelGenState* st, const AcrossShape& s) {
 }
 
 void writeBlockFunction(KernelGenState* st, const AcrossShape& s, const std::string& from) {
-    std::string v[kMaxLanes];
+    std::string v[kAcrossMaxLanes];
     openFunction(st, s, "laneWriteBlock", writeList(s, from));
     declareSquare(st, s, v);
     appendFormatted(st, "laneAt = laneUnit * %lli;\n", (long long)(s.W * s.W));
