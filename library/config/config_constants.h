@@ -147,8 +147,10 @@ constexpr VendorRow kVendorRows[] = {
 // square transposition at the read and one at the write. On 3 cores of the
 // Xeon at 64 MiB this took 2187 single from 157 to 46 ms a pair (FFTW 129),
 // 1000 single from 256 to 43 (FFTW 49), 6561 double from 125 to 49 (FFTW
-// 74); four lanes ran 2187 single in 83 ms. The price is compilation: the
-// first pair of 2187 single compiled in 6.1 s instead of 1.8 s.
+// 74); four lanes ran 2187 single in 83 ms. Its first pair (PoCL compiling)
+// took 6.1 s instead of 1.8 s until its units became functions called per
+// unit and its accesses whole-vector dereferences: 0.9 to 1.4 s for 243 to
+// 6561 on 2 cores, below the kernels it replaced.
 //
 // The later kernels of split axes hold eight neighbouring sequences per
 // work-item as vector lanes (splitSequenceLanes), so that every access of the

@@ -253,6 +253,7 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
     emitConversionFunctions(st);
     emitPushConstantStruct(st);
     checkBufferTypes(st);
+    if (st->sequencesAcrossLanes > 0) emitSequencesAcrossLanesFunctions(st);
     emitKernelSignature(st, variant);
     {
         BlockGuard function(st);

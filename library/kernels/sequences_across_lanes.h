@@ -13,6 +13,8 @@
 namespace spekt::internal {
 
 
+// The functions of the kernel's units, written before its signature.
+void emitSequencesAcrossLanesFunctions(KernelGenState* st);
 // Read, every stage and write of the kernel.
 void emitSequencesAcrossLanesTransform(KernelGenState* st);
 

@@ -78,7 +78,9 @@ class SequencesAcrossLanesText : public DeviceAppTest {};
 
 // 243 points, 11 sequences in groups of eight: the last group reads its last sequence in the
 // lanes of the missing ones and writes their blocks (the same values) there again, its tail only
-// for its own; 243 = 30 blocks of eight and three more positions.
+// for its own; 243 = 30 blocks of eight and three more positions. Every unit of the read, the
+// stages and the write is a call of one function written before the kernel, and every access of a
+// block is one whole vector.
 TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
     DeviceSystem s{1, {243}, 11, Storage::Single};
     DeviceBuffer buffer;
@@ -92,12 +94,18 @@ TEST_F(SequencesAcrossLanesText, InterleavedPlanesSharedTwiddlesGuardedWrites) {
     ASSERT_EQ(app.forwardPlan->uploads[0][0].state.sequencesAcrossLanes, 8);
     const std::string text = app.forwardPlan->uploads[0][0].state.code;
     const std::vector<std::string> fragments = {
-        "__local float lane0Re[1944];", "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;",
-        "if (laneUnit < 30) {", "shuffle2(",
-        "vstore8(v0r, 0, lane0Re + laneAt + 0);",
+        "typedef float16 laneWideIn __attribute__((aligned(8)));",
+        "void laneReadBlock(__global const float2* inputs, __local float* lane0Re, __local float* lane0Im, ",
+        "float16 laneMemory = *(__global const laneWideIn*)(inputs + laneRow0 + laneUnit * 8);", "shuffle2(",
+        "*(__local float8*)(lane0Re + laneAt + 0) = v0r;", "float2 w1 = twiddleLUT[laneK + ",
+        "*(__global laneWideOut*)(outputs + laneRow7 + laneUnit * 8) = ",
+        "__local float lane0Re[1944] __attribute__((aligned(32)));",
+        "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;", "if (laneUnit < 30) {",
+        "laneReadBlock(inputs, lane0Re, lane0Im, laneRow0, ",
         "laneAt = (min(shiftY + laneUnit % 8, (unsigned int)10)) * 243 + shiftZ + 240 + laneUnit / 8;",
         "lane0Re[laneUnit + 1920] = (float)inputs[laneAt].x;", "barrier(CLK_LOCAL_MEM_FENCE);",
-        "float2 w1 = twiddleLUT[laneK + ", "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;",
+        "laneStage1(twiddleLUT, lane1Re, lane1Im, lane0Re, lane0Im, laneUnit);",
+        "laneRow7 = (min(shiftY + 7, (unsigned int)10)) * 243 + shiftZ;", "laneWriteBlock(outputs, ",
         "if (shiftY + laneUnit % 8 < 11) {",
     };
     expectInOrder(text, fragments);

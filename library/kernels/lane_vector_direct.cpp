@@ -1,0 +1,81 @@
+// Lane-vector accesses as dereferences (see lane_vector_direct.h).
+#include "kernels/lane_vector_direct.h"
+
+#include "codegen/gen_core.h"
+#include "core/element_sizes.h"
+
+namespace spekt::internal {
+
+
+namespace {
+
+// "convert_float8(e)" where the types differ, else e itself: the conversion
+// built-in of equal types still costs the CPU compiler its library call.
+std::string converted(const std::string& to, const std::string& from, int64_t lanes, const std::string& e) {
+    return to == from ? e : "convert_" + vectorType(to, lanes) + "(" + e + ")";
+}
+
+void declareWide(KernelGenState* st, const std::string& name, const std::string& real, int32_t realType,
+                 int64_t lanes) {
+    appendFormatted(st, "typedef %s %s __attribute__((aligned(%llu)));\n", vectorType(real, 2 * lanes).c_str(),
+                    name.c_str(), (unsigned long long)(2 * elementBytesOfType(realType)));
+}
+
+}  // namespace
+
+void declareLanePlanes(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count) {
+    long long bytes = (long long)(t.lanes * (st->complexSize / 2));
+    for (const char* part : {"Re", "Im"})
+        appendFormatted(st, "__local %s %s%s[%lli] __attribute__((aligned(%lli)));\n", t.real.c_str(),
+                        array.c_str(), part, (long long)count, bytes);
+}
+
+void declarePlaneLoad(KernelGenState* st, const LaneTypes& t) {
+    std::string type = vectorType(t.real, t.lanes);
+    appendFormatted(st, "%s laneLoad(__local const %s* at) {\nreturn *(__local const %s*)at;\n}\n", type.c_str(),
+                    t.real.c_str(), type.c_str());
+}
+
+void loadLanesPlane(KernelGenState* st, const LaneTypes&, const std::string& x, const std::string& array,
+                    const std::string& at) {
+    const char* a = array.c_str();
+    appendFormatted(st, "%sr = laneLoad(%sRe + %s);\n%si = laneLoad(%sIm + %s);\n", x.c_str(), a, at.c_str(),
+                    x.c_str(), a, at.c_str());
+}
+
+void storeLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                     const std::string& x) {
+    std::string type = vectorType(t.real, t.lanes);
+    const char* a = array.c_str();
+    appendFormatted(st, "*(__local %s*)(%sRe + %s) = %sr;\n*(__local %s*)(%sIm + %s) = %si;\n", type.c_str(), a,
+                    at.c_str(), x.c_str(), type.c_str(), a, at.c_str(), x.c_str());
+}
+
+void declareWideTypes(KernelGenState* st, const LaneTypes& t) {
+    declareWide(st, "laneWideIn", t.input, st->inputMemRealType, t.lanes);
+    declareWide(st, "laneWideOut", t.output, st->outputMemRealType, t.lanes);
+}
+
+void loadLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
+                   const std::string& at) {
+    appendFormatted(st, "{\n%s laneMemory = *(__global const laneWideIn*)(%s + %s);\n",
+                    vectorType(t.input, 2 * t.lanes).c_str(), buffer.c_str(), at.c_str());
+    appendFormatted(st, "%sr = %s;\n%si = %s;\n}\n", x.c_str(),
+                    converted(t.real, t.input, t.lanes, "laneMemory.even").c_str(), x.c_str(),
+                    converted(t.real, t.input, t.lanes, "laneMemory.odd").c_str());
+}
+
+void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
+                    const std::string& x) {
+    std::string re = converted(t.output, t.real, t.lanes, x + "r");
+    std::string im = converted(t.output, t.real, t.lanes, x + "i");
+    std::string narrow = vectorType(t.output, t.lanes);
+    appendFormatted(st, "{\n%s laneOutRe = %s;\n%s laneOutIm = %s;\n", narrow.c_str(), re.c_str(), narrow.c_str(),
+                    im.c_str());
+    std::string pairs = "(" + vectorType(t.output, 2 * t.lanes) + ")(";
+    for (int64_t e = 0; e < t.lanes; e++)
+        pairs += (e ? ", laneOutRe" : "laneOutRe") + laneSelector(e) + ", laneOutIm" + laneSelector(e);
+    appendFormatted(st, "*(__global laneWideOut*)(%s + %s) = %s);\n}\n", buffer.c_str(), at.c_str(), pairs.c_str());
+}
+
+}  // namespace spekt::internal
