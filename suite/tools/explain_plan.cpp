@@ -21,6 +21,7 @@ namespace {
 struct ExplainArgs {
     uint64_t x = 1024, y = 1, z = 1, batch = 1, precision = 0, vendor = 0;
     uint64_t realToComplex = 0, cosineType = 0, sineType = 0, localMemory = 0, keepOrder = 0, deviceType = 0;
+    uint64_t groupPrivate = 0;
 };
 
 bool parseValue(const char* text, uint64_t* value) {
@@ -36,7 +37,8 @@ bool parseArgs(int argc, char** argv, ExplainArgs* a) {
     const Option options[] = {{"-X", &a->x},      {"-Y", &a->y},           {"-Z", &a->z},
                               {"-B", &a->batch},  {"-P", &a->precision},   {"-vendor", &a->vendor},
                               {"-R2C", &a->realToComplex}, {"-DCT", &a->cosineType}, {"-DST", &a->sineType},
-                              {"-L", &a->localMemory}, {"-keep", &a->keepOrder}, {"-type", &a->deviceType}};
+                              {"-L", &a->localMemory}, {"-keep", &a->keepOrder}, {"-type", &a->deviceType},
+                              {"-G", &a->groupPrivate}};
     for (int i = 1; i < argc; i += 2) {
         const Option* match = nullptr;
         for (const Option& o : options)
@@ -44,7 +46,7 @@ bool parseArgs(int argc, char** argv, ExplainArgs* a) {
         if (match == nullptr || i + 1 >= argc || !parseValue(argv[i + 1], match->value)) {
             fprintf(stderr, "usage: %s [-X n] [-Y n] [-Z n] [-B batch] [-P 0|1|2|3] [-R2C 0|1] "
                             "[-DCT type] [-DST type] [-vendor id] [-type CL_DEVICE_TYPE bits, 2 cpu 4 gpu] "
-                            "[-L localMemoryBytes] [-keep 0|1]\n", argv[0]);
+                            "[-L localMemoryBytes] [-G groupPrivateBytes] [-keep 0|1]\n", argv[0]);
             return false;
         }
     }
@@ -65,6 +67,7 @@ void fillConfig(const ExplainArgs& a, TransformConfig* c) {
     c->sineTransformType = a.sineType;
     c->localMemorySize = a.localMemory;
     c->keepUploadOrder = a.keepOrder;
+    c->groupPrivateBytes = a.groupPrivate;
 }
 
 bool firstDevice(cl_device_id* device) {
