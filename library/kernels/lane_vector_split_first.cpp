@@ -1,6 +1,7 @@
 // The transposed write of the first kernel of a split axis in lanes (see
 // lane_vector_split_first.h).
 #include "kernels/lane_vector_split_first.h"
+#include "kernels/split_lanes.h"
 
 #include "kernels/generator_helpers.h"
 #include "kernels/memory_access.h"
@@ -23,19 +24,6 @@ int64_t interleave(const KernelGenState* st) {
 
 int64_t sequencesOfRow(const KernelGenState* st) { return st->axisLength.intValue / lengthOf(st); }
 
-// shiftZ = the offsets of dimension 1 and above on the side of `direction`.
-void rowOffset(KernelGenState* st, int direction) {
-    const CodeValue* strides = direction == kMemoryRead ? st->inputStride : st->outputStride;
-    CodeValue zero = immediate(0);
-    emitAssign(st, &st->shiftZ, &zero);
-    if (st->axisSizes[1].intValue > 1) {
-        emitAssign(st, &st->shiftY, &st->groupId[1]);
-        if (st->useWorkGroupShift[1]) emitAdd(st, &st->shiftY, &st->shiftY, &st->workGroupShift[1]);
-        emitMul(st, &st->shiftZ, &st->shiftY, &strides[1], nullptr);
-    }
-    emitHigherDimensionOffsets(st, direction, false);
-}
-
 }  // namespace
 
 int64_t splitFirstSequenceStride(const KernelGenState* st) { return interleave(st) * lengthOf(st); }
@@ -48,10 +36,10 @@ void emitSplitFirstOffsets(KernelGenState* st, const LaneTypes& t) {
     // Group x takes t = x % r + r * ((x / r) * lanes + s), s < lanes.
     appendFormatted(st, "%s laneDigit = %s %% %lli;\n%s laneBlock = (%s / %lli) * %lli;\n", index, st->shiftX.name,
                     (long long)r, index, st->shiftX.name, (long long)r, (long long)t.lanes);
-    rowOffset(st, kMemoryRead);
+    emitSplitRowOffset(st, kMemoryRead);
     appendFormatted(st, "%s laneIn = (laneDigit + laneBlock * %lli) * %lli + %s;\n", index, (long long)r,
                     (long long)L, st->shiftZ.name);
-    rowOffset(st, kMemoryWrite);
+    emitSplitRowOffset(st, kMemoryWrite);
     appendFormatted(st, "%s laneOut = laneDigit * %lli + laneBlock + %s;\n", index, (long long)(M / r),
                     st->shiftZ.name);
 }

@@ -57,18 +57,10 @@ void declareLocals(KernelGenState* st, const SplitShape& s) {
 // element 0 on the side of `direction` (earlier kernels' blocks, batch and
 // higher dimensions included).
 void groupStart(KernelGenState* st, const SplitShape& s, int direction) {
-    const CodeValue* strides = direction == kMemoryRead ? st->inputStride : st->outputStride;
     emitAssign(st, &st->shiftX, &st->groupId[0]);
     if (st->useWorkGroupShift[0]) emitAdd(st, &st->shiftX, &st->shiftX, &st->workGroupShift[0]);
     mulImmediate(st, &st->shiftX, &st->shiftX, s.t.lanes);
-    CodeValue zero = immediate(0);
-    emitAssign(st, &st->shiftZ, &zero);
-    if (st->axisSizes[1].intValue > 1) {
-        emitAssign(st, &st->shiftY, &st->groupId[1]);
-        if (st->useWorkGroupShift[1]) emitAdd(st, &st->shiftY, &st->shiftY, &st->workGroupShift[1]);
-        emitMul(st, &st->shiftZ, &st->shiftY, &strides[1], nullptr);
-    }
-    emitHigherDimensionOffsets(st, direction, false);
+    emitSplitRowOffset(st, direction);
     divImmediate(st, &st->inoutID, &st->shiftX, s.stride);
     mulImmediate(st, &st->inoutID, &st->inoutID, s.stride * s.L);
     emitAdd(st, &st->inoutID, &st->inoutID, &st->shiftZ);
@@ -172,6 +164,18 @@ bool covered(const KernelGenState* st, const SplitShape& s) {
 }
 
 }  // namespace
+
+void emitSplitRowOffset(KernelGenState* st, int direction) {
+    const CodeValue* strides = direction == kMemoryRead ? st->inputStride : st->outputStride;
+    CodeValue zero = immediate(0);
+    emitAssign(st, &st->shiftZ, &zero);
+    if (st->axisSizes[1].intValue > 1) {
+        emitAssign(st, &st->shiftY, &st->groupId[1]);
+        if (st->useWorkGroupShift[1]) emitAdd(st, &st->shiftY, &st->shiftY, &st->workGroupShift[1]);
+        emitMul(st, &st->shiftZ, &st->shiftY, &strides[1], nullptr);
+    }
+    emitHigherDimensionOffsets(st, direction, false);
+}
 
 void emitSplitLanesTransform(KernelGenState* st) {
     if (st->status != 0) return;

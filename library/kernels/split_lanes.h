@@ -16,5 +16,9 @@ struct KernelGenState;
 
 // Read, every stage, the twiddle step and write of the kernel.
 void emitSplitLanesTransform(KernelGenState* st);
+// shiftZ = the offsets of dimension 1 and above on the side of `direction`
+// (group id Y and the higher dimensions), as the lane kernels of split axes
+// add them to their element 0.
+void emitSplitRowOffset(KernelGenState* st, int direction);
 
 }  // namespace spekt::internal
