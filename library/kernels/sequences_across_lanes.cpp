@@ -173,23 +173,27 @@ std::string acrossRow(int64_t e) { return "laneRow" + num(e); }
 
 int64_t acrossUnits(const AcrossShape& s, int64_t count) { return ceilDiv(count, s.items); }
 
+namespace {
+
+// The kernel's shape, or false with the state marked unsupported (or
+// already failed).
+bool usableShape(KernelGenState* st, AcrossShape* s) {
+    if (st->status != 0) return false;
+    if (acrossShapeOf(st, s)) return true;
+    setStatus(st, kGenUnsupported);
+    return false;
+}
+
+}  // namespace
+
 void emitSequencesAcrossLanesFunctions(KernelGenState* st) {
-    if (st->status != 0) return;
     AcrossShape s;
-    if (!acrossShapeOf(st, &s)) {
-        setStatus(st, kGenUnsupported);
-        return;
-    }
-    emitAcrossUnitFunctions(st, s);
+    if (usableShape(st, &s)) emitAcrossUnitFunctions(st, s);
 }
 
 void emitSequencesAcrossLanesTransform(KernelGenState* st) {
-    if (st->status != 0) return;
     AcrossShape s;
-    if (!acrossShapeOf(st, &s)) {
-        setStatus(st, kGenUnsupported);
-        return;
-    }
+    if (!usableShape(st, &s)) return;
     declareLocals(st, s);
     sequenceRows(st, s, kMemoryRead);
     readBlocks(st, s);
