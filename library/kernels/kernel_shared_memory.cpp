@@ -66,9 +66,9 @@ int64_t stridedLayout(KernelGenState* st, int64_t p) {
 }
 
 // The lane kernels of one sequence and of split axes declare their own
-// planes with their stages and never address sdata; declaring it anyway
-// made a group of 65536 points in single ask for half as much again as its
-// planes.
+// planes with their stages and never address sdata, so they go without it
+// and their planes alone may fill the local memory (65536 points in single:
+// 1 MiB).
 bool ownPlanes(const KernelGenState* st) { return st->laneVectors > 0 || st->splitLanes > 0; }
 
 }  // namespace
