@@ -65,10 +65,16 @@ int64_t stridedLayout(KernelGenState* st, int64_t p) {
     return (N / M + p) * complexBytes * plain;
 }
 
+// The lane kernels of one sequence and of split axes declare their own
+// planes with their stages and never address sdata; declaring it anyway
+// made a group of 65536 points in single ask for half as much again as its
+// planes.
+bool ownPlanes(const KernelGenState* st) { return st->laneVectors > 0 || st->splitLanes > 0; }
+
 }  // namespace
 
 void emitSharedMemory(KernelGenState* st, int variant) {
-    if (st->status != 0) return;
+    if (st->status != 0 || ownPlanes(st)) return;
     if (st->complexSize <= 0) {
         setStatus(st, kGenUnsupported);
         return;

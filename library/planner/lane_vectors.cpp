@@ -65,12 +65,12 @@ bool plainMemory(const KernelGenState* st) {
            st->outputBlockCount <= 1 && !st->useInputOffset && !st->useOutputOffset && !st->bufferBoundCheck;
 }
 
-// The two split arrays beside the usual sdata (which the kernel still
-// declares) stay well inside the device's local memory.
+// The kernel's two split arrays (real and imaginary planes of the group's
+// sequences each) are all the local memory it declares.
 bool sharedFits(const KernelContext* k, int64_t sequences) {
     const KernelGenState* st = k->st;
     int64_t bytes = st->transformLength.intValue * sequences * st->complexSize;
-    return 4 * bytes <= (int64_t)k->cfg->localMemorySize;
+    return 2 * bytes <= (int64_t)k->cfg->localMemorySize;
 }
 
 bool stagesFit(const KernelGenState* st, int64_t lanes) {
@@ -121,8 +121,7 @@ void setLaneVectors(KernelContext* k, int type) {
                   stagesFit(st, lanes);
     if (common && splitFirstKernel(k, type)) {
         // Half the lanes halve the group's sequences and its shared planes:
-        // 4096 points in double hold eight sequences only in twice the
-        // shared memory a CPU device has.
+        // eight sequences of 4096 points in double take 1 MiB.
         int64_t split = lanes;
         while (split > 4 && !sharedFits(k, split)) split /= 2;
         if (splitGroupsWhole(st, split) && sharedFits(k, split) && stagesFit(st, split)) {

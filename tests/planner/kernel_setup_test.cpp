@@ -630,4 +630,50 @@ TEST(KernelSetup, FirstKernelGroupOfSplitAxes) {
     }
 }
 
+// A kernel in lanes declares nothing but its two pairs of planes: on a CPU device, 65536 points in
+// single take the lanes where those fill 1 MiB of local memory (512 items, one vector of radix-16
+// butterflies each) and keep the one-kernel rows without them in 512 KiB; the first kernel of
+// 262144 points in double (4096, radix-8 stages) holds eight sequences in 1 MiB, four in 512 KiB.
+struct LanePlanesCase {
+    const char* name;
+    uint64_t length;
+    bool doublePrecision;
+    uint64_t localMemory;
+    uint64_t firstLength;  // of axis 0's first kernel
+    int64_t lanes;         // laneVectors of that kernel
+    int64_t items;         // work-items along a sequence
+    int64_t sequences;     // of its group
+};
+
+TEST(KernelSetup, LaneVectorsFitTheirPlanes) {
+    const LanePlanesCase cases[] = {
+        {"65536 single, 1 MiB", 65536, false, 1 << 20, 65536, 8, 512, 1},
+        {"65536 single, 512 KiB", 65536, false, 1 << 19, 65536, 0, 4096, 1},
+        {"262144 double, 1 MiB", 262144, true, 1 << 20, 4096, 8, 64, 8},
+        {"262144 double, 512 KiB", 262144, true, 1 << 19, 4096, 4, 128, 4},
+    };
+    for (const LanePlanesCase& row : cases) {
+        TransformConfig c = lanesSystem(row.length, 2);
+        c.precisionDouble = row.doublePrecision;
+        c.localMemorySize = row.localMemory;
+        c.groupPrivateBytes = 3 << 20;
+        c.laneVectorWidth = 8;
+        c.splitFirstLanes = 1;
+        DeviceFacts facts = fakeFacts(kCpuLimits);
+        facts.deviceType = CL_DEVICE_TYPE_CPU;
+        SetUpApp s(c, facts);
+        ASSERT_EQ(s.forwardResult, 0u) << row.name;
+        for (int inverse = 0; inverse < 2; inverse++) {
+            const KernelGenState& st = s.st(inverse, 0, 0);
+            ASSERT_EQ(s.plans[inverse ? 0 : 1]->uploadLength[0][0], row.firstLength) << row.name;
+            EXPECT_EQ(st.laneVectors, row.lanes) << row.name;
+            EXPECT_EQ(st.groupSize[0].intValue, row.items) << row.name;
+            EXPECT_EQ(st.groupSize[1].intValue, row.sequences) << row.name;
+            if (row.lanes == 0) {
+                EXPECT_GT(st.affineRowWidth, 0) << row.name;
+            }
+        }
+    }
+}
+
 }  // namespace
