@@ -66,11 +66,23 @@ bool plainMemory(const KernelGenState* st) {
 }
 
 // The kernel's two split arrays (real and imaginary planes of the group's
-// sequences each) are all the local memory it declares.
-bool sharedFits(const KernelContext* k, int64_t sequences) {
+// sequences each): all the local memory it declares.
+int64_t planeBytes(const KernelContext* k, int64_t sequences) {
     const KernelGenState* st = k->st;
-    int64_t bytes = st->transformLength.intValue * sequences * st->complexSize;
-    return 2 * bytes <= (int64_t)k->cfg->localMemorySize;
+    return 2 * st->transformLength.intValue * sequences * st->complexSize;
+}
+
+bool sharedFits(const KernelContext* k, int64_t sequences) {
+    return planeBytes(k, sequences) <= (int64_t)k->cfg->localMemorySize;
+}
+
+// The first kernel of a split axis keeps its planes within half the local
+// memory: eight sequences of 4096 points in double (1 MiB) were no faster
+// than four (262144 double, 3 cores, alternated: 97 to 105 ms a pair against
+// 89 to 100 at 64 MiB, 309 to 324 against 316 to 346 at 256 MiB, 1048576 the
+// same within the spread).
+bool splitSharedFits(const KernelContext* k, int64_t sequences) {
+    return 2 * planeBytes(k, sequences) <= (int64_t)k->cfg->localMemorySize;
 }
 
 bool stagesFit(const KernelGenState* st, int64_t lanes) {
@@ -120,11 +132,10 @@ void setLaneVectors(KernelContext* k, int type) {
     bool common = validWidth(lanes) && plainPrecision(*k->cfg) && !anyZeroRegion(*k->cfg) && plainMemory(st) &&
                   stagesFit(st, lanes);
     if (common && splitFirstKernel(k, type)) {
-        // Half the lanes halve the group's sequences and its shared planes:
-        // eight sequences of 4096 points in double take 1 MiB.
+        // Half the lanes halve the group's sequences and its shared planes.
         int64_t split = lanes;
-        while (split > 4 && !sharedFits(k, split)) split /= 2;
-        if (splitGroupsWhole(st, split) && sharedFits(k, split) && stagesFit(st, split)) {
+        while (split > 4 && !splitSharedFits(k, split)) split /= 2;
+        if (splitGroupsWhole(st, split) && splitSharedFits(k, split) && stagesFit(st, split)) {
             setSplitFirst(k, split);
             return;
         }

@@ -1,10 +1,10 @@
 // The first kernel of complex axes 0 split over two and three kernels with its stages as vector
 // lanes within each sequence and a transposed write across the group's sequences, against FFTW
-// in both directions: single, double and double compute, two and three kernels, eight lanes (a
-// first kernel of 4096 points in double fills 1 MiB with them) and the four it fits in 512 KiB,
-// a 2-D system, and the same system with the form off. Each case fixes the local memory, so the
-// split is the same on every device, and says whether the first kernel takes the form, so a case
-// cannot pass on the usual kernel by accident.
+// in both directions: single, double and double compute, two and three kernels, eight lanes and
+// the four that a first kernel of 4096 points in double fits in, a 2-D system, and the same
+// system with the form off. Each case fixes the local memory, so the split is the
+// same on every device, and says whether the first kernel takes the form, so a case cannot pass
+// on the usual kernel by accident.
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
@@ -29,8 +29,7 @@ const SplitFirstCase kCases[] = {
     {{1, {32768}, 2, D}, 1048576, 1, 2, 8},    {{1, {32768}, 2, DC}, 1048576, 1, 2, 8},
     {{1, {524288}, 1, S}, 1048576, 1, 3, 8},   {{1, {262144}, 1, D}, 262144, 1, 3, 8},
     {{1, {1048576}, 1, S}, 1048576, 1, 3, 8},  {{2, {16384, 3}, 1, S}, 65536, 1, 2, 8},
-    {{1, {262144}, 1, D}, 1048576, 1, 3, 8},   {{1, {262144}, 1, D}, 524288, 1, 3, 4},
-    {{1, {16384}, 2, S}, 65536, -1, 2, 0},
+    {{1, {262144}, 1, D}, 1048576, 1, 3, 4},   {{1, {16384}, 2, S}, 65536, -1, 2, 0},
 };
 
 void PrintTo(const SplitFirstCase& c, std::ostream* os) {

@@ -633,7 +633,8 @@ TEST(KernelSetup, FirstKernelGroupOfSplitAxes) {
 // A kernel in lanes declares nothing but its two pairs of planes: on a CPU device, 65536 points in
 // single take the lanes where those fill 1 MiB of local memory (512 items, one vector of radix-16
 // butterflies each) and keep the one-kernel rows without them in 512 KiB; the first kernel of
-// 262144 points in double (4096, radix-8 stages) holds eight sequences in 1 MiB, four in 512 KiB.
+// 262144 points in double (4096, radix-8 stages) keeps its planes within half of 1 MiB (four
+// sequences), where eight ran no faster.
 struct LanePlanesCase {
     const char* name;
     uint64_t length;
@@ -649,8 +650,7 @@ TEST(KernelSetup, LaneVectorsFitTheirPlanes) {
     const LanePlanesCase cases[] = {
         {"65536 single, 1 MiB", 65536, false, 1 << 20, 65536, 8, 512, 1},
         {"65536 single, 512 KiB", 65536, false, 1 << 19, 65536, 0, 4096, 1},
-        {"262144 double, 1 MiB", 262144, true, 1 << 20, 4096, 8, 64, 8},
-        {"262144 double, 512 KiB", 262144, true, 1 << 19, 4096, 4, 128, 4},
+        {"262144 double, 1 MiB", 262144, true, 1 << 20, 4096, 4, 128, 4},
     };
     for (const LanePlanesCase& row : cases) {
         TransformConfig c = lanesSystem(row.length, 2);
