@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateCosine, ::testing::ValuesIn(kCosin
 // so the lanes fit alike on every device.
 struct ShapedGroupSystem {
     DeviceSystem system;
-    uint64_t callerBound;
+    uint64_t callerBound;  // 0 = the device's
     int64_t lanes;     // laneVectorWidth
     uint64_t kernels;  // of axis 0
 };
@@ -88,6 +88,7 @@ const ShapedGroupSystem kShapedGroupSystems[] = {
     {{1, {4096}, 3, D}, 256 * 1024, 8, 1},
     {{1, {1024}, 7, D}, 16 * 1024, 8, 1},
     {{2, {2048, 3}, 1, S}, 64 * 1024, 8, 1},
+    {{1, {32768}, 2, D}, 0, 8, 1},  // the device's bound
 };
 
 class GroupPrivateShaped : public ::testing::TestWithParam<ShapedGroupSystem> {};

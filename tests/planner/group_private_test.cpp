@@ -169,6 +169,7 @@ TransformConfig withPrecision(TransformConfig c, bool precisionDouble) {
 
 std::vector<ShapedGroupCase> shapedGroupCases() {
     return {
+        {"32768 double, 1 MiB", withPrecision(config1d(32768), true), kMiB, 0, 0, true},
         {"32768 double, 2 MiB", withPrecision(config1d(32768), true), 2 * kMiB, 0, 0, true},
         {"32768 x 3 double, 2 MiB", withPrecision(config2d(32768, 3), true), 2 * kMiB, 0, 0, true},
         {"16384 single, 256 KiB bound", config1d(16384), kMiB, kMiB / 4, 0, true},
