@@ -40,18 +40,6 @@ void markBuffersChanged(TransformApp* app) {
     for (DirectionPlan* plan : plans) forEveryUploadSlot(plan, [](AxisUpload* u) { u->bufferArgumentsChanged = 1; });
 }
 
-// The planner's adjustments hold for every axis and plan planned after
-// them, so they go into the application at once.
-void applyPlanAdjustments(TransformApp* app, uint64_t axis, const PlanAdjustments& adjustments) {
-    TransformConfig& c = app->configuration;
-    if (adjustments.usesBluestein != 0) app->usesBluestein[axis] = adjustments.usesBluestein;
-    if (adjustments.registerMultiplierLimit != 0) c.registerMultiplierLimit = adjustments.registerMultiplierLimit;
-    if (adjustments.raderMultiplyBound != 0) c.raderMultiplyBound = adjustments.raderMultiplyBound;
-    if (adjustments.noEvenLengthSplit != 0) c.noEvenLengthSplit = adjustments.noEvenLengthSplit;
-    if (adjustments.twiddleTableMode != 0) c.twiddleTableMode = adjustments.twiddleTableMode;
-    if (adjustments.tempBufferBytes != 0) c.tempBufferSizes[0] = adjustments.tempBufferBytes;
-}
-
 // Forgets what a failed planning attempt left for one axis.
 void discardAxisPlan(TransformApp* app, DirectionPlan* plan, uint64_t axis) {
     for (int u = 0; u < 4; u++) {

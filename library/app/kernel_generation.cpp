@@ -64,19 +64,6 @@ ResultCode generateAndBuildRealKernel(TransformApp* app, AxisUpload* upload, uin
 
 using namespace planner;
 
-namespace {
-
-void applyKernelAdjustments(TransformApp* app, const KernelAdjustments& adjustments) {
-    TransformConfig& c = app->configuration;
-    if (adjustments.foldedBatch != 0) {
-        app->foldedBatch = adjustments.foldedBatch;
-        c.batchCount = 1;
-    }
-    if (adjustments.tempBufferRequired != 0) c.tempBufferRequired = adjustments.tempBufferRequired;
-}
-
-}  // namespace
-
 void setupKernelParameters(TransformApp* app, DirectionPlan* plan, uint64_t axis, uint64_t upload, int inverse,
                            int chain, int* type) {
     // The kernel's parameters and launch values read the folded batch.
@@ -101,10 +88,7 @@ static bool convolutionGroupTooLarge(const TransformConfig& c, const KernelGenSt
 // planner split its axis would crash a CPU driver's worker thread; it is
 // refused instead.
 static bool groupPrivateTooLarge(const TransformConfig& c, const KernelGenState& st) {
-    if (c.groupPrivateBytes == 0) return false;
-    uint64_t items = (uint64_t)st.groupSize[0].intValue * (uint64_t)st.groupSize[1].intValue;
-    bool inversePass = st.bluesteinConvolutionHere || st.convolutionHere;
-    return saturatingMul(items, itemPrivateBytes(st, (uint64_t)st.complexSize, inversePass)) > c.groupPrivateBytes;
+    return c.groupPrivateBytes != 0 && shapedGroupPrivateBytes(st) > c.groupPrivateBytes;
 }
 
 bool kernelGroupTooLarge(const TransformConfig& c, const KernelGenState& st) {

@@ -119,7 +119,13 @@ constexpr VendorRow kVendorRows[] = {
 // items, single) needed 8.8 MiB of stack, a type-IV cosine of 59049 points
 // in double 9.3 MiB. So a CPU device bounds the planner's estimate of a
 // group's private bytes (core/group_private.h): compiled frames came to at
-// most 1.8 times the estimate, and 3 MiB keeps them under 5.4 MiB.
+// most 1.8 times the estimate, and 3 MiB keeps them under 5.4 MiB. A
+// one-kernel axis is judged by the group its kernel setup shapes: the lane
+// kernels below keep no register across a barrier and run far fewer items,
+// so 32768 points in double (estimate 3.4 MiB for the usual 4096 items) run
+// on one kernel of 512 items, estimated at 0.4 MiB, in a 4 KiB frame, twice
+// as fast as the split (3 cores, alternated: 38 to 44 ms a pair against 80
+// to 92 at 64 MiB, 144 to 154 against 282 to 301 at 256 MiB).
 //
 // Short axes (16 to 128 points) go fastest with no group work at all: each
 // work-item holds one sequence as vectors of consecutive positions, so that

@@ -36,4 +36,11 @@ uint64_t transformPrivateBytes(const KernelGenState& st, uint64_t length, uint64
     return saturatingMul(items, itemPrivateBytes(st, elementBytes, inversePass));
 }
 
+uint64_t shapedGroupPrivateBytes(const KernelGenState& st) {
+    uint64_t items = (uint64_t)std::max<int64_t>(1, st.groupSize[0].intValue) *
+                     (uint64_t)std::max<int64_t>(1, st.groupSize[1].intValue);
+    bool inversePass = st.bluesteinConvolutionHere || st.convolutionHere;
+    return saturatingMul(items, itemPrivateBytes(st, (uint64_t)std::max<int64_t>(1, st.complexSize), inversePass));
+}
+
 }  // namespace spekt::internal

@@ -31,4 +31,8 @@ uint64_t itemPrivateBytes(const KernelGenState& st, uint64_t elementBytes, bool 
 // Estimated private bytes of the work-items of one transform of `length`.
 uint64_t transformPrivateBytes(const KernelGenState& st, uint64_t length, uint64_t elementBytes, bool inversePass);
 
+// Estimated private bytes of a set-up kernel's work-group: its items as the
+// setup shaped the group, each as itemPrivateBytes.
+uint64_t shapedGroupPrivateBytes(const KernelGenState& st);
+
 }  // namespace spekt::internal

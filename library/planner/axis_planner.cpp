@@ -11,6 +11,7 @@
 #include "core/plan_limits.h"
 #include "planner/axis_steps.h"
 #include "planner/bluestein_length.h"
+#include "planner/one_kernel_bound.h"
 #include "core/planner_constants.h"
 #include "core/integer_math.h"
 #include "planner/planner_math.h"
@@ -406,9 +407,10 @@ ResultCode decideAxisPlan(const TransformApp* app, DirectionPlan* plan, uint64_t
     const TransformConfig& c = app->configuration;
     const uint64_t tempBufferBytes = plan->tempBufferBytes;
     // Above the private bound the budget halves until every kernel's groups
-    // fit: the axis splits over more kernels. Both direction plans walk the
-    // same budgets, so they agree. A plan that still does not fit is left to
-    // the kernel setup to refuse.
+    // fit: the axis splits over more kernels. One kernel whose estimate is
+    // above the bound stays where the group its setup shapes is within it.
+    // Both direction plans walk the same budgets, so they agree. A plan that
+    // still does not fit is left to the kernel setup to refuse.
     uint64_t cap = 0;
     for (;;) {
         AxisWork w;
@@ -420,6 +422,7 @@ ResultCode decideAxisPlan(const TransformApp* app, DirectionPlan* plan, uint64_t
         // A required split is the same under every budget.
         if (rc != kResultSuccess || c.groupPrivateBytes == 0 || plan->requiredSplit[axis].uploadCount != 0) return rc;
         if (largestTransformPrivateBytes(&w) <= c.groupPrivateBytes) return rc;
+        if (oneKernelWithinBound(app, plan, axis, w.adjust)) return rc;
         if (w.budgetCap != 0 && w.budgetCap < kPrivateBoundSmallestBudget * w.elementBytes) return rc;
         uint64_t budget = isPowerOfTwo(w.axisLength) && !isCosineOrSine(c) ? c.localMemoryPow2 : c.localMemorySize;
         cap = (cap != 0 ? cap : budget) / 2;

@@ -41,6 +41,10 @@ struct PlanAdjustments {
     uint64_t tempBufferBytes;          // tempBufferSizes[0] grown to hold the axis between its kernels
 };
 
+// Writes the adjustments into the application. They hold for every axis and
+// plan planned after them, so they go in at once, right after the axis.
+void applyPlanAdjustments(TransformApp* app, uint64_t axis, const PlanAdjustments& adjustments);
+
 // Plans axis `axis` of `plan` with the Rader bounds `rader`. Writes the
 // plan's axisSizes, uploadCount, uploadLength, inKernelReal and
 // extraRealKernel for the axis and the per-upload fields of its first-chain

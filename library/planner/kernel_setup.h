@@ -23,6 +23,9 @@ struct KernelAdjustments {
     uint64_t tempBufferRequired;
 };
 
+// Writes the adjustments into the application.
+void applyKernelAdjustments(TransformApp* app, const KernelAdjustments& adjustments);
+
 // A one-dimensional batch is moved into the second dimension of the plan's
 // size row of `axis`, where the kernels handle several transforms per
 // work-group. Writes that row; the fold holds for the application once

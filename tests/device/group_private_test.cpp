@@ -2,7 +2,8 @@
 // thread has stack for: PoCL kept them on the 8 MiB default stack and the process died with
 // SIGSEGV inside the driver. This test program leaves the thread stacks as they are (unlike the
 // console program), so such a crash fails the test; the planner now splits these axes, and the
-// results match FFTW.
+// results match FFTW. Axes whose kernel runs in vector lanes, in a group of few items, keep their
+// one kernel on the same stacks.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -71,5 +72,49 @@ std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateCosine, ::testing::ValuesIn(kCosineSystems), caseName);
+
+// Axes whose estimate is above the caller's bound while the kernel a CPU device runs in vector
+// lanes has a group of few items: they keep one kernel and match FFTW. The local memory is fixed,
+// so the lanes fit alike on every device.
+struct ShapedGroupSystem {
+    DeviceSystem system;
+    uint64_t callerBound;  // 0 = the device's
+    int64_t lanes;     // laneVectorWidth
+    uint64_t kernels;  // of axis 0
+};
+
+const ShapedGroupSystem kShapedGroupSystems[] = {
+    {{1, {16384}, 2, S}, 256 * 1024, 8, 1},
+    {{1, {4096}, 3, D}, 256 * 1024, 8, 1},
+    {{1, {1024}, 7, D}, 16 * 1024, 8, 1},
+    {{2, {2048, 3}, 1, S}, 64 * 1024, 8, 1},
+    {{1, {32768}, 2, D}, 0, 8, 1},  // the device's bound
+};
+
+class GroupPrivateShaped : public ::testing::TestWithParam<ShapedGroupSystem> {};
+
+TEST_P(GroupPrivateShaped, MatchesFftw) {
+    SPEKT_REQUIRE_DEVICE(env);
+    expectDefaultStacks();
+    const ShapedGroupSystem& k = GetParam();
+    RoundErrors e = runRound(k.system, [&k](TransformConfig& c) {
+        c.localMemorySize = kMiB;
+        c.groupPrivateBytes = k.callerBound;
+        c.laneVectorWidth = k.lanes;
+        c.normalizeInverse = 1;
+    });
+    expectRoundWithinBound(k.system, e);
+    EXPECT_EQ(e.uploads[0], k.kernels) << describe(k.system);
+    EXPECT_EQ(e.laneVectors, k.lanes) << describe(k.system);
+}
+
+std::string shapedName(const ::testing::TestParamInfo<ShapedGroupSystem>& info) {
+    std::string name = describe(info.param.system) + "_bound_" + std::to_string(info.param.callerBound);
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateShaped, ::testing::ValuesIn(kShapedGroupSystems), shapedName);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <CL/cl.h>
 
+#include "app/kernel_generation.h"
 #include "core/group_private.h"
 #include "planner_fixture.h"
 
@@ -24,7 +25,9 @@ struct BoundSystem {
     uint64_t localMemory;  // caller's localMemorySize, 0 = the device's
 };
 
-// One-kernel groups of these crashed PoCL with the default 8 MiB thread stack.
+// One-kernel groups of these crashed PoCL with the default 8 MiB thread stack when they were
+// added; their estimates stay above the bound, so a CPU device splits them. (65536 in double has
+// since run on one kernel in a 3.0 MiB frame, its kernel's form changed.)
 const BoundSystem kSystems[] = {
     {"Bluestein 21269 -> 42875, single", 21269, false, 0, 0},
     {"cosine I 32770 (Rader 331), single, 1 MiB", 32770, false, 1, kMiB},
@@ -50,8 +53,8 @@ const DeviceTypeRowCase kDevices[] = {
 };
 
 // A device like the test machine's (1 MiB of local memory, groups of 4096) of the given row.
-DeviceFacts factsOf(const DeviceTypeRowCase& row) {
-    DeviceFacts f = fakeFacts(DeviceRow{row.name, row.vendorId, kMiB, 4096});
+DeviceFacts factsOf(const DeviceTypeRowCase& row, uint64_t localMemory = kMiB) {
+    DeviceFacts f = fakeFacts(DeviceRow{row.name, row.vendorId, localMemory, 4096});
     f.deviceType = row.deviceType;
     return f;
 }
@@ -144,6 +147,81 @@ TEST(GroupPrivateBound, HoldsForShapedGroupsOfSplitAxes) {
             for (uint64_t u = 0; u < 2; u++)
                 EXPECT_LE(groupPrivateBytes(plan->uploads[0][u].state), bound) << what << ", kernel " << u;
         }
+    }
+}
+
+// One-kernel axes whose estimate (the usual kernel's items along a transform) is above the bound
+// but whose kernel a CPU device runs in vector lanes, in a group of a few items: they keep their
+// one kernel. The usual stages, and lanes that do not fit the local memory, still split.
+struct ShapedGroupCase {
+    const char* name;
+    TransformConfig config;
+    uint64_t localMemory;  // the device's
+    uint64_t callerBound;  // 0 = the device's
+    int64_t lanes;         // laneVectorWidth, 0 = the device row's
+    bool oneKernel;
+};
+
+TransformConfig withPrecision(TransformConfig c, bool precisionDouble) {
+    c.precisionDouble = precisionDouble;
+    return c;
+}
+
+std::vector<ShapedGroupCase> shapedGroupCases() {
+    return {
+        {"32768 double, 1 MiB", withPrecision(config1d(32768), true), kMiB, 0, 0, true},
+        {"32768 double, 2 MiB", withPrecision(config1d(32768), true), 2 * kMiB, 0, 0, true},
+        {"32768 x 3 double, 2 MiB", withPrecision(config2d(32768, 3), true), 2 * kMiB, 0, 0, true},
+        {"16384 single, 256 KiB bound", config1d(16384), kMiB, kMiB / 4, 0, true},
+        {"1024 double, 16 KiB bound", withPrecision(config1d(1024), true), kMiB, kMiB / 64, 0, true},
+        {"32768 double, 2 MiB, usual stages", withPrecision(config1d(32768), true), 2 * kMiB, 0, -1, false},
+        {"65536 double, lanes above 1 MiB", withPrecision(config1d(65536), true), kMiB, 0, 0, false},
+    };
+}
+
+TEST(GroupPrivateBound, OneKernelStaysWhereItsShapedGroupFits) {
+    for (const ShapedGroupCase& k : shapedGroupCases()) {
+        TransformConfig c = k.config;
+        c.groupPrivateBytes = k.callerBound;
+        c.laneVectorWidth = k.lanes;
+        c.batchCount = 5;
+        PlannedApp app(c, factsOf(kDevices[0], k.localMemory));
+        ASSERT_EQ(app.result, kResultSuccess) << k.name;
+        ASSERT_EQ(app.planAndSetUp(0), kResultSuccess) << k.name;
+        ASSERT_EQ(app.planAndSetUp(1), kResultSuccess) << k.name;
+        const uint64_t bound = app.cfg().groupPrivateBytes;
+        for (DirectionPlan* plan : app.plans) {
+            EXPECT_EQ(plan->uploadCount[0] == 1, k.oneKernel) << k.name;
+            for (uint64_t u = 0; u < plan->uploadCount[0]; u++) {
+                const KernelGenState& st = plan->uploads[0][u].state;
+                EXPECT_FALSE(kernelGroupTooLarge(app.cfg(), st)) << k.name << ", kernel " << u;
+                EXPECT_LE(groupPrivateBytes(st), bound) << k.name << ", kernel " << u;
+            }
+            if (!k.oneKernel) continue;
+            const KernelGenState& st = plan->uploads[0][0].state;
+            EXPECT_GT(st.laneVectors, 0) << k.name;
+            // The estimate alone would have split the axis.
+            uint64_t length = plan->uploadLength[0][0];
+            EXPECT_GT(transformPrivateBytes(st, length, (uint64_t)st.complexSize, false), bound) << k.name;
+        }
+        for (uint64_t a = 1; a < c.dimensionCount; a++)
+            EXPECT_EQ(app.plans[0]->uploadCount[a], app.plans[1]->uploadCount[a]) << k.name;
+    }
+}
+
+// Devices without a bound plan these axes as before: one kernel wherever the local memory holds
+// the sequence, none in vector lanes.
+TEST(GroupPrivateBound, ShapedGroupsLeaveOtherDevicesAlone) {
+    for (const DeviceTypeRowCase& row : kDevices) {
+        if (row.deviceType & CL_DEVICE_TYPE_CPU) continue;
+        TransformConfig c = withPrecision(config1d(32768), true);
+        c.batchCount = 5;
+        PlannedApp app(c, factsOf(row, 2 * kMiB));
+        ASSERT_EQ(app.result, kResultSuccess) << row.name;
+        ASSERT_EQ(app.planAndSetUp(0), kResultSuccess) << row.name;
+        EXPECT_EQ(app.cfg().groupPrivateBytes, 0u) << row.name;
+        EXPECT_EQ(app.plans[0]->uploadCount[0], 1u) << row.name;
+        EXPECT_EQ(app.plans[0]->uploads[0][0].state.laneVectors, 0) << row.name;
     }
 }
 
