@@ -4,6 +4,7 @@
 #include "kernels/split_lanes.h"
 
 #include "kernels/generator_helpers.h"
+#include "kernels/lane_vector_direct.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
 
@@ -61,12 +62,12 @@ void emitSplitFirstWrite(KernelGenState* st, const LaneTypes& t, const std::stri
         appendFormatted(st, "laneUnit = laneItem + %lli;\n", (long long)(u * items));
         appendFormatted(st, "if (laneUnit < %lli) {\n", (long long)blocks);
         appendFormatted(st, "laneB = laneUnit * %lli;\n", (long long)t.lanes);
-        for (int64_t s = 0; s < t.lanes; s++) loadLanesShared(st, t, y[s], array, "laneB + " + num(s * L));
+        for (int64_t s = 0; s < t.lanes; s++) loadLanesPlane(st, t, y[s], array, "laneB + " + num(s * L));
         transposeLanes(st, t, y, "r");
         transposeLanes(st, t, y, "i");
         appendFormatted(st, "laneAt = laneOut + laneB * %lli;\n", (long long)M);
         for (int64_t e = 0; e < t.lanes; e++)
-            storeLanesGlobal(st, t, "outputs", t.output, "laneAt + " + num(e * M), y[e]);
+            storeLanesWide(st, t, "outputs", "laneAt + " + num(e * M), y[e]);
         appendFormatted(st, "}\n");
     }
     appendFormatted(st, "}\n");
