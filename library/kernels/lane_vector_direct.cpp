@@ -90,8 +90,7 @@ void loadLanesTable(KernelGenState* st, const LaneTypes& t, const std::string& x
     loadWide(st, t, x, "twiddleLUT", at, "laneWideTable", t.real);
 }
 
-void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
-                    const std::string& x) {
+void interleaveLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& z, const std::string& x) {
     std::string re = converted(t.output, t.real, t.lanes, x + "r");
     std::string im = converted(t.output, t.real, t.lanes, x + "i");
     std::string narrow = vectorType(t.output, t.lanes);
@@ -100,7 +99,19 @@ void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& b
     std::string pairs = "(" + vectorType(t.output, 2 * t.lanes) + ")(";
     for (int64_t e = 0; e < t.lanes; e++)
         pairs += (e ? ", laneOutRe" : "laneOutRe") + laneSelector(e) + ", laneOutIm" + laneSelector(e);
-    appendFormatted(st, "*(__global laneWideOut*)(%s + %s) = %s);\n}\n", buffer.c_str(), at.c_str(), pairs.c_str());
+    appendFormatted(st, "%s = %s);\n}\n", z.c_str(), pairs.c_str());
+}
+
+void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
+                    const std::string& x) {
+    appendFormatted(st, "{\n%s laneWide;\n", vectorType(t.output, 2 * t.lanes).c_str());
+    interleaveLanesWide(st, t, "laneWide", x);
+    storeWide(st, buffer, at, "laneWide");
+    appendFormatted(st, "}\n");
+}
+
+void storeWide(KernelGenState* st, const std::string& buffer, const std::string& at, const std::string& z) {
+    appendFormatted(st, "*(__global laneWideOut*)(%s + %s) = %s;\n", buffer.c_str(), at.c_str(), z.c_str());
 }
 
 void emitLaneAccessFunctions(KernelGenState* st, int64_t lanes) {

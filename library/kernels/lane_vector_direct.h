@@ -48,6 +48,11 @@ void loadLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& x,
                    const std::string& at);
 void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
                     const std::string& x);
+// z (a vector of 2 lanes output reals) = x converted to the output type with
+// its real and imaginary parts interleaved, as the buffer holds them.
+void interleaveLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& z, const std::string& x);
+// One laneWideOut store of z at element `at` of `buffer`.
+void storeWide(KernelGenState* st, const std::string& buffer, const std::string& at, const std::string& z);
 // The same load from the twiddle table (compute reals).
 void loadLanesTable(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& at);
 

@@ -47,6 +47,10 @@ void storeLanesAligned(KernelGenState* st, const LaneTypes& t, const std::string
 // Transposes the lanes x lanes reals <x[i]><part> (i a register, e a lane):
 // afterwards register i holds in lane e what register e held in lane i.
 void transposeLanes(KernelGenState* st, const LaneTypes& t, const std::string* x, const char* part);
+// The same on `count` vectors x[i] of `count` units of `width` elements each
+// (type the vectors' type, mask the unsigned type of their elements' size).
+void transposeUnits(KernelGenState* st, const std::string& type, const std::string& mask, const std::string* x,
+                    int64_t count, int64_t width);
 
 // x *= w, with w conjugated when `conjugate` (tw is scratch).
 void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,
