@@ -13,6 +13,7 @@
 #include "kernels/cosine_four_steps.h"
 #include "kernels/cosine_steps.h"
 #include "kernels/kernel_multiply.h"
+#include "kernels/lane_vector_direct.h"
 #include "kernels/lane_vector_stages.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_sequence_per_item.h"
@@ -238,6 +239,15 @@ void emitKernelBody(KernelGenState* st, int type) {
     writeOutput(st, type);
 }
 
+// The file-scope types and functions of the lane form the body takes (in
+// the order emitKernelBody chooses it).
+void emitLaneFormFunctions(KernelGenState* st) {
+    if (st->laneVectors > 0) emitLaneAccessFunctions(st, st->laneVectors);
+    else if (st->sequenceInLanes > 0) return;
+    else if (st->sequencesAcrossLanes > 0) emitSequencesAcrossLanesFunctions(st);
+    else if (st->splitLanes > 0) emitLaneAccessFunctions(st, st->splitLanes);
+}
+
 }  // namespace
 
 ResultCode assembleKernel(KernelGenState* st, int type) {
@@ -253,7 +263,7 @@ ResultCode assembleKernel(KernelGenState* st, int type) {
     emitConversionFunctions(st);
     emitPushConstantStruct(st);
     checkBufferTypes(st);
-    if (st->sequencesAcrossLanes > 0) emitSequencesAcrossLanesFunctions(st);
+    emitLaneFormFunctions(st);
     emitKernelSignature(st, variant);
     {
         BlockGuard function(st);

@@ -21,6 +21,17 @@ void declareWide(KernelGenState* st, const std::string& name, const std::string&
                     name.c_str(), (unsigned long long)(2 * elementBytesOfType(realType)));
 }
 
+// x = lanes complex elements of `buffer` from `at`, read as one `wide`
+// (a typedef of 2 lanes `memoryReal`s).
+void loadWide(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
+              const std::string& at, const char* wide, const std::string& memoryReal) {
+    appendFormatted(st, "{\n%s laneMemory = *(__global const %s*)(%s + %s);\n",
+                    vectorType(memoryReal, 2 * t.lanes).c_str(), wide, buffer.c_str(), at.c_str());
+    appendFormatted(st, "%sr = %s;\n%si = %s;\n}\n", x.c_str(),
+                    converted(t.real, memoryReal, t.lanes, "laneMemory.even").c_str(), x.c_str(),
+                    converted(t.real, memoryReal, t.lanes, "laneMemory.odd").c_str());
+}
+
 }  // namespace
 
 void declareLanePlanes(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count) {
@@ -51,22 +62,35 @@ void storeLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& 
                     at.c_str(), x.c_str(), type.c_str(), a, at.c_str(), x.c_str());
 }
 
+void storeGatheredPlane(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                        const std::string* source, const int64_t* lane) {
+    std::string type = vectorType(t.real, t.lanes);
+    const char* parts[2] = {"r", "i"};
+    const char* planes[2] = {"Re", "Im"};
+    for (int part = 0; part < 2; part++) {
+        std::string v = "(" + type + ")(";
+        for (int64_t e = 0; e < t.lanes; e++) v += (e ? ", " : "") + source[e] + parts[part] + laneSelector(lane[e]);
+        appendFormatted(st, "*(__local %s*)(%s%s + %s) = %s);\n", type.c_str(), array.c_str(), planes[part],
+                        at.c_str(), v.c_str());
+    }
+}
+
 void declareWideTypes(KernelGenState* st, const LaneTypes& t) {
     declareWide(st, "laneWideIn", t.input, st->inputMemRealType, t.lanes);
     declareWide(st, "laneWideOut", t.output, st->outputMemRealType, t.lanes);
+    declareWide(st, "laneWideTable", t.real, st->realType, t.lanes);
 }
 
 void loadLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
                    const std::string& at) {
-    appendFormatted(st, "{\n%s laneMemory = *(__global const laneWideIn*)(%s + %s);\n",
-                    vectorType(t.input, 2 * t.lanes).c_str(), buffer.c_str(), at.c_str());
-    appendFormatted(st, "%sr = %s;\n%si = %s;\n}\n", x.c_str(),
-                    converted(t.real, t.input, t.lanes, "laneMemory.even").c_str(), x.c_str(),
-                    converted(t.real, t.input, t.lanes, "laneMemory.odd").c_str());
+    loadWide(st, t, x, buffer, at, "laneWideIn", t.input);
 }
 
-void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
-                    const std::string& x) {
+void loadLanesTable(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& at) {
+    loadWide(st, t, x, "twiddleLUT", at, "laneWideTable", t.real);
+}
+
+void interleaveLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& z, const std::string& x) {
     std::string re = converted(t.output, t.real, t.lanes, x + "r");
     std::string im = converted(t.output, t.real, t.lanes, x + "i");
     std::string narrow = vectorType(t.output, t.lanes);
@@ -75,7 +99,26 @@ void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& b
     std::string pairs = "(" + vectorType(t.output, 2 * t.lanes) + ")(";
     for (int64_t e = 0; e < t.lanes; e++)
         pairs += (e ? ", laneOutRe" : "laneOutRe") + laneSelector(e) + ", laneOutIm" + laneSelector(e);
-    appendFormatted(st, "*(__global laneWideOut*)(%s + %s) = %s);\n}\n", buffer.c_str(), at.c_str(), pairs.c_str());
+    appendFormatted(st, "%s = %s);\n}\n", z.c_str(), pairs.c_str());
+}
+
+void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
+                    const std::string& x) {
+    appendFormatted(st, "{\n%s laneWide;\n", vectorType(t.output, 2 * t.lanes).c_str());
+    interleaveLanesWide(st, t, "laneWide", x);
+    storeWide(st, buffer, at, "laneWide");
+    appendFormatted(st, "}\n");
+}
+
+void storeWide(KernelGenState* st, const std::string& buffer, const std::string& at, const std::string& z) {
+    appendFormatted(st, "*(__global laneWideOut*)(%s + %s) = %s;\n", buffer.c_str(), at.c_str(), z.c_str());
+}
+
+void emitLaneAccessFunctions(KernelGenState* st, int64_t lanes) {
+    if (st->status != 0) return;
+    LaneTypes t = laneTypesOf(st, lanes);
+    declareWideTypes(st, t);
+    declarePlaneLoad(st, t);
 }
 
 }  // namespace spekt::internal

@@ -31,10 +31,16 @@ void loadLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& x
                     const std::string& at);
 void storeLanesPlane(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
                      const std::string& x);
+// Stores one vector made of chosen lanes of several registers: element e of
+// the stored vector is lane lane[e] of register source[e]; `at` a multiple
+// of lanes.
+void storeGatheredPlane(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
+                        const std::string* source, const int64_t* lane);
 
-// The typedefs laneWideIn and laneWideOut: 2 lanes reals of the input and
-// the output buffers, aligned only as one complex element of them, so that a
-// load or store of lanes complex elements at any element is one access.
+// The typedefs laneWideIn, laneWideOut and laneWideTable: 2 lanes reals of
+// the input and the output buffers and of the twiddle table, aligned only as
+// one complex element of them, so that a load or store of lanes complex
+// elements at any element is one access.
 void declareWideTypes(KernelGenState* st, const LaneTypes& t);
 // x = lanes consecutive complex elements of the interleaved global `buffer`
 // from element `at` (an expression), in the compute type.
@@ -42,5 +48,15 @@ void loadLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& x,
                    const std::string& at);
 void storeLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& buffer, const std::string& at,
                     const std::string& x);
+// z (a vector of 2 lanes output reals) = x converted to the output type with
+// its real and imaginary parts interleaved, as the buffer holds them.
+void interleaveLanesWide(KernelGenState* st, const LaneTypes& t, const std::string& z, const std::string& x);
+// One laneWideOut store of z at element `at` of `buffer`.
+void storeWide(KernelGenState* st, const std::string& buffer, const std::string& at, const std::string& z);
+// The same load from the twiddle table (compute reals).
+void loadLanesTable(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& at);
+
+// The types and laneLoad above, at file scope, for a kernel of `lanes` lanes.
+void emitLaneAccessFunctions(KernelGenState* st, int64_t lanes);
 
 }  // namespace spekt::internal

@@ -11,12 +11,14 @@ namespace spekt::internal {
 
 namespace {
 
-// "(uint8)(a0, a1, ...)" of the given lane indices.
-std::string maskText(const LaneTypes& t, const int64_t* index) {
-    std::string text = "(" + t.mask + std::to_string(t.lanes) + ")(";
-    for (int64_t e = 0; e < t.lanes; e++) text += (e ? ", " : "") + std::to_string(index[e]);
+// "(uint8)(a0, a1, ...)" of `count` indices.
+std::string indexVector(const std::string& mask, const int64_t* index, int64_t count) {
+    std::string text = "(" + mask + std::to_string(count) + ")(";
+    for (int64_t e = 0; e < count; e++) text += (e ? ", " : "") + std::to_string(index[e]);
     return text + ")";
 }
+
+std::string maskText(const LaneTypes& t, const int64_t* index) { return indexVector(t.mask, index, t.lanes); }
 
 // Lanes e of the pair (a, b) counted 0 .. 2 lanes - 1 as shuffle2 counts them.
 std::string everyOther(const LaneTypes& t, int64_t first) {
@@ -59,26 +61,33 @@ void storeLanesAligned(KernelGenState* st, const LaneTypes& t, const std::string
     }
 }
 
-// Stage h swaps lane e (bit h set) of register i (bit h clear) with lane
-// e - h of register i + h; after every bit, lane e of register i has moved
-// to lane i of register e.
-void transposeLanes(KernelGenState* st, const LaneTypes& t, const std::string* x, const char* part) {
-    std::string type = vectorType(t.real, t.lanes);
-    int64_t low[16], high[16];
-    for (int64_t h = t.lanes / 2; h >= 1; h /= 2) {
-        for (int64_t e = 0; e < t.lanes; e++) {
-            low[e] = (e & h) ? t.lanes + e - h : e;
-            high[e] = (e & h) ? t.lanes + e : e + h;
-        }
-        std::string lowMask = maskText(t, low), highMask = maskText(t, high);
-        for (int64_t i = 0; i < t.lanes; i++) {
+// Stage h swaps unit e (bit h set) of vector i (bit h clear) with unit e - h
+// of vector i + h, a unit being `width` consecutive elements; after every
+// bit, unit e of vector i has moved to unit i of vector e.
+void transposeUnits(KernelGenState* st, const std::string& type, const std::string& mask, const std::string* x,
+                    int64_t count, int64_t width) {
+    int64_t low[32], high[32];
+    for (int64_t h = count / 2; h >= 1; h /= 2) {
+        for (int64_t e = 0; e < count; e++)
+            for (int64_t j = 0; j < width; j++) {
+                low[e * width + j] = ((e & h) ? count + e - h : e) * width + j;
+                high[e * width + j] = ((e & h) ? count + e : e + h) * width + j;
+            }
+        std::string lowMask = indexVector(mask, low, count * width), highMask = indexVector(mask, high, count * width);
+        for (int64_t i = 0; i < count; i++) {
             if (i & h) continue;
-            std::string a = x[i] + part, b = x[i + h] + part;
+            const char* a = x[i].c_str();
+            const char* b = x[i + h].c_str();
             appendFormatted(st, "{\n%s laneT = shuffle2(%s, %s, %s);\n%s = shuffle2(%s, %s, %s);\n%s = laneT;\n}\n",
-                            type.c_str(), a.c_str(), b.c_str(), lowMask.c_str(), b.c_str(), a.c_str(), b.c_str(),
-                            highMask.c_str(), a.c_str());
+                            type.c_str(), a, b, lowMask.c_str(), b, a, b, highMask.c_str(), a);
         }
     }
+}
+
+void transposeLanes(KernelGenState* st, const LaneTypes& t, const std::string* x, const char* part) {
+    std::string names[16];
+    for (int64_t i = 0; i < t.lanes; i++) names[i] = x[i] + part;
+    transposeUnits(st, vectorType(t.real, t.lanes), t.mask, names, t.lanes, 1);
 }
 
 }  // namespace spekt::internal

@@ -54,62 +54,6 @@ void declareLaneComplex(KernelGenState* st, const LaneTypes& t, const std::strin
     appendFormatted(st, "%s %sr, %si;\n", type.c_str(), base.c_str(), base.c_str());
 }
 
-void declareLaneArrays(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count) {
-    appendFormatted(st, "__local %s %sRe[%lli];\n__local %s %sIm[%lli];\n", t.real.c_str(), array.c_str(),
-                    (long long)count, t.real.c_str(), array.c_str(), (long long)count);
-}
-
-void loadLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
-                     const std::string& memoryReal, const std::string& at) {
-    std::string wide = vectorType(memoryReal, 2 * t.lanes);
-    std::string convert = "convert_" + vectorType(t.real, t.lanes);
-    appendFormatted(st, "{\n%s laneMemory = vload%lli(0, (__global const %s*)(%s + %s));\n", wide.c_str(),
-                    (long long)(2 * t.lanes), memoryReal.c_str(), buffer.c_str(), at.c_str());
-    appendFormatted(st, "%sr = %s(laneMemory.even);\n%si = %s(laneMemory.odd);\n}\n", x.c_str(), convert.c_str(),
-                    x.c_str(), convert.c_str());
-}
-
-void storeLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& buffer,
-                      const std::string& memoryReal, const std::string& at, const std::string& x) {
-    std::string narrow = vectorType(memoryReal, t.lanes);
-    std::string convert = "convert_" + narrow;
-    appendFormatted(st, "{\n%s laneOutRe = %s(%sr);\n%s laneOutIm = %s(%si);\n", narrow.c_str(), convert.c_str(),
-                    x.c_str(), narrow.c_str(), convert.c_str(), x.c_str());
-    std::string pairs = "(" + vectorType(memoryReal, 2 * t.lanes) + ")(";
-    for (int64_t e = 0; e < t.lanes; e++)
-        pairs += (e ? ", laneOutRe" : "laneOutRe") + laneSelector(e) + ", laneOutIm" + laneSelector(e);
-    appendFormatted(st, "vstore%lli(%s), 0, (__global %s*)(%s + %s));\n}\n", (long long)(2 * t.lanes),
-                    pairs.c_str(), memoryReal.c_str(), buffer.c_str(), at.c_str());
-}
-
-void loadLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& array,
-                     const std::string& at) {
-    long long n = (long long)t.lanes;
-    const char* a = array.c_str();
-    appendFormatted(st, "%sr = vload%lli(0, %sRe + %s);\n%si = vload%lli(0, %sIm + %s);\n", x.c_str(), n, a,
-                    at.c_str(), x.c_str(), n, a, at.c_str());
-}
-
-void storeLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
-                      const std::string& x) {
-    long long n = (long long)t.lanes;
-    const char* a = array.c_str();
-    appendFormatted(st, "vstore%lli(%sr, 0, %sRe + %s);\nvstore%lli(%si, 0, %sIm + %s);\n", n, x.c_str(), a,
-                    at.c_str(), n, x.c_str(), a, at.c_str());
-}
-
-void storeGatheredShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
-                         const std::string* source, const int64_t* lane) {
-    const char* parts[2] = {"r", "i"};
-    std::string arrays[2] = {array + "Re", array + "Im"};
-    for (int part = 0; part < 2; part++) {
-        std::string v = "(" + vectorType(t.real, t.lanes) + ")(";
-        for (int64_t e = 0; e < t.lanes; e++) v += (e ? ", " : "") + source[e] + parts[part] + laneSelector(lane[e]);
-        appendFormatted(st, "vstore%lli(%s), 0, %s + %s);\n", (long long)t.lanes, v.c_str(),
-                        arrays[part].c_str(), at.c_str());
-    }
-}
-
 void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,
                    const std::string& tw) {
     std::string s = conjugate ? "(-" + w + "i)" : w + "i";

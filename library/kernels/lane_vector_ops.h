@@ -1,8 +1,9 @@
 // Statements on lane vectors: a complex register of the lane form is two
 // vectors of `lanes` reals, its real parts and its imaginary parts, named
-// "<base>r" and "<base>i". Loads and stores move whole vectors between them
-// and the split shared arrays (laneRe, laneIm) or the interleaved global
-// buffers, so the compiler sees packed loads, stores and arithmetic.
+// "<base>r" and "<base>i". Their loads and stores (lane_vector_direct.h)
+// move whole vectors between them and the split shared planes or the
+// interleaved global buffers, so the compiler sees packed loads, stores and
+// arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -31,28 +32,9 @@ std::string vectorType(const std::string& real, int64_t lanes);
 // The lane selector ".s3" of lane 3.
 std::string laneSelector(int64_t lane);
 
-// x = lanes consecutive complex elements of the interleaved global `buffer`
-// from element index `at` (an expression), converted to the compute type.
-void loadLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& buffer,
-                     const std::string& memoryReal, const std::string& at);
-// The same for a store of x (converted to the buffer's type).
-void storeLanesGlobal(KernelGenState* st, const LaneTypes& t, const std::string& buffer,
-                      const std::string& memoryReal, const std::string& at, const std::string& x);
 // Declares a register without a value: registers live only inside one
 // stage, so nothing of them is kept across a barrier.
 void declareLaneComplex(KernelGenState* st, const LaneTypes& t, const std::string& base);
-// The shared arrays <array>Re and <array>Im of `count` reals each.
-void declareLaneArrays(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t count);
-// x = <array>Re/<array>Im[at .. at + lanes).
-void loadLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& x, const std::string& array,
-                     const std::string& at);
-void storeLanesShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
-                      const std::string& x);
-// Stores one vector made of chosen lanes of several registers: element e of
-// the stored vector is lane lane[e] of register source[e].
-void storeGatheredShared(KernelGenState* st, const LaneTypes& t, const std::string& array, const std::string& at,
-                         const std::string* source, const int64_t* lane);
-
 // x = lanes consecutive complex elements of `buffer` from element `at`, read
 // as two whole vectors of reals (at must be a multiple of lanes / 2 and the
 // buffer aligned: a CPU compiler splits vload of a wide vector into pieces)
@@ -65,6 +47,10 @@ void storeLanesAligned(KernelGenState* st, const LaneTypes& t, const std::string
 // Transposes the lanes x lanes reals <x[i]><part> (i a register, e a lane):
 // afterwards register i holds in lane e what register e held in lane i.
 void transposeLanes(KernelGenState* st, const LaneTypes& t, const std::string* x, const char* part);
+// The same on `count` vectors x[i] of `count` units of `width` elements each
+// (type the vectors' type, mask the unsigned type of their elements' size).
+void transposeUnits(KernelGenState* st, const std::string& type, const std::string& mask, const std::string* x,
+                    int64_t count, int64_t width);
 
 // x *= w, with w conjugated when `conjugate` (tw is scratch).
 void multiplyLanes(KernelGenState* st, const std::string& x, const std::string& w, bool conjugate,

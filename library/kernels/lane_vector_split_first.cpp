@@ -3,7 +3,9 @@
 #include "kernels/lane_vector_split_first.h"
 #include "kernels/split_lanes.h"
 
+#include "core/element_sizes.h"
 #include "kernels/generator_helpers.h"
+#include "kernels/lane_vector_direct.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
 
@@ -45,28 +47,37 @@ void emitSplitFirstOffsets(KernelGenState* st, const LaneTypes& t) {
 }
 
 // Unit u of an item: positions [p, p + lanes) of all the group's sequences,
-// read as one vector per sequence, transposed into one vector per position
-// (lane s = sequence s) and stored at laneOut + position * M.
+// read as one vector per sequence and part, interleaved into one vector of
+// complex elements per sequence, transposed by complex elements into one
+// vector per position (element s = sequence s) and stored at laneOut +
+// position * M. Interleaving first halves the vectors the transposition
+// moves: with the two planes turned apart and interleaved afterwards, the
+// CPU compiler's pass of this kernel (131072 single, 4 cores) took about
+// 12 % longer.
 void emitSplitFirstWrite(KernelGenState* st, const LaneTypes& t, const std::string& array, int64_t items) {
     int64_t L = lengthOf(st), M = sequencesOfRow(st);
     int64_t blocks = L / t.lanes;
     int64_t units = ceilDiv(blocks, items);
-    std::string y[16];
+    std::string wide = vectorType(t.output, 2 * t.lanes);
+    std::string mask = elementBytesOfType(st->outputMemRealType) > 4 ? "ulong" : "uint";
+    std::string z[16];
     appendFormatted(st, "{\n");
+    declareLaneComplex(st, t, "y");
     for (int64_t s = 0; s < t.lanes; s++) {
-        y[s] = "y" + num(s);
-        declareLaneComplex(st, t, y[s]);
+        z[s] = "z" + num(s);
+        appendFormatted(st, "%s %s;\n", wide.c_str(), z[s].c_str());
     }
     for (int64_t u = 0; u < units; u++) {
         appendFormatted(st, "laneUnit = laneItem + %lli;\n", (long long)(u * items));
         appendFormatted(st, "if (laneUnit < %lli) {\n", (long long)blocks);
         appendFormatted(st, "laneB = laneUnit * %lli;\n", (long long)t.lanes);
-        for (int64_t s = 0; s < t.lanes; s++) loadLanesShared(st, t, y[s], array, "laneB + " + num(s * L));
-        transposeLanes(st, t, y, "r");
-        transposeLanes(st, t, y, "i");
+        for (int64_t s = 0; s < t.lanes; s++) {
+            loadLanesPlane(st, t, "y", array, "laneB + " + num(s * L));
+            interleaveLanesWide(st, t, z[s], "y");
+        }
+        transposeUnits(st, wide, mask, z, t.lanes, 2);
         appendFormatted(st, "laneAt = laneOut + laneB * %lli;\n", (long long)M);
-        for (int64_t e = 0; e < t.lanes; e++)
-            storeLanesGlobal(st, t, "outputs", t.output, "laneAt + " + num(e * M), y[e]);
+        for (int64_t e = 0; e < t.lanes; e++) storeWide(st, "outputs", "laneAt + " + num(e * M), z[e]);
         appendFormatted(st, "}\n");
     }
     appendFormatted(st, "}\n");

@@ -19,6 +19,7 @@
 #include "core/host_quad.h"
 #include "core/integer_math.h"
 #include "kernels/generator_helpers.h"
+#include "kernels/lane_vector_direct.h"
 #include "kernels/lane_vector_split_first.h"
 #include "kernels/memory_access.h"
 #include "kernels/memory_layout.h"
@@ -66,8 +67,8 @@ int64_t unitsOf(const LaneShape& s, int64_t R) {
 }
 
 void declareLocals(KernelGenState* st, const LaneShape& s) {
-    declareLaneArrays(st, s.t, "lane0", s.sequences * s.N);
-    declareLaneArrays(st, s.t, "lane1", s.sequences * s.N);
+    declareLanePlanes(st, s.t, "lane0", s.sequences * s.N);
+    declareLanePlanes(st, s.t, "lane1", s.sequences * s.N);
     const char* index = s.t.index.c_str();
     appendFormatted(st, "%s laneItem = %s + %s * %lli;\n", index, st->localId[0].name, st->localId[1].name,
                     (long long)groupX(st));
@@ -130,12 +131,12 @@ void loadUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, int64_
         else
             globalPosition(st, st->inputStride);
         for (int64_t r = 0; r < g.R; r++)
-            loadLanesGlobal(st, s.t, reg(unit, r), "inputs", s.t.input, "laneAt + " + std::to_string(r * step));
+            loadLanesWide(st, s.t, reg(unit, r), "inputs", "laneAt + " + std::to_string(r * step));
         return;
     }
     appendFormatted(st, "laneAt = laneSeq * %lli + laneB;\n", (long long)s.N);
     for (int64_t r = 0; r < g.R; r++)
-        loadLanesShared(st, s.t, reg(unit, r), g.from, "laneAt + " + std::to_string(r * step));
+        loadLanesPlane(st, s.t, reg(unit, r), g.from, "laneAt + " + std::to_string(r * step));
 }
 
 // Lanes b .. b+lanes-1 with L >= lanes share j and have consecutive k: the
@@ -147,7 +148,7 @@ void tableTwiddles(KernelGenState* st, const LaneShape& s, const LaneStage& g, i
     for (int64_t e = 0; e < p; e++) {
         int64_t block = p - 1 - e;
         std::string at = "laneK + " + std::to_string(g.lutOffset + block * g.L);
-        loadLanesGlobal(st, s.t, twiddle(int64_t(1) << e), "twiddleLUT", s.t.real, at);
+        loadLanesTable(st, s.t, twiddle(int64_t(1) << e), at);
     }
     for (int64_t r = 3; r < g.R; r++) {
         int64_t high = int64_t(1) << (log2Of(r + 1) - 1);
@@ -194,7 +195,7 @@ void storePermuted(KernelGenState* st, const LaneShape& s, const LaneStage& g, c
             source[e] = out[(q / g.L) % g.R];
             lane[e] = (q / (g.L * g.R)) * g.L + q % g.L;
         }
-        storeGatheredShared(st, s.t, g.to, "laneAt + " + std::to_string(v * s.t.lanes), source, lane);
+        storeGatheredPlane(st, s.t, g.to, "laneAt + " + std::to_string(v * s.t.lanes), source, lane);
     }
 }
 
@@ -203,7 +204,7 @@ void storeUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, const
         // j = 0: output q at q * L + k, k = b.
         globalPosition(st, st->outputStride);
         for (int64_t q = 0; q < g.R; q++)
-            storeLanesGlobal(st, s.t, "outputs", s.t.output, "laneAt + " + std::to_string(q * g.L), out[q]);
+            storeLanesWide(st, s.t, "outputs", "laneAt + " + std::to_string(q * g.L), out[q]);
         return;
     }
     if (g.L < s.t.lanes) {
@@ -213,7 +214,7 @@ void storeUnit(KernelGenState* st, const LaneShape& s, const LaneStage& g, const
     appendFormatted(st, "laneAt = laneSeq * %lli + (laneB / %lli) * %lli + laneB %% %lli;\n", (long long)s.N,
                     (long long)g.L, (long long)(g.L * g.R), (long long)g.L);
     for (int64_t q = 0; q < g.R; q++)
-        storeLanesShared(st, s.t, g.to, "laneAt + " + std::to_string(q * g.L), out[q]);
+        storeLanesPlane(st, s.t, g.to, "laneAt + " + std::to_string(q * g.L), out[q]);
 }
 
 // The registers of one stage, declared in its own block.

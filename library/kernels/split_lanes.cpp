@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernels/generator_helpers.h"
+#include "kernels/lane_vector_direct.h"
 #include "kernels/lane_vector_ops.h"
 #include "kernels/lane_vector_stages.h"
 #include "kernels/memory_access.h"
@@ -46,8 +47,8 @@ int64_t log2Of(int64_t v) {
 }
 
 void declareLocals(KernelGenState* st, const SplitShape& s) {
-    declareLaneArrays(st, s.t, "lanes0", s.L * s.t.lanes);
-    declareLaneArrays(st, s.t, "lanes1", s.L * s.t.lanes);
+    declareLanePlanes(st, s.t, "lanes0", s.L * s.t.lanes);
+    declareLanePlanes(st, s.t, "lanes1", s.L * s.t.lanes);
     const char* index = s.t.index.c_str();
     appendFormatted(st, "%s laneB = 0;\n%s laneK = 0;\n%s laneAt = 0;\n%s laneFirst = 0;\n", index, index, index,
                     index);
@@ -73,12 +74,12 @@ void loadButterfly(KernelGenState* st, const SplitShape& s, const SplitStage& g)
     if (g.first) {
         appendFormatted(st, "laneAt = %s + laneB * %lli;\n", st->inoutID.name, (long long)s.stride);
         for (int64_t r = 0; r < g.R; r++)
-            loadLanesGlobal(st, s.t, reg(r), "inputs", s.t.input, "laneAt + " + num(r * step * s.stride));
+            loadLanesWide(st, s.t, reg(r), "inputs", "laneAt + " + num(r * step * s.stride));
         return;
     }
     appendFormatted(st, "laneAt = laneB * %lli;\n", (long long)s.t.lanes);
     for (int64_t r = 0; r < g.R; r++)
-        loadLanesShared(st, s.t, reg(r), g.from, "laneAt + " + num(r * step * s.t.lanes));
+        loadLanesPlane(st, s.t, reg(r), g.from, "laneAt + " + num(r * step * s.t.lanes));
 }
 
 // w^(2^e) from block p-1-e of the stage's table region, the other powers as
@@ -109,9 +110,9 @@ void storeLast(KernelGenState* st, const SplitShape& s, const SplitStage& g, con
                     (long long)st->lut4StepOffset);
     for (int64_t q = 0; q < g.R; q++) {
         std::string offset = num(q * g.Ls * s.stride);
-        loadLanesGlobal(st, s.t, "lw", "twiddleLUT", s.t.real, "laneK + " + offset);
+        loadLanesTable(st, s.t, "lw", "laneK + " + offset);
         multiplyLanes(st, out[q], "lw", !st->inverseStages, "lt");
-        storeLanesGlobal(st, s.t, "outputs", s.t.output, "laneAt + " + offset, out[q]);
+        storeLanesWide(st, s.t, "outputs", "laneAt + " + offset, out[q]);
     }
 }
 
@@ -123,7 +124,7 @@ void storeButterfly(KernelGenState* st, const SplitShape& s, const SplitStage& g
     appendFormatted(st, "laneAt = ((laneB / %lli) * %lli + laneB %% %lli) * %lli;\n", (long long)g.Ls,
                     (long long)(g.Ls * g.R), (long long)g.Ls, (long long)s.t.lanes);
     for (int64_t q = 0; q < g.R; q++)
-        storeLanesShared(st, s.t, g.to, "laneAt + " + num(q * g.Ls * s.t.lanes), out[q]);
+        storeLanesPlane(st, s.t, g.to, "laneAt + " + num(q * g.Ls * s.t.lanes), out[q]);
 }
 
 void declareStageRegisters(KernelGenState* st, const SplitShape& s, const SplitStage& g) {
