@@ -487,7 +487,8 @@ typedef struct TransformConfig {
     // buffer's start (k * componentCount blocks in), so buffer must hold
     // kernelCount * componentCount blocks. Refused with 9: double-double,
     // precisionHalfMemoryOnly, separateOutputBuffer, zeroPadMode, four
-    // dimensions, realToComplex in one dimension, kernelCount > 1 with
+    // dimensions, realToComplex in one dimension, forwardOnly (the inverse
+    // part runs the inverse plan's kernels), kernelCount > 1 with
     // batchCount > 1, an axis with Bluestein's algorithm or Rader stages, and
     // a kernel whose work group would keep more than 65536 values. A
     // convolution (or kernel application) plans its axes with room for at

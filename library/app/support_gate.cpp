@@ -43,6 +43,8 @@ bool convolutionNotBuilt(const TransformConfig& c) {
     if (!c.convolution && !c.kernelAppFlag) return false;
     if (c.precisionDoubleDouble || c.precisionDoubleDoubleCompute) return true;
     if (!c.convolution) return false;
+    // The inverse part of the forward dispatch runs the inverse plan's kernels.
+    if (c.forwardOnly) return true;
     for (const uint64_t TransformConfig::*field : kConvolutionPending)
         if (c.*field != 0) return true;
     if (c.dimensionCount > 3) return true;

@@ -100,6 +100,9 @@ ResultCode makeSpectra(const ConvolutionCase& c, const OclTestEnv* env, DeviceBu
     config.kernelAppFlag = 1;
     config.componentCount = slots(c);
     config.batchCount = kernelSets(c);
+    // Dispatched forward only: its inverse plan would be compiled for nothing (the convolution
+    // examples build both plans of theirs).
+    config.forwardOnly = 1;
     TransformApp app{};
     ResultCode r = createTransformApp(&app, config);
     if (r != kResultSuccess) return r;

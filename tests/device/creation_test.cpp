@@ -91,6 +91,12 @@ TEST_F(Creation, LaterConfigurationsFailWithNotSupportedYet) {
              c.convolution = 1;
              c.precisionDoubleDouble = 1;
          }},
+        {"convolution without the inverse plan its forward dispatch runs", 64, [](TransformConfig& c) {
+             c.dimensionCount = 2;
+             c.axisLength[1] = 8;
+             c.convolution = 1;
+             c.forwardOnly = 1;
+         }},
         {"convolution into a separate output buffer", 256, [](TransformConfig& c) {
              c.convolution = 1;
              c.separateOutputBuffer = 1;
