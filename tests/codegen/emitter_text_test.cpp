@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gen_harness.h"
+#include "common/test_name.h"
 
 namespace {
 
@@ -337,10 +338,7 @@ TEST_P(EmitterText, WritesTheFixedText) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, EmitterText, ::testing::ValuesIn(textCases()),
                          [](const ::testing::TestParamInfo<TextCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
+                             return testName(info.param.name);
                          });
 
 }  // namespace

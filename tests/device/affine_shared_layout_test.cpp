@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 
 namespace {
@@ -47,10 +48,7 @@ TEST_P(AffineSharedLayout, MatchesFftwBothDirections) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<AffineCase>& info) {
-    std::string name = describe(info.param.system) + (info.param.choice > 0 ? "_rows" : "_vendor");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system) + (info.param.choice > 0 ? "_rows" : "_vendor"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, AffineSharedLayout, ::testing::ValuesIn(kCases), caseName);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 
 namespace {
@@ -57,11 +58,8 @@ TEST_P(AffineSplit, MatchesFftwBothDirections) {
 
 std::string caseName(const ::testing::TestParamInfo<AffineSplitCase>& info) {
     const AffineSplitCase& c = info.param;
-    std::string name = describe(c.system) + "_local_" + std::to_string(c.localMemory) +
-                       (c.choice > 0 ? "_sequences" : "_vendor");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(c.system) + "_local_" + std::to_string(c.localMemory) +
+                    (c.choice > 0 ? "_sequences" : "_vendor"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, AffineSplit, ::testing::ValuesIn(kCases), caseName);
@@ -109,11 +107,8 @@ TEST_P(AffineSplitFirstGroup, MatchesFftwBothDirections) {
 
 std::string firstGroupName(const ::testing::TestParamInfo<FirstGroupCase>& info) {
     const FirstGroupCase& c = info.param;
-    std::string name = describe(c.system) + "_local_" + std::to_string(c.localMemory) + "_sequences_" +
-                       (c.choice > 0 ? std::to_string(c.choice) : "rule");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(c.system) + "_local_" + std::to_string(c.localMemory) + "_sequences_" +
+                    (c.choice > 0 ? std::to_string(c.choice) : "rule"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, AffineSplitFirstGroup, ::testing::ValuesIn(kFirstGroupCases), firstGroupName);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "real_to_real_harness.h"
 
 namespace {
@@ -60,10 +61,7 @@ TEST_P(CosineBluesteinSplit, MatchesFftwBothDirections) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<BluesteinSplitCase>& info) {
-    std::string name = describe(info.param.system);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineBluesteinSplit, ::testing::ValuesIn(kCases), caseName);

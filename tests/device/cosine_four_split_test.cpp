@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "real_to_real_harness.h"
 
 namespace {
@@ -57,10 +58,7 @@ TEST_P(CosineFourSplit, MatchesFftwBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineFourSplit, ::testing::ValuesIn(kSplitCases), [](const auto& info) {
-    std::string name = describe(info.param.system);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system));
 });
 
 // noEvenLengthSplit keeps the multi-kernel form on an axis that one kernel computes.

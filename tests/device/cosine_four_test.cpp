@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "real_harness.h"
 #include "real_to_real_harness.h"
 
@@ -57,10 +58,7 @@ const FourCase kCases[] = {
 void PrintTo(const FourCase& c, std::ostream* os) { *os << describe(c.system); }
 
 std::string caseName(const RealToRealSystem& s) {
-    std::string name = describe(s);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(s));
 }
 
 class CosineFourTable : public ::testing::TestWithParam<FourCase> {};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "real_to_real_harness.h"
 
 namespace {
@@ -114,10 +115,7 @@ const RealToRealSystem kMoreSystems[] = {
 };
 
 std::string systemName(const RealToRealSystem& s) {
-    std::string name = describe(s);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(s));
 }
 
 class CosineTableLong : public ::testing::TestWithParam<RealToRealSystem> {};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "real_to_real_harness.h"
 
 namespace {
@@ -60,10 +61,7 @@ TEST_P(CosineTable, MatchesFftw) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
-    std::string name = describe(info.param);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineTable, ::testing::ValuesIn(kCases), caseName);
@@ -157,10 +155,7 @@ TEST_P(CosineSplitAxes, MatchFftw) {
 }
 
 std::string splitCaseName(const ::testing::TestParamInfo<SplitCase>& info) {
-    std::string name = describe(info.param.system);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, CosineSplitAxes, ::testing::ValuesIn(kSplitCases), splitCaseName);

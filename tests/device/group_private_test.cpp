@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 #include "real_to_real_harness.h"
 
@@ -65,10 +66,7 @@ TEST_P(GroupPrivateCosine, MatchesFftw) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<RealToRealSystem>& info) {
-    std::string name = describe(info.param);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateCosine, ::testing::ValuesIn(kCosineSystems), caseName);
@@ -109,10 +107,7 @@ TEST_P(GroupPrivateShaped, MatchesFftw) {
 }
 
 std::string shapedName(const ::testing::TestParamInfo<ShapedGroupSystem>& info) {
-    std::string name = describe(info.param.system) + "_bound_" + std::to_string(info.param.callerBound);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system) + "_bound_" + std::to_string(info.param.callerBound));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, GroupPrivateShaped, ::testing::ValuesIn(kShapedGroupSystems), shapedName);

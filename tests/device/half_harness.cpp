@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "core/app_records.h"
 
 namespace {
@@ -18,9 +19,7 @@ std::string halfCaseName(const HalfCase& c) {
     std::string name = describe(c.system) + (c.memoryOnly ? " memory only" : "") + (c.normalize ? " normalized" : "");
     if (c.separate) name += " separate input";
     if (c.localMemory != 0) name += " local " + std::to_string(c.localMemory);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(name);
 }
 
 void PrintTo(const HalfCase& c, std::ostream* os) { *os << halfCaseName(c); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 
 namespace {
@@ -58,9 +59,7 @@ TEST_P(LaneVectors, MatchesFftwBothDirections) {
 std::string caseName(const ::testing::TestParamInfo<LaneCase>& info) {
     std::string name = describe(info.param.system) + "_lanes" + std::to_string(info.param.lanes);
     if (info.param.localMemory != 0) name += "_local" + std::to_string(info.param.localMemory);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, LaneVectors, ::testing::ValuesIn(kCases), caseName);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "core/app_records.h"
 
 void applyCase(const MultiKernelCase& c, TransformConfig& config) {
@@ -24,10 +25,7 @@ std::string describe(const MultiKernelCase& c) {
 void PrintTo(const MultiKernelCase& c, std::ostream* os) { *os << describe(c); }
 
 std::string multiKernelCaseName(const ::testing::TestParamInfo<MultiKernelCase>& info) {
-    std::string name = describe(info.param);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param));
 }
 
 void expectMatchesFftw(const MultiKernelCase& c) {

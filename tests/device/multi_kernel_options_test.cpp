@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "core/app_records.h"
 #include "device_app_fixture.h"
 #include "device_harness.h"
@@ -211,10 +212,7 @@ std::vector<ZeroPadRun> zeroPadRuns() {
 }
 
 std::string zeroPadName(const ::testing::TestParamInfo<ZeroPadRun>& info) {
-    std::string name = describe(info.param.zero.system) + " mode " + std::to_string(info.param.mode);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.zero.system) + " mode " + std::to_string(info.param.mode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, ZeroPadding, ::testing::ValuesIn(zeroPadRuns()), zeroPadName);

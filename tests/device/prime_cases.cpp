@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/vendor_ids.h"
+#include "common/test_name.h"
 
 using namespace spekt::internal;
 
@@ -14,9 +15,6 @@ void expectPrimeCaseMatchesFftw(const PrimeCase& c) {
 }
 
 std::string primeCaseName(const ::testing::TestParamInfo<PrimeCase>& info) {
-    std::string name = describe(info.param.system) + (info.param.vendor == kVendorIdAmd ? " amd" : " intel") +
-                       (info.param.normalize ? " normalized" : "");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system) + (info.param.vendor == kVendorIdAmd ? " amd" : " intel") +
+                    (info.param.normalize ? " normalized" : ""));
 }

@@ -13,6 +13,7 @@
 
 #include "app/app_lifecycle.h"
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "planner/plan_compare.h"
 #include "core/app_records.h"
 #include "core/vendor_ids.h"
@@ -105,10 +106,7 @@ TEST_P(RaderSplitPrivateBound, MatchesFftwBothDirections) {
 }
 
 std::string boundedSplitName(const ::testing::TestParamInfo<BoundedSplitCase>& info) {
-    std::string name = describe(info.param.system) + " local " + std::to_string(info.param.localMemory >> 10) + "K";
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system) + " local " + std::to_string(info.param.localMemory >> 10) + "K");
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, RaderSplitPrivateBound, ::testing::ValuesIn(kBoundedSplits), boundedSplitName);

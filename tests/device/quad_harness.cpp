@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "core/app_records.h"
 
 namespace {
@@ -255,9 +256,7 @@ std::string quadCaseName(const QuadCase& c) {
     if (c.halfMemoryOnly) name += " memory only";
     if (c.normalize) name += " normalized";
     if (c.localMemory != 0) name += " local " + std::to_string(c.localMemory);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(name);
 }
 
 void PrintTo(const QuadCase& c, std::ostream* os) { *os << quadCaseName(c); }

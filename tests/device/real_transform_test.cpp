@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "real_harness.h"
 
 namespace {
@@ -59,10 +60,7 @@ TEST_P(RealTable, MatchesFftwBothDirections) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<RealCase>& info) {
-    std::string name = describe(info.param.system);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, RealTable, ::testing::ValuesIn(kCases), caseName);

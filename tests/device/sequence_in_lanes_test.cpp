@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "common/text_fragments.h"
 #include "core/app_records.h"
 #include "device_app_fixture.h"
@@ -67,10 +68,7 @@ TEST_P(SequenceInLanes, MatchesFftwBothDirections) {
 
 std::string caseName(const ::testing::TestParamInfo<InLanesCase>& info) {
     const InLanesCase& c = info.param;
-    std::string name = describe(c.system) + (c.choice > 0 ? "_lanes" : "_off") + (c.normalize ? "_normalized" : "");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(c.system) + (c.choice > 0 ? "_lanes" : "_off") + (c.normalize ? "_normalized" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SequenceInLanes, ::testing::ValuesIn(kCases), caseName);

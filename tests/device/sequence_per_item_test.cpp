@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 
 namespace {
@@ -45,10 +46,7 @@ TEST_P(SequencePerItem, MatchesFftwBothDirections) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<PerItemCase>& info) {
-    std::string name = describe(info.param.system) + (info.param.choice > 0 ? "_direct" : "_shared");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system) + (info.param.choice > 0 ? "_direct" : "_shared"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SequencePerItem, ::testing::ValuesIn(kCases), caseName);

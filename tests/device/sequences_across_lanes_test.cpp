@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "common/text_fragments.h"
 #include "core/app_records.h"
 #include "device_app_fixture.h"
@@ -65,11 +66,8 @@ TEST_P(SequencesAcrossLanes, MatchesFftwBothDirections) {
 
 std::string caseName(const ::testing::TestParamInfo<AcrossCase>& info) {
     const AcrossCase& c = info.param;
-    std::string name = describe(c.system) + "_choice" + std::to_string(c.choice) + "_local" +
-                       std::to_string(c.localMemory >> 10) + "k";
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(c.system) + "_choice" + std::to_string(c.choice) + "_local" +
+                    std::to_string(c.localMemory >> 10) + "k");
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SequencesAcrossLanes, ::testing::ValuesIn(kCases), caseName);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 
 namespace {
@@ -54,11 +55,8 @@ TEST_P(SplitFirstLanes, MatchesFftwBothDirections) {
 
 std::string caseName(const ::testing::TestParamInfo<SplitFirstCase>& info) {
     const SplitFirstCase& c = info.param;
-    std::string name = describe(c.system) + "_local_" + std::to_string(c.localMemory) +
-                       (c.form > 0 ? std::string("_on") : std::string("_off"));
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(c.system) + "_local_" + std::to_string(c.localMemory) +
+                    (c.form > 0 ? std::string("_on") : std::string("_off")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SplitFirstLanes, ::testing::ValuesIn(kCases), caseName);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 
 namespace {
@@ -52,11 +53,8 @@ TEST_P(SplitLanes, MatchesFftwBothDirections) {
 
 std::string caseName(const ::testing::TestParamInfo<SplitLanesCase>& info) {
     const SplitLanesCase& c = info.param;
-    std::string name = describe(c.system) + "_local_" + std::to_string(c.localMemory) + "_lanes_" +
-                       (c.lanes > 0 ? std::to_string(c.lanes) : std::string("off"));
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(c.system) + "_local_" + std::to_string(c.localMemory) + "_lanes_" +
+                    (c.lanes > 0 ? std::to_string(c.lanes) : std::string("off")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SplitLanes, ::testing::ValuesIn(kCases), caseName);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "device_harness.h"
 
 namespace {
@@ -49,10 +50,7 @@ TEST_P(TransformTable, MatchesFftwBothDirections) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<TableCase>& info) {
-    std::string name = describe(info.param.system) + (info.param.normalize ? " normalized" : "");
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system) + (info.param.normalize ? " normalized" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, TransformTable, ::testing::ValuesIn(kCases), caseName);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/ocl_test_env.h"
+#include "common/test_name.h"
 #include "core/app_records.h"
 #include "device_app_fixture.h"
 #include "device_harness.h"
@@ -95,10 +96,7 @@ TEST_P(UploadOrder, KeptOrderForwardIsTheDigitOrderAndTheInverseUndoesIt) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<OrderCase>& info) {
-    std::string name = describe(info.param.system);
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return testName(describe(info.param.system));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, UploadOrder, ::testing::ValuesIn(kCases), caseName);
