@@ -3,7 +3,9 @@
 // release its references early, and destroyTransformApp gives back exactly what was retained.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "device_app_fixture.h"
 #include "device_harness.h"
@@ -15,6 +17,19 @@ const DeviceSystem kSystem{2, {16, 10}, 2, Storage::Single};
 cl_uint memReferences(cl_mem mem) {
     cl_uint count = 0;
     clGetMemObjectInfo(mem, CL_MEM_REFERENCE_COUNT, sizeof(count), &count, nullptr);
+    return count;
+}
+
+// A command the driver has finished may still hold its buffers for a moment: PoCL
+// lets them go on its own thread, after clFinish has returned. Wait (at most a
+// second) for the count to fall to what the caller and the library should hold;
+// a reference the library kept too many never falls.
+cl_uint settledMemReferences(cl_mem mem, cl_uint expected) {
+    cl_uint count = memReferences(mem);
+    for (int i = 0; i < 200 && count > expected; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = memReferences(mem);
+    }
     return count;
 }
 
@@ -140,7 +155,7 @@ TEST_F(KeptHandles, RetainedWhileHeldAndReleasedAtDestroy) {
     cl_mem kept = first.mem;
     clReleaseMemObject(first.mem);
     first.mem = nullptr;
-    EXPECT_EQ(memReferences(kept), 1u);
+    EXPECT_EQ(settledMemReferences(kept, 1u), 1u);
     ASSERT_EQ(forward(), kResultSuccess);
     DeviceBuffer view;  // reads the kept buffer, owning nothing
     view.mem = kept;
@@ -156,12 +171,12 @@ TEST_F(KeptHandles, RetainedWhileHeldAndReleasedAtDestroy) {
     args.buffer = &second.mem;
     ASSERT_EQ(dispatchTransform(&app, kForward, &args), kResultSuccess);
     clFinish(queue);
-    EXPECT_EQ(memReferences(kept), 1u) << "the replaced buffer is released";
-    EXPECT_EQ(memReferences(second.mem), 2u);
+    EXPECT_EQ(settledMemReferences(kept, 1u), 1u) << "the replaced buffer is released";
+    EXPECT_EQ(settledMemReferences(second.mem, 2u), 2u);
     clReleaseMemObject(kept);
 
     destroyTransformApp(&app);
-    EXPECT_EQ(memReferences(second.mem), 1u);
+    EXPECT_EQ(settledMemReferences(second.mem, 1u), 1u);
 }
 
 }  // namespace
