@@ -37,10 +37,12 @@ LaneTypes laneTypesOf(KernelGenState* st, int64_t lanes) {
     t.input = nameOf(st, st->inputMemRealType);
     t.output = nameOf(st, st->outputMemRealType);
     t.index = nameOf(st, st->uintType);
-    t.mask = st->complexSize > 8 ? "ulong" : "uint";
+    t.mask = shuffleMaskOf(st->complexSize / 2);
     t.suffix = literalSuffix(st, st->realType);
     return t;
 }
+
+std::string shuffleMaskOf(int64_t elementBytes) { return elementBytes > 4 ? "ulong" : "uint"; }
 
 std::string vectorType(const std::string& real, int64_t lanes) { return real + std::to_string(lanes); }
 

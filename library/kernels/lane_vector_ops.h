@@ -27,6 +27,9 @@ struct LaneTypes {
 
 LaneTypes laneTypesOf(KernelGenState* st, int64_t lanes);
 
+// The unsigned integer of an element of `elementBytes` bytes, as shuffle
+// masks take it.
+std::string shuffleMaskOf(int64_t elementBytes);
 // "float8" for (float, 8).
 std::string vectorType(const std::string& real, int64_t lanes);
 // The lane selector ".s3" of lane 3.

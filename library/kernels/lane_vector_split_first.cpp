@@ -59,7 +59,7 @@ void emitSplitFirstWrite(KernelGenState* st, const LaneTypes& t, const std::stri
     int64_t blocks = L / t.lanes;
     int64_t units = ceilDiv(blocks, items);
     std::string wide = vectorType(t.output, 2 * t.lanes);
-    std::string mask = elementBytesOfType(st->outputMemRealType) > 4 ? "ulong" : "uint";
+    std::string mask = shuffleMaskOf(elementBytesOfType(st->outputMemRealType));
     std::string z[16];
     appendFormatted(st, "{\n");
     declareLaneComplex(st, t, "y");

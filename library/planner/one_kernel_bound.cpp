@@ -9,26 +9,23 @@
 
 namespace spekt::internal {
 
-
 namespace {
 
 // The kernel as the setup of one direction shapes it, in a copy of the plan
-// and of the application with the axis's adjustments in force.
-bool setUpWithinBound(const TransformApp& adjusted, const DirectionPlan* plan, DirectionPlan* copy,
-                      uint64_t axis, int inverse) {
-    TransformApp* app = static_cast<TransformApp*>(malloc(sizeof(TransformApp)));
-    if (app == nullptr) return false;
-    *app = adjusted;
+// and in `scratch`, a copy of the application with the axis's adjustments in
+// force.
+bool setUpWithinBound(const TransformApp& adjusted, TransformApp* scratch, const DirectionPlan* plan,
+                      DirectionPlan* copy, uint64_t axis, int inverse) {
+    *scratch = adjusted;
     // The axis is planned and none of its kernels set up yet: the copy shares
     // the Rader records, which the setup only reads, and no generator values.
     memcpy(copy, plan, sizeof(DirectionPlan));
-    applyKernelAdjustments(app, foldBatch(app, copy, axis));
+    applyKernelAdjustments(scratch, foldBatch(scratch, copy, axis));
     KernelAdjustments ignored = {};
-    decideKernelParameters(app, copy, axis, 0, inverse, 0, &ignored);
+    decideKernelParameters(scratch, copy, axis, 0, inverse, 0, &ignored);
     KernelGenState& st = copy->uploads[axis][0].state;
     bool fits = st.status == 0 && shapedGroupPrivateBytes(st) <= adjusted.configuration.groupPrivateBytes;
     releaseCoreValues(&st);
-    free(app);
     return fits;
 }
 
@@ -38,8 +35,9 @@ bool oneKernelWithinBound(const TransformApp* app, const DirectionPlan* plan, ui
                           const PlanAdjustments& adjustments) {
     if (app->configuration.groupPrivateBytes == 0 || plan->uploadCount[axis] != 1) return false;
     TransformApp* adjusted = static_cast<TransformApp*>(malloc(sizeof(TransformApp)));
+    TransformApp* scratch = static_cast<TransformApp*>(malloc(sizeof(TransformApp)));
     DirectionPlan* copy = static_cast<DirectionPlan*>(malloc(sizeof(DirectionPlan)));
-    bool fits = adjusted != nullptr && copy != nullptr;
+    bool fits = adjusted != nullptr && scratch != nullptr && copy != nullptr;
     if (fits) {
         *adjusted = *app;
         // The temporary buffer's size goes through the caller's pointer, and
@@ -49,8 +47,9 @@ bool oneKernelWithinBound(const TransformApp* app, const DirectionPlan* plan, ui
         applyPlanAdjustments(adjusted, axis, inForce);
     }
     for (int inverse = 0; fits && inverse < 2; inverse++)
-        fits = setUpWithinBound(*adjusted, plan, copy, axis, inverse);
+        fits = setUpWithinBound(*adjusted, scratch, plan, copy, axis, inverse);
     free(copy);
+    free(scratch);
     free(adjusted);
     return fits;
 }

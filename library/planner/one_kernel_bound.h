@@ -13,7 +13,6 @@
 
 namespace spekt::internal {
 
-
 // Whether the single kernel of `axis` in `plan`, just planned with
 // `adjustments`, keeps its group within the configuration's groupPrivateBytes
 // (shapedGroupPrivateBytes) in both directions, set up as creation would set
